@@ -1,0 +1,258 @@
+#include "EngineDouble.h"
+
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+using namespace recording;
+
+namespace {
+
+State state;
+
+// Results stay owned by the context that made them until its next job or its release.
+struct Results {
+    std::vector<std::unique_ptr<uint8_t[]>> buffers;
+    std::vector<sd_image_t> images;
+};
+
+struct Context {
+    int id;
+    Results results;
+};
+
+std::string id(const void* context)
+{
+    return context ? "ctx" + std::to_string(static_cast<const Context*>(context)->id) : "null";
+}
+
+std::vector<uint8_t> bytesOf(const sd_image_t* image)
+{
+    if (!image || !image->data)
+        return {};
+    const uint8_t* begin = image->data;
+    return {begin, begin + size_t(image->width) * image->height * image->channel};
+}
+
+void record(std::string function, std::vector<std::string> args,
+            std::vector<std::vector<uint8_t>> imageBytes = {})
+{
+    std::lock_guard lock(state.mutex);
+    state.calls.push_back({std::move(function), std::move(args), std::move(imageBytes),
+                           std::this_thread::get_id()});
+}
+
+void emitFor(const std::string& function)
+{
+    std::vector<Emit> emits;
+    sd_log_cb_t log;
+    void* logData;
+    sd_progress_cb_t progress;
+    void* progressData;
+    {
+        std::lock_guard lock(state.mutex);
+        auto found = state.script.emits.find(function);
+        if (found != state.script.emits.end())
+            emits = found->second;
+        log = state.logCallback;
+        logData = state.logData;
+        progress = state.progressCallback;
+        progressData = state.progressData;
+    }
+    for (const Emit& emit : emits) {
+        if (emit.kind == Emit::Log && log)
+            log(emit.level, emit.text == "<null>" ? nullptr : emit.text.c_str(), logData);
+        else if (emit.kind == Emit::Progress && progress)
+            progress(emit.step, emit.steps, emit.time, progressData);
+    }
+}
+
+Script script()
+{
+    std::lock_guard lock(state.mutex);
+    return state.script;
+}
+
+// Image k's byte i is (k + i) mod 256, so tests can tell images and their order apart.
+sd_image_t* makeImages(Results& results, int32_t count, int32_t width, int32_t height)
+{
+    const Script s = script();
+    results = {};
+    if (s.nullImages || count <= 0)
+        return nullptr;
+    const uint32_t w = s.imageWidth ? uint32_t(s.imageWidth) : uint32_t(width);
+    const uint32_t h = s.imageHeight ? uint32_t(s.imageHeight) : uint32_t(height);
+    const size_t size = size_t(w) * h * s.imageChannel;
+    for (int32_t k = 0; k < count; ++k) {
+        auto buffer = std::make_unique<uint8_t[]>(size);
+        for (size_t i = 0; i < size; ++i)
+            buffer[i] = uint8_t(k + i);
+        results.images.push_back({w, h, s.imageChannel, buffer.get()});
+        results.buffers.push_back(std::move(buffer));
+    }
+    return results.images.data();
+}
+
+struct Upscaler {
+    Results results;
+};
+
+} // namespace
+
+extern "C" {
+
+State* engine_double() { return &state; }
+
+void sd_set_log_callback(sd_log_cb_t callback, void* data)
+{
+    record("sd_set_log_callback", {text(reinterpret_cast<const void*>(callback)), text(data)});
+    std::lock_guard lock(state.mutex);
+    state.logCallback = callback;
+    state.logData = data;
+}
+
+void sd_set_progress_callback(sd_progress_cb_t callback, void* data)
+{
+    record("sd_set_progress_callback", {text(reinterpret_cast<const void*>(callback)), text(data)});
+    std::lock_guard lock(state.mutex);
+    state.progressCallback = callback;
+    state.progressData = data;
+}
+
+int32_t get_num_physical_cores()
+{
+    record("get_num_physical_cores", {});
+    return script().physicalCores;
+}
+
+sd_ctx_t* new_sd_ctx(const char* model_path, const char* vae_path, const char* taesd_path,
+                     const char* control_net_path, const char* lora_dir, const char* embed_dir,
+                     const char* stacked_id_embed_dir, bool reserved_flag_a, bool vae_tiling,
+                     bool reserved_flag_b, int32_t threads, int32_t weight_type,
+                     rng_type_t rng_type, schedule_t schedule, bool keep_clip_on_cpu,
+                     bool keep_control_net_on_cpu, bool keep_vae_on_cpu)
+{
+    record("new_sd_ctx",
+           {text(model_path), text(vae_path), text(taesd_path), text(control_net_path),
+            text(lora_dir), text(embed_dir), text(stacked_id_embed_dir), text(reserved_flag_a),
+            text(vae_tiling), text(reserved_flag_b), text(threads), text(weight_type),
+            text(int32_t(rng_type)), text(int32_t(schedule)), text(keep_clip_on_cpu),
+            text(keep_control_net_on_cpu), text(keep_vae_on_cpu)});
+    emitFor("new_sd_ctx");
+    if (script().nullContext)
+        return nullptr;
+    std::lock_guard lock(state.mutex);
+    ++state.openContexts;
+    static int nextId = 0;
+    return reinterpret_cast<sd_ctx_t*>(new Context{++nextId, {}});
+}
+
+void free_sd_ctx(sd_ctx_t* ctx)
+{
+    record("free_sd_ctx", {id(ctx)});
+    emitFor("free_sd_ctx");
+    std::lock_guard lock(state.mutex);
+    if (ctx)
+        --state.openContexts;
+    delete reinterpret_cast<Context*>(ctx);
+}
+
+sd_image_t* txt2img(sd_ctx_t* ctx, const char* prompt, const char* negative_prompt,
+                    int32_t clip_skip, float cfg_scale, int32_t width, int32_t height,
+                    sample_method_t sample_method, int32_t sample_steps, int64_t seed,
+                    int32_t batch_count, const sd_image_t* control_image, float control_strength,
+                    float style_strength, bool normalize_input, const char* input_id_images_path)
+{
+    record("txt2img",
+           {id(ctx), text(prompt), text(negative_prompt), text(clip_skip), text(cfg_scale),
+            text(width), text(height), text(int32_t(sample_method)), text(sample_steps),
+            text(seed), text(batch_count), text(control_image), text(control_strength),
+            text(style_strength), text(normalize_input), text(input_id_images_path)},
+           {bytesOf(control_image)});
+    emitFor("txt2img");
+    if (!ctx)
+        return nullptr;
+    return makeImages(reinterpret_cast<Context*>(ctx)->results, batch_count, width, height);
+}
+
+sd_image_t* img2img(sd_ctx_t* ctx, sd_image_t init_image, const char* prompt,
+                    const char* negative_prompt, int32_t clip_skip, float cfg_scale,
+                    int32_t width, int32_t height, sample_method_t sample_method,
+                    int32_t sample_steps, float strength, int64_t seed, int32_t batch_count,
+                    const sd_image_t* control_image, float control_strength, float style_strength,
+                    bool normalize_input, const char* input_id_images_path)
+{
+    record("img2img",
+           {id(ctx), text(init_image), text(prompt), text(negative_prompt), text(clip_skip),
+            text(cfg_scale), text(width), text(height), text(int32_t(sample_method)),
+            text(sample_steps), text(strength), text(seed), text(batch_count),
+            text(control_image), text(control_strength), text(style_strength),
+            text(normalize_input), text(input_id_images_path)},
+           {bytesOf(&init_image), bytesOf(control_image)});
+    emitFor("img2img");
+    if (!ctx)
+        return nullptr;
+    return makeImages(reinterpret_cast<Context*>(ctx)->results, batch_count, width, height);
+}
+
+upscaler_ctx_t* new_upscaler_ctx(const char* model_path, int32_t threads, int32_t weight_type)
+{
+    record("new_upscaler_ctx", {text(model_path), text(threads), text(weight_type)});
+    emitFor("new_upscaler_ctx");
+    if (script().nullUpscalerContext)
+        return nullptr;
+    std::lock_guard lock(state.mutex);
+    ++state.openUpscalerContexts;
+    return reinterpret_cast<upscaler_ctx_t*>(new Upscaler);
+}
+
+void free_upscaler_ctx(upscaler_ctx_t* ctx)
+{
+    record("free_upscaler_ctx", {text(static_cast<const void*>(ctx))});
+    std::lock_guard lock(state.mutex);
+    if (ctx)
+        --state.openUpscalerContexts;
+    delete reinterpret_cast<Upscaler*>(ctx);
+}
+
+sd_image_t upscale(upscaler_ctx_t* ctx, sd_image_t input, uint32_t factor)
+{
+    record("upscale", {text(static_cast<const void*>(ctx)), text(input), text(factor)},
+           {bytesOf(&input)});
+    emitFor("upscale");
+    auto* upscaler = reinterpret_cast<Upscaler*>(ctx);
+    if (!upscaler)
+        return {0, 0, 0, nullptr};
+    const sd_image_t* result = makeImages(upscaler->results, 1, int32_t(input.width * factor),
+                                          int32_t(input.height * factor));
+    return result ? *result : sd_image_t{0, 0, 0, nullptr};
+}
+
+uint8_t* preprocess_canny(const sd_image_t* image, float low_threshold, float high_threshold)
+{
+    record("preprocess_canny", {text(image), text(low_threshold), text(high_threshold)});
+    return nullptr;
+}
+
+#ifndef ENGINE_DOUBLE_WITHOUT_IMG2VID
+sd_image_t* img2vid(sd_ctx_t* ctx, sd_image_t init_image, int32_t frames, int64_t seed)
+{
+    record("img2vid", {id(ctx), text(init_image), text(frames), text(seed)});
+    return nullptr;
+}
+#endif
+
+} // extern "C"
+
+// The double exports exactly the signatures the program's binding calls through.
+static_assert(std::is_same_v<decltype(&sd_set_log_callback), sd_set_log_callback_t>);
+static_assert(std::is_same_v<decltype(&sd_set_progress_callback), sd_set_progress_callback_t>);
+static_assert(std::is_same_v<decltype(&get_num_physical_cores), get_num_physical_cores_t>);
+static_assert(std::is_same_v<decltype(&new_sd_ctx), new_sd_ctx_t>);
+static_assert(std::is_same_v<decltype(&free_sd_ctx), free_sd_ctx_t>);
+static_assert(std::is_same_v<decltype(&txt2img), txt2img_t>);
+static_assert(std::is_same_v<decltype(&img2img), img2img_t>);
+static_assert(std::is_same_v<decltype(&new_upscaler_ctx), new_upscaler_ctx_t>);
+static_assert(std::is_same_v<decltype(&free_upscaler_ctx), free_upscaler_ctx_t>);
+static_assert(std::is_same_v<decltype(&upscale), upscale_t>);
+static_assert(std::is_same_v<decltype(&preprocess_canny), preprocess_canny_t>);

@@ -1,0 +1,106 @@
+#ifndef VANTOREL_ENGINE_DOUBLE_H
+#define VANTOREL_ENGINE_DOUBLE_H
+
+// A recording test double of the engine library. It exports the twelve engine
+// functions plus `engine_double`, which gives a test the shared state below:
+// the script of what the double does and the record of every call.
+
+#include "StableDiffusionTypes.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace recording {
+
+// What a call hands back to the engine's callbacks while it runs, in order.
+struct Emit {
+    enum Kind { Log, Progress } kind = Log;
+    int32_t level = 0;
+    std::string text;     // Log: sent as given; a text "<null>" sends a null pointer
+    int32_t step = 0;     // Progress
+    int32_t steps = 0;
+    float time = 0.0f;
+};
+
+struct Script {
+    bool nullContext = false;          // new_sd_ctx returns null
+    bool nullUpscalerContext = false;  // new_upscaler_ctx returns null
+    bool nullImages = false;           // txt2img / img2img return null, upscale data null
+    int32_t physicalCores = 4;
+    int32_t imageWidth = 0;            // 0: the size the call asked for
+    int32_t imageHeight = 0;
+    uint32_t imageChannel = 3;
+    std::map<std::string, std::vector<Emit>> emits;  // by function name
+};
+
+struct Call {
+    std::string function;
+    std::vector<std::string> args;                // one text per argument, in order
+    std::vector<std::vector<uint8_t>> imageBytes; // pixels of every image argument
+    std::thread::id thread;
+};
+
+struct State {
+    std::mutex mutex;
+    Script script;
+    std::vector<Call> calls;
+    sd_log_cb_t logCallback = nullptr;
+    void* logData = nullptr;
+    sd_progress_cb_t progressCallback = nullptr;
+    void* progressData = nullptr;
+    int openContexts = 0;
+    int openUpscalerContexts = 0;
+
+    std::vector<Call> callsTo(const std::string& function)
+    {
+        std::lock_guard lock(mutex);
+        std::vector<Call> found;
+        for (const Call& call : calls)
+            if (call.function == function)
+                found.push_back(call);
+        return found;
+    }
+    std::vector<std::string> functionNames()
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> names;
+        for (const Call& call : calls)
+            names.push_back(call.function);
+        return names;
+    }
+};
+
+// The texts the double records arguments as.
+inline std::string text(const char* s) { return s ? std::string(s) : std::string("<null>"); }
+inline std::string text(bool b) { return b ? "true" : "false"; }
+inline std::string text(int32_t v) { return std::to_string(v); }
+inline std::string text(uint32_t v) { return std::to_string(v); }
+inline std::string text(int64_t v) { return std::to_string(v); }
+inline std::string text(float v)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", double(v));
+    return buffer;
+}
+inline std::string text(const void* p)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%p", p);
+    return p ? std::string(buffer) : std::string("null");
+}
+inline std::string text(const sd_image_t& image)
+{
+    return std::to_string(image.width) + "x" + std::to_string(image.height) + "x" +
+           std::to_string(image.channel) + (image.data ? "" : ":nodata");
+}
+inline std::string text(const sd_image_t* image) { return image ? text(*image) : std::string("null"); }
+
+using StateFn = State* (*)();
+
+} // namespace recording
+
+#endif
