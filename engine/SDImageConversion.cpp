@@ -1,5 +1,6 @@
 #include "SDImageConversion.h"
 
+#include "PixelRows.h"
 #include "SDError.h"
 
 QImage SDImageToBitmap(const sd_image_t& image)
@@ -15,6 +16,11 @@ QImage SDImageToBitmap(const sd_image_t& image)
     QImage bitmap(width, height, QImage::Format_ARGB32);
     if (bitmap.isNull())
         throw SDError(QStringLiteral("Out of memory for a %1 x %2 bitmap").arg(width).arg(height));
+    // 32-bit scan lines have no padding, so the bitmap's rows are one run of pixels.
+    if (channel == 3) {
+        rgbRowToColours(image.data, reinterpret_cast<QRgb*>(bitmap.bits()), width * height);
+        return bitmap;
+    }
     const int32_t rowBytes = width * channel;
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* source = image.data + y * rowBytes;
@@ -42,14 +48,5 @@ void BitmapToSDImage(const QImage& bitmap, OwnedSDImage& out)
                                : bitmap.convertToFormat(QImage::Format_ARGB32);
     out.pixels = std::make_unique_for_overwrite<uint8_t[]>(size_t(width) * height * 3);
     out.image.data = out.pixels.get();
-    for (int32_t y = 0; y < height; ++y) {
-        const auto* source = reinterpret_cast<const QRgb*>(colours.constScanLine(y));
-        uint8_t* target = out.image.data + y * width * 3;
-        for (int32_t x = 0; x < width; ++x, target += 3) {
-            const QRgb c = source[x];
-            target[0] = uint8_t(c >> 16);
-            target[1] = uint8_t(c >> 8);
-            target[2] = uint8_t(c);
-        }
-    }
+    coloursRowToRgb(reinterpret_cast<const QRgb*>(colours.constBits()), out.image.data, width * height);
 }
