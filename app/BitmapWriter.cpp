@@ -1,0 +1,76 @@
+#include "BitmapWriter.h"
+
+#include "GifEncoder.h"
+#include "IcoEncoder.h"
+#include "SDError.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <functional>
+
+namespace {
+
+using Encoder = std::function<QByteArray(const QImage&)>;
+
+Encoder qtEncoder(const char* format)
+{
+    return [format](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        if (!writer.write(image))
+            return QByteArray();
+        return bytes;
+    };
+}
+
+Encoder encoderForExtension(const QString& extension)
+{
+    if (extension == u"jpg" || extension == u"jpeg")
+        return qtEncoder("JPEG");
+    if (extension == u"bmp")
+        return qtEncoder("BMP");
+    if (extension == u"tif" || extension == u"tiff")
+        return qtEncoder("TIFF");
+    if (extension == u"gif")
+        return EncodeGif;
+    if (extension == u"ico")
+        return EncodeIco;
+    if (extension == u"png" || extension == u"hdp")
+        return qtEncoder("PNG");
+    return {};
+}
+
+SDError savingFailed(const QString& fileName)
+{
+    return SDError(QStringLiteral("Saving bitmap failed (%1).").arg(fileName));
+}
+
+SDError cannotCreate(const QString& fileName, const QString& reason)
+{
+    return SDError(QStringLiteral("Cannot create file \"%1\". %2")
+                       .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), reason));
+}
+
+} // namespace
+
+void SaveBitmapToFile(const QImage& bitmap, const QString& fileName)
+{
+    const Encoder encode = encoderForExtension(QFileInfo(fileName).suffix().toLower());
+    if (!encode)
+        throw savingFailed(fileName);
+
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw cannotCreate(fileName, file.errorString());
+    const QByteArray encoded = encode(bitmap);
+    if (encoded.isEmpty())
+        throw savingFailed(fileName);
+    if (file.write(encoded) != encoded.size() || !file.commit())
+        throw cannotCreate(fileName, file.errorString());
+}

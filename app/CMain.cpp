@@ -1,0 +1,259 @@
+#include "CMain.h"
+
+#include "AnchorPanel.h"
+#include "BitmapWriter.h"
+#include "CProgress.h"
+#include "ErrorBox.h"
+#include "ImageViewer.h"
+#include "StableDiffusion.h"
+#include "TextTrim.h"
+#include "UpdatesSuspended.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSvgRenderer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TFormMain* FormMain = nullptr;
+
+namespace {
+
+constexpr int PictureSize = 128;
+enum Picture { PicturePaintbrush, PictureExit, PictureHome, PictureSave };
+
+constexpr int TopPanelHeight = 185;
+constexpr int ToolBarHeight = 40;
+constexpr int ResultsListWidth = 200;
+
+QIcon renderPicture(const QString& resource)
+{
+    QSvgRenderer renderer(resource);
+    QImage picture(PictureSize, PictureSize, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    renderer.render(&painter);
+    painter.end();
+    return QIcon(QPixmap::fromImage(picture));
+}
+
+QToolButton* actionButton(QAction* action)
+{
+    auto* button = new QToolButton;
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIconSize(QSize(16, 16));
+    return button;
+}
+
+QLabel* label(const char* text) { return new QLabel(QString::fromLatin1(text)); }
+
+} // namespace
+
+TFormMain::TFormMain(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("Vantorel"));
+    BuildPictures();
+    BuildActions();
+    BuildMenu();
+
+    auto* client = new QWidget;
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(BuildTopPanel());
+    column->addWidget(BuildToolBar());
+    column->addWidget(BuildImagePanel(), 1);
+    setCentralWidget(client);
+
+    dlgSave = new QFileDialog(this);
+    dlgSave->setAcceptMode(QFileDialog::AcceptSave);
+    dlgSave->setNameFilter(QStringLiteral("Icon File((*.ico) (*.ico)"));
+    dlgSave->setDefaultSuffix(QStringLiteral("ico"));
+    dlgSave->setOption(QFileDialog::DontConfirmOverwrite);
+
+    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* where = screen())
+        move(where->availableGeometry().center() - rect().center());
+
+    FormCreate();
+    ConnectHandlers();
+    UpdateActions();
+}
+
+void TFormMain::BuildPictures()
+{
+    il1 = {renderPicture(QStringLiteral(":/Icon/paintbrush.svg")), renderPicture(QStringLiteral(":/Icon/exit.svg")),
+           renderPicture(QStringLiteral(":/Icon/home.svg")), renderPicture(QStringLiteral(":/Icon/save.svg"))};
+    setWindowIcon(il1[PicturePaintbrush]);
+}
+
+void TFormMain::BuildActions()
+{
+    actCreate = new QAction(il1[PicturePaintbrush], QStringLiteral("Create Icon"), this);
+    actSaveIcon = new QAction(il1[PictureSave], QStringLiteral("Save Icon"), this);
+    actExit = new QAction(il1[PictureExit], QStringLiteral("Exit"), this);
+    actHome = new QAction(il1[PictureHome], QStringLiteral("Home"), this);
+}
+
+void TFormMain::BuildMenu()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->addAction(actExit);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->addAction(actHome);
+}
+
+QWidget* TFormMain::BuildTopPanel()
+{
+    auto* pnlTop = new TAnchorPanel(ClientWidth);
+    pnlTop->setFixedHeight(TopPanelHeight);
+    cbbTemplate = new QComboBox;
+    mmoPrompt = new QPlainTextEdit;
+    mmoNegative = new QPlainTextEdit;
+    btnGenerate = actionButton(actCreate);
+
+    const Qt::Edges leftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
+    pnlTop->Place(label("Template"), QRect(8, 7, 81, 17));
+    pnlTop->Place(cbbTemplate, QRect(128, 5, 377, 22));
+    pnlTop->Place(label("Prompt"), QRect(8, 35, 65, 17));
+    pnlTop->Place(mmoPrompt, QRect(128, 35, 629, 68), leftTopRight);
+    pnlTop->Place(label("Negative Prompt"), QRect(8, 106, 105, 17));
+    pnlTop->Place(mmoNegative, QRect(128, 106, 629, 68), leftTopRight);
+    pnlTop->Place(btnGenerate, QRect(756, 7, 137, 22), Qt::TopEdge | Qt::RightEdge);
+    return pnlTop;
+}
+
+QWidget* TFormMain::BuildToolBar()
+{
+    auto* tlbIcon = new TAnchorPanel(ClientWidth);
+    tlbIcon->setFixedHeight(ToolBarHeight);
+    btnSave = actionButton(actSaveIcon);
+    tlbIcon->Place(btnSave, QRect(8, 8, 137, 22));
+    return tlbIcon;
+}
+
+QWidget* TFormMain::BuildImagePanel()
+{
+    auto* pnlImage = new QWidget;
+    auto* row = new QHBoxLayout(pnlImage);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    lstIcon = new QListWidget;
+    lstIcon->setFixedWidth(ResultsListWidth);
+    lstIcon->setFocusPolicy(Qt::NoFocus);
+    imgView = new TImageViewer;
+    row->addWidget(lstIcon);
+    row->addWidget(imgView, 1);
+    return pnlImage;
+}
+
+template <typename... Args>
+auto TFormMain::Guard(void (TFormMain::*handler)(Args...))
+{
+    return [this, handler](Args... args) { Guarded(this, [&] { (this->*handler)(args...); }); };
+}
+
+void TFormMain::ConnectHandlers()
+{
+    connect(actCreate, &QAction::triggered, this, Guard(&TFormMain::actCreateExecute));
+    connect(actSaveIcon, &QAction::triggered, this, Guard(&TFormMain::actSaveIconExecute));
+    connect(actExit, &QAction::triggered, this, Guard(&TFormMain::actExitExecute));
+    connect(actHome, &QAction::triggered, this, Guard(&TFormMain::actHomeExecute));
+    connect(cbbTemplate, &QComboBox::currentIndexChanged, this, Guard(&TFormMain::cbbTemplateChange));
+    connect(lstIcon, &QListWidget::itemClicked, this, Guard(&TFormMain::lstIconClick));
+    connect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock, this,
+            Guard(&TFormMain::UpdateActions));
+}
+
+void TFormMain::FormCreate()
+{
+    lstIcon->hide();
+
+    FTemplates.Load(QString::fromLatin1(TemplatesFileName));
+    const QSignalBlocker noChangeEvents(cbbTemplate);
+    const TUpdatesSuspended suspended(cbbTemplate);
+    cbbTemplate->addItems(FTemplates.Names());
+    cbbTemplate->setCurrentIndex(-1);
+}
+
+void TFormMain::UpdateActions()
+{
+    const bool canCreate = actCreateUpdate();
+    if (actCreate->isEnabled() != canCreate)
+        actCreate->setEnabled(canCreate);
+    const bool canSave = actSaveIconUpdate();
+    if (actSaveIcon->isEnabled() != canSave)
+        actSaveIcon->setEnabled(canSave);
+}
+
+bool TFormMain::actCreateUpdate() const { return !TrimControl(mmoPrompt->toPlainText()).isEmpty(); }
+
+bool TFormMain::actSaveIconUpdate() const
+{
+    const QImage& bitmap = imgView->Bitmap();
+    return bitmap.width() != 0 && bitmap.height() != 0;
+}
+
+void TFormMain::actCreateExecute()
+{
+    TFormProgress::Execute(TrimControl(mmoPrompt->toPlainText()), TrimControl(mmoNegative->toPlainText()));
+    const QList<QImage>& outputs = FormProgress->Outputs();
+    if (outputs.isEmpty())
+        return;
+    const QImage icon = outputs.first();
+    imgView->SetBitmap(icon);
+    lstIcon->show();
+
+    const TUpdatesSuspended suspended(lstIcon);
+    lstIcon->clear();
+    auto* entry = new QListWidgetItem(QString::fromLatin1(IconEntryText));
+    entry->setData(Qt::UserRole, icon);
+    lstIcon->addItem(entry);
+    lstIcon->setCurrentItem(nullptr);
+}
+
+void TFormMain::lstIconClick(QListWidgetItem* item)
+{
+    imgView->SetBitmap(item->data(Qt::UserRole).value<QImage>());
+}
+
+void TFormMain::actSaveIconExecute()
+{
+    if (!FSaveFileName.isEmpty())
+        dlgSave->selectFile(FSaveFileName);
+    if (dlgSave->exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = dlgSave->selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    FSaveFileName = chosen.first();
+    SaveBitmapToFile(imgView->Bitmap(), FSaveFileName);
+}
+
+void TFormMain::actExitExecute() { QCoreApplication::quit(); }
+
+void TFormMain::actHomeExecute() { QDesktopServices::openUrl(QUrl(QStringLiteral(VANTOREL_HOME_URL))); }
+
+void TFormMain::cbbTemplateChange(int index)
+{
+    if (index < 0)
+        return;
+    mmoPrompt->setPlainText(FTemplates.Prompt(index));
+    mmoNegative->setPlainText(FTemplates.Negative(index));
+}

@@ -1,0 +1,119 @@
+#include "CProgress.h"
+
+#include "DebugOutput.h"
+#include "ErrorBox.h"
+#include "PreciseProgressBar.h"
+#include "RandomSeed.h"
+#include "SD.FMX.h"
+#include "SDError.h"
+
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TFormProgress* FormProgress = nullptr;
+
+namespace {
+
+constexpr int IconSize = 128;
+
+} // namespace
+
+TFormProgress::TFormProgress(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , FPbProgress(new TPreciseProgressBar(this))
+    , FSdIcon(new TFMXStableDiffusion(this))
+{
+    setObjectName(QStringLiteral("FormProgress"));
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(ClientWidth, ClientHeight);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FPbProgress);
+
+    FSdIcon->SetWidth(IconSize);
+    FSdIcon->SetHeight(IconSize);
+    FSdIcon->SetOnLog([this](TFMXStableDiffusion* sender, const QString& text) { sdIconLog(sender, text); });
+    FSdIcon->SetOnProgress([this](TFMXStableDiffusion* sender, int32_t step, int32_t steps, float time) {
+        sdIconProgress(sender, step, steps, time);
+    });
+    FSdIcon->SetOnComplete(
+        [this](TFMXStableDiffusion* sender, const QList<QImage>& outputs) { sdIconComplete(sender, outputs); });
+    FSdIcon->SetOnError([this](TFMXStableDiffusion* sender, const QString& text) { sdIconError(sender, text); });
+
+    FormCreate();
+}
+
+void TFormProgress::Execute(const QString& prompt, const QString& negative)
+{
+    TFormProgress* form = FormProgress;
+    form->SetPrompt(prompt);
+    form->SetNegative(negative);
+    form->FRunFailed = false;
+    form->FRunError.clear();
+    form->activateWindow();
+    form->exec();
+    if (form->FRunFailed)
+        throw SDError(form->FRunError);
+}
+
+void TFormProgress::FormCreate() { FSdIcon->SetModelPath(QStringLiteral("../Models/nano.ckpt")); }
+
+void TFormProgress::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CenterOnScreen();
+    FormShow();
+}
+
+void TFormProgress::FormShow()
+{
+    try {
+        FSdIcon->SetSeed(RandomSeed());
+        FSdIcon->Text2Image(FPrompt, FNegative, nullptr);
+    } catch (...) {
+        // The job never started, so no completion will close the dialog.
+        sdIconError(FSdIcon, CurrentErrorMessage());
+        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+    }
+}
+
+// The dialog offers no way to close it while a run is in progress.
+void TFormProgress::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        event->accept();
+    else
+        QDialog::keyPressEvent(event);
+}
+
+void TFormProgress::CenterOnScreen()
+{
+    if (const QScreen* where = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(where->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TFormProgress::sdIconLog(TFMXStableDiffusion*, const QString& text) { WriteDebugOutput(text); }
+
+void TFormProgress::sdIconProgress(TFMXStableDiffusion*, int32_t step, int32_t steps, float)
+{
+    if (steps <= 0)
+        return;
+    FPbProgress->SetValue(double(step) / double(steps) * 100.0);
+}
+
+void TFormProgress::sdIconComplete(TFMXStableDiffusion*, const QList<QImage>& outputs)
+{
+    SetOutputs(outputs);
+    accept();
+}
+
+void TFormProgress::sdIconError(TFMXStableDiffusion*, const QString& text)
+{
+    FRunFailed = true;
+    FRunError = text;
+}

@@ -1,0 +1,62 @@
+#ifndef VANTOREL_C_PROGRESS_H
+#define VANTOREL_C_PROGRESS_H
+
+#include <QDialog>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+class TFMXStableDiffusion;
+class TPreciseProgressBar;
+
+// The borderless modal dialog that runs one text-to-image generation and shows
+// its step progress.
+class TFormProgress : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int ClientWidth = 644;
+    static constexpr int ClientHeight = 52;
+
+    // Constructing it loads the engine library; throws SDError when that fails.
+    explicit TFormProgress(QWidget* parent = nullptr);
+
+    // Runs one generation on FormProgress and returns once it has ended; the
+    // images are then in FormProgress->Outputs(). Throws SDError with the job's
+    // message when the run failed.
+    static void Execute(const QString& prompt, const QString& negative);
+
+    const QString& Prompt() const { return FPrompt; }
+    void SetPrompt(const QString& value) { FPrompt = value; }
+    const QString& Negative() const { return FNegative; }
+    void SetNegative(const QString& value) { FNegative = value; }
+    const QList<QImage>& Outputs() const { return FOutputs; }
+    void SetOutputs(const QList<QImage>& value) { FOutputs = value; }
+
+    TFMXStableDiffusion* sdIcon() const { return FSdIcon; }
+    TPreciseProgressBar* pbProgress() const { return FPbProgress; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void sdIconLog(TFMXStableDiffusion* sender, const QString& text);
+    void sdIconProgress(TFMXStableDiffusion* sender, int32_t step, int32_t steps, float time);
+    void sdIconComplete(TFMXStableDiffusion* sender, const QList<QImage>& outputs);
+    void sdIconError(TFMXStableDiffusion* sender, const QString& text);
+    void CenterOnScreen();
+
+    TPreciseProgressBar* FPbProgress;
+    TFMXStableDiffusion* FSdIcon;
+    QString FPrompt;
+    QString FNegative;
+    QList<QImage> FOutputs;
+    QString FRunError;
+    bool FRunFailed = false;
+};
+
+extern TFormProgress* FormProgress;
+
+#endif

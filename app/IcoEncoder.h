@@ -1,0 +1,18 @@
+#ifndef VANTOREL_ICO_ENCODER_H
+#define VANTOREL_ICO_ENCODER_H
+
+#include <QByteArray>
+#include <QImage>
+
+#include <array>
+
+// Square sizes stored in a saved icon, smallest first.
+inline constexpr std::array<int, 6> IcoSizes{16, 24, 32, 48, 64, 128};
+
+// An ICO file holding one 32-bit PNG entry for each of IcoSizes. An image that
+// already has an entry's size is stored as it is; the others are scaled down
+// with area averaging, keeping the aspect ratio, centred on transparency.
+// Returns an empty array when an entry cannot be encoded.
+QByteArray EncodeIco(const QImage& image);
+
+#endif
