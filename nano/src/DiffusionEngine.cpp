@@ -1,0 +1,185 @@
+#include "DiffusionEngine.h"
+
+#include "Callbacks.h"
+#include "LatentEncoder.h"
+#include "ModelReader.h"
+#include "Resampler.h"
+#include "Sampler.h"
+#include "SigmaSchedule.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace nano {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::vector<float> encodeAll(const IconModel& model) {
+    const std::size_t dimension = std::size_t{model.latentSide} * model.latentSide * 3;
+    std::vector<float> rows(model.count() * dimension);
+    for (std::size_t i = 0; i < model.count(); ++i) {
+        const auto latent = encodeLatent(model.picture(i), model.width, model.height, model.latentSide);
+        std::copy(latent.begin(), latent.end(), rows.begin() + i * dimension);
+    }
+    return rows;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const auto& word : words) text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+const char* scheduleName(schedule_t schedule) {
+    return schedule == KARRAS ? "Karras" : "discrete";
+}
+
+}  // namespace
+
+std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelPath,
+                                                       const EngineSettings& settings,
+                                                       std::string& error) {
+    const auto start = Clock::now();
+    logFormat(NANO_LOG_INFO, "loading model %s", modelPath.c_str());
+    auto model = readModel(modelPath, error);
+    if (!model) return nullptr;
+    std::unique_ptr<DiffusionEngine> engine(new DiffusionEngine(std::move(*model), settings));
+    const IconModel& loaded = engine->model_;
+    logFormat(NANO_LOG_INFO,
+              "model loaded in %.2f s: %zu icons of %ux%u, sampling space %ux%u, %zu words, %d threads",
+              secondsSince(start), loaded.count(), loaded.width, loaded.height, loaded.latentSide,
+              loaded.latentSide, loaded.vocabulary.size(), engine->pool_.size());
+    return engine;
+}
+
+DiffusionEngine::DiffusionEngine(IconModel model, const EngineSettings& settings)
+    : model_(std::move(model)), settings_(settings),
+      latents_(encodeAll(model_), std::size_t{model_.latentSide} * model_.latentSide * 3),
+      matcher_(model_), pool_(settings.threads), denoiser_(latents_, pool_) {}
+
+std::vector<PriorEntry> DiffusionEngine::guidedPrior(const GenerationRequest& request) const {
+    const PromptMatch positive = matcher_.match(request.prompt);
+    const PromptMatch negative = matcher_.match(request.negativePrompt);
+    if (!positive.knownWords.empty())
+        logFormat(NANO_LOG_INFO, "prompt words used: %s", joined(positive.knownWords).c_str());
+    if (!positive.unknownWords.empty())
+        logFormat(NANO_LOG_DEBUG, "prompt words not in the vocabulary: %s",
+                  joined(positive.unknownWords).c_str());
+    if (positive.scores.empty())
+        logLine(NANO_LOG_WARN, "no known word in the prompt: sampling from the unconditional prior");
+    if (!negative.knownWords.empty())
+        logFormat(NANO_LOG_INFO, "negative prompt words used: %s", joined(negative.knownWords).c_str());
+
+    // The guided prior of the mixture: g log w(prompt) + (1 - g) log w(negative).
+    // An unknown or empty prompt is the uniform prior, whose log weight is a constant.
+    const double g = request.guidance;
+    std::vector<PriorEntry> prior(model_.count());
+    for (std::size_t i = 0; i < model_.count(); ++i) {
+        const double positiveScore = positive.scores.empty() ? 0.0 : positive.scores[i];
+        const double negativeScore = negative.scores.empty() ? 0.0 : negative.scores[i];
+        prior[i] = {static_cast<std::uint32_t>(i),
+                    (g * positiveScore + (1.0 - g) * negativeScore) / kPromptTemperature};
+    }
+    return prior;
+}
+
+std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRequest& request) {
+    if (request.width < 8 || request.width > 1024 || request.height < 8 || request.height > 1024) {
+        logFormat(NANO_LOG_ERROR, "size %dx%d refused: width and height must lie in 8..1024",
+                  request.width, request.height);
+        return std::nullopt;
+    }
+    if (request.steps < 1 || request.batch < 1) {
+        logFormat(NANO_LOG_ERROR, "refused: %d steps and a batch of %d (both must be at least 1)",
+                  request.steps, request.batch);
+        return std::nullopt;
+    }
+    const auto start = Clock::now();
+    denoiser_.setPrior(guidedPrior(request));
+
+    std::vector<double> sigmas = sigmaSchedule(settings_.schedule, request.steps);
+    std::optional<std::vector<float>> initialLatent;
+    if (request.initial) {
+        const double strength = std::clamp<double>(request.strength, 0.0, 1.0);
+        const int run = std::max(1, static_cast<int>(std::lround(request.steps * strength)));
+        sigmas.erase(sigmas.begin(), sigmas.end() - (run + 1));
+        Picture input = *request.initial;
+        if (input.width != model_.width || input.height != model_.height)
+            input = resample(input, model_.width, model_.height, ResampleFilter{}, false);
+        initialLatent = encodeLatent(input.pixels.data(), input.width, input.height, model_.latentSide);
+        logFormat(NANO_LOG_INFO, "img2img: strength %.2f runs %d of %d steps from sigma %.4f",
+                  strength, run, request.steps, sigmas.front());
+    }
+    logFormat(NANO_LOG_INFO, "sampling with %s, %s schedule, %d steps, guidance %.1f, %s noise",
+              samplerName(request.method), scheduleName(settings_.schedule),
+              static_cast<int>(sigmas.size()) - 1, request.guidance,
+              settings_.rng == CUDA_RNG ? "Philox" : "mt19937");
+
+    std::vector<Picture> pictures;
+    for (int k = 0; k < request.batch; ++k) {
+        const std::int64_t seed = request.seed + k;
+        logFormat(NANO_LOG_INFO, "image %d of %d: seed %lld", k + 1, request.batch,
+                  static_cast<long long>(seed));
+        const auto imageStart = Clock::now();
+        Picture picture = sampleOne(request, sigmas, initialLatent ? &*initialLatent : nullptr, seed);
+        if (static_cast<int>(picture.width) != request.width ||
+            static_cast<int>(picture.height) != request.height)
+            picture = resample(picture, request.width, request.height, ResampleFilter{}, false);
+        logFormat(NANO_LOG_INFO, "image %d sampled in %.3f s", k + 1, secondsSince(imageStart));
+        pictures.push_back(std::move(picture));
+    }
+    logFormat(NANO_LOG_INFO, "job finished in %.3f s", secondsSince(start));
+    return pictures;
+}
+
+Picture DiffusionEngine::sampleOne(const GenerationRequest& request,
+                                   const std::vector<double>& sigmas,
+                                   const std::vector<float>* initialLatent, std::int64_t seed) {
+    auto noise = makeNormalSource(settings_.rng, static_cast<std::uint64_t>(seed));
+    const std::size_t dimension = latents_.dimension();
+    std::vector<float> draws(dimension);
+    noise->fill(draws.data(), draws.size());
+    Latent x(dimension);
+    for (std::size_t k = 0; k < dimension; ++k)
+        x[k] = (initialLatent ? (*initialLatent)[k] : 0.0) + sigmas.front() * draws[k];
+
+    auto stepStart = Clock::now();
+    const DenoiseFn denoise = [this](const Latent& at, double sigma, Latent& out) {
+        denoiser_.denoise(at, sigma, out);
+    };
+    runSampler(request.method, denoise, x, sigmas, *noise, [&](int step, int steps) {
+        reportProgress(step, steps, static_cast<float>(secondsSince(stepStart)));
+        stepStart = Clock::now();
+    });
+    return composeResult(denoiser_.lastWeights());
+}
+
+Picture DiffusionEngine::composeResult(const std::vector<ExemplarWeight>& weights) const {
+    // The posterior mean of the full-size exemplars under the last step's weights.
+    constexpr double kVisibleShare = 1e-4;
+    double largest = 0.0;
+    for (const auto& entry : weights) largest = std::max(largest, entry.weight);
+    const std::size_t bytes = model_.pictureBytes();
+    std::vector<double> mean(bytes, 0.0);
+    double total = 0.0;
+    for (const auto& [exemplar, weight] : weights) {
+        if (weight < kVisibleShare * largest) continue;
+        const std::uint8_t* picture = model_.picture(exemplar);
+        for (std::size_t b = 0; b < bytes; ++b) mean[b] += weight * picture[b];
+        total += weight;
+    }
+    Picture result{model_.width, model_.height, 3, std::vector<std::uint8_t>(bytes)};
+    for (std::size_t b = 0; b < bytes; ++b)
+        result.pixels[b] = static_cast<std::uint8_t>(
+            std::clamp(std::lround(total > 0.0 ? mean[b] / total : 0.0), 0L, 255L));
+    return result;
+}
+
+}  // namespace nano

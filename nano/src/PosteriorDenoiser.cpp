@@ -1,0 +1,109 @@
+#include "PosteriorDenoiser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace nano {
+
+namespace {
+
+constexpr std::size_t kChunk = 32;
+constexpr std::size_t kMinimumPerThread = 256;
+
+double dot(const double* x, const float* row, std::size_t n) {
+    double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        a0 += x[k] * row[k];
+        a1 += x[k + 1] * row[k + 1];
+        a2 += x[k + 2] * row[k + 2];
+        a3 += x[k + 3] * row[k + 3];
+    }
+    for (; k < n; ++k) a0 += x[k] * row[k];
+    return (a0 + a1) + (a2 + a3);
+}
+
+}  // namespace
+
+PosteriorDenoiser::PosteriorDenoiser(const ExemplarLatents& latents, WorkerPool& pool)
+    : latents_(latents), pool_(pool), partials_(pool.size()) {}
+
+void PosteriorDenoiser::setPrior(std::vector<PriorEntry> prior) {
+    // Best prior first, so the running maximum is high early and prunes more.
+    std::sort(prior.begin(), prior.end(), [](const PriorEntry& a, const PriorEntry& b) {
+        return a.logWeight > b.logWeight || (a.logWeight == b.logWeight && a.exemplar < b.exemplar);
+    });
+    prior_ = std::move(prior);
+}
+
+void PosteriorDenoiser::evaluatePart(int part, int parts, const Latent& x, double sigma,
+                                     Partial& partial) const {
+    const std::size_t dimension = latents_.dimension();
+    double xSquared = 0.0;
+    for (double v : x) xSquared += v * v;
+    const double xNorm = std::sqrt(xSquared);
+    const double inverseTwoVariance = 1.0 / (2.0 * sigma * sigma);
+    partial.maxLogit = -std::numeric_limits<double>::infinity();
+    partial.total = 0.0;
+    partial.sum.assign(dimension, 0.0);
+    partial.logits.clear();
+    partial.rowsRead = 0;
+    for (std::size_t chunk = part * kChunk; chunk < prior_.size(); chunk += parts * kChunk) {
+        const std::size_t end = std::min(chunk + kChunk, prior_.size());
+        for (std::size_t c = chunk; c < end; ++c) {
+            const std::uint32_t i = prior_[c].exemplar;
+            // |x - x_i| >= | |x| - |x_i| | bounds the logit from above.
+            const double gap = xNorm - latents_.norm(i);
+            const double bound = prior_[c].logWeight - gap * gap * inverseTwoVariance;
+            if (bound < partial.maxLogit - kNegligibleLogit) continue;
+            const float* row = latents_.row(i);
+            ++partial.rowsRead;
+            const double squaredDistance =
+                std::max(0.0, xSquared - 2.0 * dot(x.data(), row, dimension) + latents_.squaredNorm(i));
+            const double logit = prior_[c].logWeight - squaredDistance * inverseTwoVariance;
+            if (logit < partial.maxLogit - kNegligibleLogit) continue;
+            if (logit > partial.maxLogit) {
+                const double rescale = std::exp(partial.maxLogit - logit);
+                partial.total *= rescale;
+                for (double& s : partial.sum) s *= rescale;
+                partial.maxLogit = logit;
+            }
+            const double weight = std::exp(logit - partial.maxLogit);
+            partial.total += weight;
+            for (std::size_t k = 0; k < dimension; ++k) partial.sum[k] += weight * row[k];
+            partial.logits.emplace_back(i, logit);
+        }
+    }
+}
+
+void PosteriorDenoiser::denoise(const Latent& x, double sigma, Latent& denoised) {
+    const int parts = static_cast<int>(std::clamp<std::size_t>(
+        prior_.size() / kMinimumPerThread, 1, static_cast<std::size_t>(pool_.size())));
+    pool_.run(parts, [&](int part) { evaluatePart(part, parts, x, sigma, partials_[part]); });
+
+    double maxLogit = -std::numeric_limits<double>::infinity();
+    for (int p = 0; p < parts; ++p) maxLogit = std::max(maxLogit, partials_[p].maxLogit);
+    const std::size_t dimension = latents_.dimension();
+    denoised.assign(dimension, 0.0);
+    double total = 0.0;
+    lastRowsRead_ = 0;
+    for (int p = 0; p < parts; ++p) {
+        const Partial& partial = partials_[p];
+        lastRowsRead_ += partial.rowsRead;
+        if (partial.total == 0.0) continue;
+        const double scale = std::exp(partial.maxLogit - maxLogit);
+        total += partial.total * scale;
+        for (std::size_t k = 0; k < dimension; ++k) denoised[k] += partial.sum[k] * scale;
+    }
+    if (total == 0.0) return;
+    for (double& v : denoised) v /= total;
+
+    lastWeights_.clear();
+    for (int p = 0; p < parts; ++p)
+        for (const auto& [exemplar, logit] : partials_[p].logits)
+            if (logit >= maxLogit - kNegligibleLogit)
+                lastWeights_.push_back({exemplar, std::exp(logit - maxLogit) / total});
+}
+
+}  // namespace nano

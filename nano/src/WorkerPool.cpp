@@ -1,0 +1,58 @@
+#include "WorkerPool.h"
+
+#include <algorithm>
+
+namespace nano {
+
+WorkerPool::WorkerPool(int threads) {
+    const int helpers = std::max(threads, 1) - 1;
+    workers_.reserve(helpers);
+    for (int i = 0; i < helpers; ++i) workers_.emplace_back([this, i] { workerLoop(i + 1); });
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& worker : workers_) worker.join();
+}
+
+void WorkerPool::run(int parts, const std::function<void(int)>& part) {
+    parts = std::clamp(parts, 1, size());
+    if (parts > 1) {
+        std::lock_guard lock(mutex_);
+        task_ = &part;
+        parts_ = parts;
+        pending_ = parts - 1;
+        ++generation_;
+    }
+    if (parts > 1) wake_.notify_all();
+    part(0);
+    if (parts > 1) {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return pending_ == 0; });
+        task_ = nullptr;
+    }
+}
+
+void WorkerPool::workerLoop(int index) {
+    std::size_t seen = 0;
+    for (;;) {
+        const std::function<void(int)>* task = nullptr;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+            if (stopping_) return;
+            seen = generation_;
+            if (index < parts_) task = task_;
+        }
+        if (!task) continue;
+        (*task)(index);
+        std::lock_guard lock(mutex_);
+        if (--pending_ == 0) done_.notify_one();
+    }
+}
+
+}  // namespace nano

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace nano {
+
+// A fixed set of threads that run the parts of one task at a time. The calling
+// thread runs part 0 itself, so a pool of one thread starts no thread at all.
+class WorkerPool {
+public:
+    explicit WorkerPool(int threads);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    int size() const { return static_cast<int>(workers_.size()) + 1; }
+
+    // Runs part(0) .. part(parts - 1) across the pool and returns when all are done.
+    // parts must not exceed size().
+    void run(int parts, const std::function<void(int part)>& part);
+
+private:
+    void workerLoop(int index);
+
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    const std::function<void(int)>* task_ = nullptr;
+    int parts_ = 0;
+    int pending_ = 0;
+    std::size_t generation_ = 0;
+    bool stopping_ = false;
+};
+
+}  // namespace nano
