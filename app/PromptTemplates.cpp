@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
 
 namespace {
 
@@ -54,13 +55,23 @@ void TPromptTemplates::Load(const QString& fileName)
 {
     const QByteArray utf8 = decodeSystemText(readWholeFile(fileName)).toUtf8();
 
+    // A memory stream, unlike the length overload of Parse, does not skip a
+    // byte-order mark. It reads a zero byte as the end, so check that the
+    // whole text was consumed.
     rapidjson::Document document;
-    document.Parse<ParseFlags>(utf8.constData(), size_t(utf8.size()));
-    if (document.HasParseError())
+    rapidjson::MemoryStream stream(utf8.constData(), size_t(utf8.size()));
+    document.ParseStream<ParseFlags, rapidjson::UTF8<>>(stream);
+    rapidjson::ParseErrorCode error = document.GetParseError();
+    size_t errorOffset = document.GetErrorOffset();
+    if (error == rapidjson::kParseErrorNone && stream.Tell() != size_t(utf8.size())) {
+        error = rapidjson::kParseErrorDocumentRootNotSingular;
+        errorOffset = stream.Tell();
+    }
+    if (error != rapidjson::kParseErrorNone)
         throw SDError(QStringLiteral("Invalid JSON in file \"%1\": %2 (offset %3)")
                           .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()),
-                               QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError())))
-                          .arg(document.GetErrorOffset()));
+                               QString::fromUtf8(rapidjson::GetParseError_En(error)))
+                          .arg(errorOffset));
     if (!document.IsArray())
         throw SDError(QStringLiteral("Invalid class typecast"));
 
