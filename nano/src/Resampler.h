@@ -16,7 +16,8 @@ struct ResampleFilter {
 
 // Resamples to width x height with a separable filter, widened when shrinking.
 // With alphaAware and 4 channels, colours are filtered premultiplied by alpha
-// so transparent pixels do not bleed. Results are rounded and clamped to 0..255.
+// so transparent pixels do not bleed, and fully transparent results are 0, 0, 0, 0.
+// Results are rounded and clamped to 0..255.
 Picture resample(const Picture& source, std::uint32_t width, std::uint32_t height,
                  const ResampleFilter& filter, bool alphaAware);
 

@@ -1,0 +1,150 @@
+// Jobs on the real icon model, through the program's loader.
+
+#include "LoadedNano.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
+
+namespace {
+
+constexpr std::uint8_t kBackground = 0xF0;
+
+class NanoJobs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        nano_ = std::make_unique<LoadedNano>();
+        context_ = openModel(NANO_MODEL_FILE);
+        ASSERT_NE(context_, nullptr) << "build the model with scripts/build-model first: " << NANO_MODEL_FILE;
+    }
+    static void TearDownTestSuite() {
+        free_sd_ctx(context_);
+        nano_.reset();
+    }
+    void SetUp() override {
+        ASSERT_NE(context_, nullptr);
+        recorder().logLines.clear();
+        recorder().progress.clear();
+    }
+
+    static EngineRecorder& recorder() { return nano_->recorder; }
+
+    static sd_image_t* generate(const char* prompt, std::int64_t seed, int batch = 1, int width = 128,
+                                int height = 128, sample_method_t method = EULER_A, int steps = 20,
+                                const char* negative = "") {
+        return txt2img(context_, prompt, negative, 0, 7.0f, width, height, method, steps, seed, batch,
+                       nullptr, 0.9f, 20.0f, false, "");
+    }
+
+    static std::vector<std::uint8_t> bytesOf(const sd_image_t& image) {
+        return {image.data, image.data + std::size_t{image.width} * image.height * image.channel};
+    }
+
+    static std::unique_ptr<LoadedNano> nano_;
+    static sd_ctx_t* context_;
+};
+
+std::unique_ptr<LoadedNano> NanoJobs::nano_;
+sd_ctx_t* NanoJobs::context_ = nullptr;
+
+TEST_F(NanoJobs, DefaultJobMakesAnIconOverTheLightBackground) {
+    const sd_image_t* image = generate("calculator", 7);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 128u);
+    EXPECT_EQ(image->height, 128u);
+    EXPECT_EQ(image->channel, 3u);
+    const auto bytes = bytesOf(*image);
+    EXPECT_EQ(bytes[0], kBackground);  // the corner is background, the icon is not
+    const auto drawn = std::count_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != kBackground; });
+    EXPECT_GT(drawn, static_cast<long>(bytes.size() / 5));
+}
+
+TEST_F(NanoJobs, ReportsEveryStepOnTheCallingThreadAndEndsLogLinesWithABreak) {
+    ASSERT_NE(generate("terminal", 3, 1, 128, 128, EULER_A, 12), nullptr);
+    ASSERT_EQ(recorder().progress.size(), 12u);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(recorder().progress[i].step, i + 1);
+        EXPECT_EQ(recorder().progress[i].steps, 12);
+        EXPECT_GE(recorder().progress[i].seconds, 0.0f);
+        EXPECT_EQ(recorder().progress[i].thread, std::this_thread::get_id());
+    }
+    EXPECT_TRUE(recorder().logged("seed 3"));
+    EXPECT_TRUE(recorder().logged("Euler ancestral"));
+    for (const auto& [level, text] : recorder().logLines) EXPECT_EQ(text.back(), '\n') << text;
+}
+
+TEST_F(NanoJobs, SameSeedSameBytesAndOtherSeedsOtherIcons) {
+    const auto first = bytesOf(*generate("calculator", 11));
+    const auto again = bytesOf(*generate("calculator", 11));
+    EXPECT_EQ(first, again);
+    int different = 0;
+    for (std::int64_t seed = 12; seed < 16; ++seed) different += bytesOf(*generate("calculator", seed)) != first;
+    EXPECT_GE(different, 2);
+}
+
+TEST_F(NanoJobs, BatchImageKUsesSeedPlusK) {
+    const sd_image_t* batch = generate("web browser", 40, 3);
+    ASSERT_NE(batch, nullptr);
+    const std::vector<std::vector<std::uint8_t>> images = {bytesOf(batch[0]), bytesOf(batch[1]), bytesOf(batch[2])};
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(bytesOf(*generate("web browser", 40 + k)), images[k]) << k;
+}
+
+TEST_F(NanoJobs, OtherSizesAreResampledAndOutOfRangeSizesRefused) {
+    const sd_image_t* image = generate("mail", 5, 1, 64, 200);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 64u);
+    EXPECT_EQ(image->height, 200u);
+    for (const auto& [width, height] : {std::pair{7, 128}, std::pair{128, 1025}, std::pair{0, 0}}) {
+        recorder().logLines.clear();
+        EXPECT_EQ(generate("mail", 5, 1, width, height), nullptr) << width << "x" << height;
+        EXPECT_TRUE(recorder().logged("refused"));
+    }
+}
+
+TEST_F(NanoJobs, UnknownPromptFallsBackToTheUnconditionalPrior) {
+    ASSERT_NE(generate("zxqv wvut", 1, 1, 128, 128, EULER_A, 6), nullptr);
+    EXPECT_TRUE(recorder().logged("unconditional"));
+}
+
+TEST_F(NanoJobs, ControlImageWithoutControlNetIsIgnoredWithAWarning) {
+    std::vector<std::uint8_t> pixels(128 * 128 * 3, 0);
+    const sd_image_t control{128, 128, 3, pixels.data()};
+    ASSERT_NE(txt2img(context_, "calendar", "", 0, 7.0f, 128, 128, EULER_A, 4, 1, 1, &control, 0.9f, 20.0f,
+                      false, ""),
+              nullptr);
+    bool warned = false;
+    for (const auto& [level, text] : recorder().logLines)
+        warned |= level == kNanoWarnLevel && text.find("control image ignored") != std::string::npos;
+    EXPECT_TRUE(warned);
+}
+
+TEST_F(NanoJobs, Img2ImgAtLowStrengthKeepsItsInputIcon) {
+    const auto start = bytesOf(*generate("calendar", 21));
+    std::vector<std::uint8_t> input = start;
+    const sd_image_t init{128, 128, 3, input.data()};
+    recorder().progress.clear();
+    const sd_image_t* result = img2img(context_, init, "calendar", "", 0, 7.0f, 128, 128, EULER, 20, 0.25f, 99,
+                                       1, nullptr, 0.9f, 20.0f, false, "");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(recorder().progress.size(), 5u);
+    EXPECT_EQ(bytesOf(*result), start);
+}
+
+TEST_F(NanoJobs, EverySamplerOnBothSchedulesAndGeneratorsProducesAnIcon) {
+    const sample_method_t methods[] = {EULER_A, EULER, HEUN, DPM2, DPMPP2S_A, DPMPP2M, DPMPP2Mv2, LCM};
+    sd_ctx_t* karrasPhilox = openModel(NANO_MODEL_FILE, CUDA_RNG, KARRAS);
+    ASSERT_NE(karrasPhilox, nullptr);
+    for (sd_ctx_t* context : {context_, karrasPhilox})
+        for (sample_method_t method : methods) {
+            const sd_image_t* image = txt2img(context, "music player", "", 0, 7.0f, 128, 128, method, 10, 4, 1,
+                                              nullptr, 0.9f, 20.0f, false, "");
+            ASSERT_NE(image, nullptr) << method;
+            EXPECT_EQ(image->data[0], kBackground) << method;
+        }
+    EXPECT_TRUE(recorder().logged("Karras schedule"));
+    EXPECT_TRUE(recorder().logged("Philox"));
+    free_sd_ctx(karrasPhilox);
+}
+
+}  // namespace
