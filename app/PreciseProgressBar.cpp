@@ -9,6 +9,7 @@ TPreciseProgressBar::TPreciseProgressBar(QWidget* parent)
     setRange(0, 100 * Resolution);
     setValue(0);
     setTextVisible(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 void TPreciseProgressBar::SetValue(double value)

@@ -1,0 +1,488 @@
+#include "ApplicationObjects.h"
+#include "CMain.h"
+#include "CProgress.h"
+#include "ImageViewer.h"
+#include "LoadedEngineDouble.h"
+#include "ModalAnswer.h"
+#include "PreciseProgressBar.h"
+#include "RandomSeed.h"
+#include "SD.FMX.h"
+#include "StderrCapture.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char* const TemplatesJson = R"([
+  {"template": "Calculator", "prompt": "calculator", "negative": "blurry"},
+  {"template": "Two lines", "prompt": "first\nsecond", "negative": true},
+  {"template": "Null prompt", "prompt": null, "negative": "sharp"},
+  {"template": "No negative", "prompt": "only prompt"},
+  {"template": "Object prompt", "prompt": {}, "negative": "x"},
+  {"template": "Calculator", "prompt": "second calculator", "negative": 5}
+])";
+
+// Index of each argument in the double's record of a txt2img call.
+enum Txt2ImgArg {
+    ArgContext, ArgPrompt, ArgNegative, ArgClipSkip, ArgCfgScale, ArgWidth, ArgHeight, ArgSampleMethod,
+    ArgSampleSteps, ArgSeed, ArgBatchCount, ArgControlImage, ArgControlStrength, ArgStyleStrength,
+    ArgNormalizeInput, ArgInputIdImagesPath
+};
+
+// Lets the UI thread's event loop wait once, as it does when the application falls idle.
+void fallIdle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Types the name into the save dialog's name field and confirms, as a person would.
+void typeFileName(QFileDialog* dialog, const QString& name)
+{
+    auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(field);
+    field->clear();
+    QTest::keyClicks(field, name);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+// Receives the address that the Home action asks the system to open.
+class TUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+} // namespace
+
+// Every case runs on a fresh install-like tree: the working directory bin/
+// holds templates.json, ../Models/nano.ckpt exists, the engine double is loaded.
+class WindowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsEmptyWithActionsDisabled();
+    void createEnabledByTrimmedPrompt_data();
+    void createEnabledByTrimmedPrompt();
+    void createdIconReachesViewerAndList();
+    void promptsReachEngineTrimmedWithDialogSettings();
+    void twoCreationsLeaveOneEntry();
+    void failedCreationShowsErrorAndKeepsWindow_data();
+    void failedCreationShowsErrorAndKeepsWindow();
+    void choosingTemplateFillsEditors_data();
+    void choosingTemplateFillsEditors();
+    void choosingSameTemplateAgainKeepsEdits();
+    void saveFlow_data();
+    void saveFlow();
+    void saveDialogOffersLastName();
+    void homeOpensConfiguredAddress();
+
+    void progressDialogLayout();
+    void progressBarFollowsSteps_data();
+    void progressBarFollowsSteps();
+    void everyRunDrawsNewSeedInRange();
+    void logLinesReachStandardErrorAsWritten();
+
+private:
+    void setEmits(std::vector<recording::Emit> emits);
+    void create(const QString& prompt, const QString& negative = QString());
+
+    std::unique_ptr<QTemporaryDir> FRoot;
+    QString FPreviousDir;
+    std::unique_ptr<LoadedEngineDouble> FEngine;
+    std::unique_ptr<TApplicationObjects> FObjects;
+};
+
+void WindowsTest::init()
+{
+    FRoot = std::make_unique<QTemporaryDir>();
+    QVERIFY(FRoot->isValid());
+    QDir root(FRoot->path());
+    QVERIFY(root.mkpath("bin") && root.mkpath("Models"));
+    writeFile(root.filePath("Models/nano.ckpt"), "model");
+    writeFile(root.filePath("bin/templates.json"), TemplatesJson);
+    FPreviousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(root.filePath("bin")));
+
+    FEngine = std::make_unique<LoadedEngineDouble>();
+    FObjects = std::make_unique<TApplicationObjects>();
+    FObjects->Create();
+    FormMain->show();
+    fallIdle();
+}
+
+void WindowsTest::cleanup()
+{
+    FObjects.reset();
+    FEngine.reset();
+    QDir::setCurrent(FPreviousDir);
+    FRoot.reset();
+}
+
+void WindowsTest::setEmits(std::vector<recording::Emit> emits)
+{
+    std::lock_guard lock((*FEngine)->mutex);
+    (*FEngine)->script.emits["txt2img"] = std::move(emits);
+}
+
+void WindowsTest::create(const QString& prompt, const QString& negative)
+{
+    FormMain->mmoPrompt->setPlainText(prompt);
+    FormMain->mmoNegative->setPlainText(negative);
+    fallIdle();
+    QVERIFY(FormMain->actCreate->isEnabled());
+    FormMain->actCreate->trigger();
+    fallIdle();
+}
+
+void WindowsTest::startsEmptyWithActionsDisabled()
+{
+    QCOMPARE(FormMain->windowTitle(), QStringLiteral("Vantorel"));
+    QCOMPARE(FormMain->cbbTemplate->count(), 6);
+    QCOMPARE(FormMain->cbbTemplate->currentIndex(), -1);
+    QVERIFY(FormMain->mmoPrompt->toPlainText().isEmpty());
+    QVERIFY(FormMain->mmoNegative->toPlainText().isEmpty());
+    QVERIFY(FormMain->lstIcon->isHidden());
+    QVERIFY(FormMain->imgView->Bitmap().isNull());
+    QVERIFY(!FormMain->actCreate->isEnabled());
+    QVERIFY(!FormMain->actSaveIcon->isEnabled());
+    QVERIFY(FormMain->actExit->isEnabled());
+    QVERIFY(FormMain->actHome->isEnabled());
+    QVERIFY(!FormProgress->isVisible());
+    QVERIFY(FormProgress->Outputs().isEmpty());
+}
+
+void WindowsTest::createEnabledByTrimmedPrompt_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("negative");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("empty") << "" << "blurry" << false;
+    QTest::newRow("blanks, tabs and line breaks") << " \t\n  \r\n" << "blurry" << false;
+    QTest::newRow("word, empty negative") << "calculator" << "" << true;
+    QTest::newRow("word between line breaks") << "\n calculator \n" << "" << true;
+}
+
+void WindowsTest::createEnabledByTrimmedPrompt()
+{
+    QFETCH(QString, prompt);
+    QFETCH(QString, negative);
+    QFETCH(bool, enabled);
+    FormMain->mmoPrompt->setPlainText(prompt);
+    FormMain->mmoNegative->setPlainText(negative);
+    fallIdle();
+    QCOMPARE(FormMain->actCreate->isEnabled(), enabled);
+    QCOMPARE(FormMain->btnGenerate->isEnabled(), enabled);
+}
+
+void WindowsTest::createdIconReachesViewerAndList()
+{
+    create("calculator");
+    QVERIFY(!FormProgress->isVisible());
+    QCOMPARE(FormProgress->Outputs().size(), 1);
+    const QImage icon = FormProgress->Outputs().first();
+    QCOMPARE(icon.size(), QSize(128, 128));
+    QCOMPARE(FormMain->imgView->Bitmap(), icon);
+    QVERIFY(FormMain->lstIcon->isVisible());
+    QCOMPARE(FormMain->lstIcon->count(), 1);
+    QCOMPARE(FormMain->lstIcon->item(0)->text(), QStringLiteral("Icon(128x128)"));
+    QVERIFY(FormMain->lstIcon->selectedItems().isEmpty());
+    QVERIFY(FormMain->actSaveIcon->isEnabled());
+
+    // A click on the empty part of the list changes nothing; one on the entry shows its icon.
+    FormMain->imgView->SetBitmap(QImage(16, 16, QImage::Format_ARGB32));
+    QListWidget* list = FormMain->lstIcon;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->viewport()->height() - 5));
+    QCOMPARE(FormMain->imgView->Bitmap().size(), QSize(16, 16));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QCOMPARE(FormMain->imgView->Bitmap(), icon);
+}
+
+void WindowsTest::promptsReachEngineTrimmedWithDialogSettings()
+{
+    create("  red apple \nsecond line\r\n", "\t blurry, text \n");
+    const auto calls = (*FEngine)->callsTo("txt2img");
+    QCOMPARE(calls.size(), size_t(1));
+    const std::vector<std::string>& args = calls.front().args;
+    QCOMPARE(args[ArgPrompt], std::string("red apple \nsecond line"));
+    QCOMPARE(args[ArgNegative], std::string("blurry, text"));
+    QCOMPARE(args[ArgClipSkip], std::string("-1"));
+    QCOMPARE(args[ArgCfgScale], std::string("7"));
+    QCOMPARE(args[ArgWidth], std::string("128"));
+    QCOMPARE(args[ArgHeight], std::string("128"));
+    QCOMPARE(args[ArgSampleMethod], recording::text(int32_t(EULER_A)));
+    QCOMPARE(args[ArgSampleSteps], std::string("20"));
+    QCOMPARE(args[ArgBatchCount], std::string("1"));
+    QCOMPARE(args[ArgControlImage], std::string("null"));
+    QCOMPARE(args[ArgControlStrength], recording::text(0.9f));
+    QCOMPARE(args[ArgStyleStrength], std::string("20"));
+    QCOMPARE(args[ArgNormalizeInput], std::string("false"));
+    QCOMPARE(FormProgress->sdIcon()->ModelPath(), QStringLiteral("../Models/nano.ckpt"));
+}
+
+void WindowsTest::twoCreationsLeaveOneEntry()
+{
+    create("calculator");
+    create("web browser");
+    QCOMPARE((*FEngine)->callsTo("txt2img").size(), size_t(2));
+    QCOMPARE((*FEngine)->callsTo("new_sd_ctx").size(), size_t(1));
+    QCOMPARE(FormMain->lstIcon->count(), 1);
+    QCOMPARE(FormMain->lstIcon->item(0)->text(), QStringLiteral("Icon(128x128)"));
+    QCOMPARE(FormMain->imgView->Bitmap(), FormProgress->Outputs().first());
+}
+
+void WindowsTest::failedCreationShowsErrorAndKeepsWindow_data()
+{
+    QTest::addColumn<bool>("succeedFirst");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("model file missing") << false << "Model File does not exist.";
+    QTest::newRow("engine context not opened") << false << "Failed to init Stable Diffusion.";
+    QTest::newRow("no image after a good run") << true << "Stable Diffusion returned no image.";
+}
+
+void WindowsTest::failedCreationShowsErrorAndKeepsWindow()
+{
+    QFETCH(bool, succeedFirst);
+    QFETCH(QString, message);
+    if (succeedFirst)
+        create("calculator");
+    const QImage shownBefore = FormMain->imgView->Bitmap();
+    const bool listShownBefore = FormMain->lstIcon->isVisible();
+    {
+        std::lock_guard lock((*FEngine)->mutex);
+        recording::Script& script = (*FEngine)->script;
+        script.nullContext = message.startsWith("Failed to init");
+        script.nullImages = message.contains("no image");
+    }
+    if (message.startsWith("Model File"))
+        QVERIFY(QFile::remove("../Models/nano.ckpt"));
+
+    TMessageBoxReader box;
+    create("calculator");
+    QVERIFY(box.Answered());
+    QCOMPARE(box.Shown.title, QStringLiteral("Error"));
+    QCOMPARE(box.Shown.text, message);
+    QVERIFY(!FormProgress->isVisible());
+    QCOMPARE(FormMain->imgView->Bitmap(), shownBefore);
+    QCOMPARE(FormMain->lstIcon->isVisible(), listShownBefore);
+    QCOMPARE(FormMain->lstIcon->count(), succeedFirst ? 1 : 0);
+    QCOMPARE(FormMain->actSaveIcon->isEnabled(), succeedFirst);
+}
+
+void WindowsTest::choosingTemplateFillsEditors_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("negative");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("plain texts") << 0 << "calculator" << "blurry" << "";
+    QTest::newRow("line break and true") << 1 << "first\nsecond" << "true" << "";
+    QTest::newRow("null prompt empties") << 2 << "" << "sharp" << "";
+    QTest::newRow("negative absent") << 3 << "only prompt" << "old negative" << "Value 'negative' not found.";
+    QTest::newRow("prompt an object") << 4 << "old prompt" << "old negative"
+                                      << "Conversion from object to string is not supported.";
+    QTest::newRow("same name, own element") << 5 << "second calculator" << "5" << "";
+}
+
+void WindowsTest::choosingTemplateFillsEditors()
+{
+    QFETCH(int, index);
+    QFETCH(QString, prompt);
+    QFETCH(QString, negative);
+    QFETCH(QString, error);
+    FormMain->mmoPrompt->setPlainText("old prompt");
+    FormMain->mmoNegative->setPlainText("old negative");
+
+    TMessageBoxReader box;
+    FormMain->cbbTemplate->setCurrentIndex(index);
+    QCOMPARE(FormMain->mmoPrompt->toPlainText(), prompt);
+    QCOMPARE(FormMain->mmoNegative->toPlainText(), negative);
+    QCOMPARE(box.Answered(), !error.isEmpty());
+    if (!error.isEmpty()) {
+        QCOMPARE(box.Shown.title, QStringLiteral("Error"));
+        QCOMPARE(box.Shown.text, error);
+    }
+    QCOMPARE(FormMain->mmoPrompt->document()->blockCount(), int(prompt.count(u'\n')) + 1);
+}
+
+void WindowsTest::choosingSameTemplateAgainKeepsEdits()
+{
+    FormMain->cbbTemplate->setCurrentIndex(0);
+    FormMain->mmoPrompt->setPlainText("my calculator");
+    FormMain->cbbTemplate->setCurrentIndex(0);
+    QCOMPARE(FormMain->mmoPrompt->toPlainText(), QStringLiteral("my calculator"));
+    fallIdle();
+    QVERIFY(FormMain->actCreate->isEnabled());
+}
+
+void WindowsTest::saveFlow_data()
+{
+    QTest::addColumn<QString>("typed");    // empty: the dialog is cancelled
+    QTest::addColumn<QString>("written");  // the file that must hold the icon
+    QTest::addColumn<QByteArray>("signature");
+    QTest::addColumn<QString>("error");
+    const QByteArray ico("\0\0\1\0\6\0", 6);
+    QTest::newRow("cancel writes nothing") << "" << "" << QByteArray() << "";
+    QTest::newRow("default extension ico") << "out" << "out.ico" << ico << "";
+    QTest::newRow("png by extension") << "out.png" << "out.png" << QByteArray("\x89PNG") << "";
+    QTest::newRow("existing file replaced without a question") << "existing.ico" << "existing.ico" << ico << "";
+    QTest::newRow("unknown extension") << "out.xyz" << "" << QByteArray() << "Saving bitmap failed (%1).";
+}
+
+void WindowsTest::saveFlow()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, signature);
+    QFETCH(QString, error);
+    QTemporaryDir target;
+    writeFile(target.filePath("existing.ico"), "old");
+    create("calculator");
+
+    TModalAnswer<QFileDialog> answer([&](QFileDialog* dialog) {
+        if (typed.isEmpty()) {
+            dialog->reject();
+        } else {
+            typeFileName(dialog, target.filePath(typed));
+        }
+    });
+    TMessageBoxReader box;
+    FormMain->actSaveIcon->trigger();
+    QVERIFY(answer.Answered());
+
+    QStringList expectedFiles{"existing.ico"};
+    if (!written.isEmpty() && written != "existing.ico")
+        expectedFiles.append(written);
+    expectedFiles.sort();
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files), expectedFiles);
+    if (!written.isEmpty()) {
+        QFile file(target.filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith(signature));
+    }
+    QCOMPARE(box.Answered(), !error.isEmpty());
+    if (!error.isEmpty()) {
+        QCOMPARE(box.Shown.title, QStringLiteral("Error"));
+        QCOMPARE(box.Shown.text, error.arg(target.filePath(typed)));
+    }
+}
+
+void WindowsTest::saveDialogOffersLastName()
+{
+    QTemporaryDir target;
+    create("calculator");
+    const QString chosen = target.filePath("first.ico");
+    {
+        TModalAnswer<QFileDialog> answer([&](QFileDialog* dialog) { typeFileName(dialog, chosen); });
+        FormMain->actSaveIcon->trigger();
+    }
+    QString offered;
+    TModalAnswer<QFileDialog> answer([&](QFileDialog* dialog) {
+        offered = QDir(dialog->directory()).filePath(dialog->findChild<QLineEdit*>("fileNameEdit")->text());
+        dialog->reject();
+    });
+    FormMain->actSaveIcon->trigger();
+    QCOMPARE(offered, chosen);
+    QCOMPARE(FormMain->dlgSave->defaultSuffix(), QStringLiteral("ico"));
+    QCOMPARE(FormMain->dlgSave->nameFilters().size(), 1);
+    QVERIFY(FormMain->dlgSave->testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+void WindowsTest::homeOpensConfiguredAddress()
+{
+    TUrlCatcher catcher;
+    const QUrl home(QStringLiteral(VANTOREL_HOME_URL));
+    QDesktopServices::setUrlHandler(home.scheme(), &catcher, "open");
+    FormMain->actHome->trigger();
+    QDesktopServices::unsetUrlHandler(home.scheme());
+    QCOMPARE(catcher.opened, QList<QUrl>{home});
+}
+
+void WindowsTest::progressDialogLayout()
+{
+    QVERIFY(FormProgress->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(FormProgress->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(FormProgress->size(), QSize(644, 52));
+    QCOMPARE(FormProgress->pbProgress()->Value(), 0.0);
+    FormProgress->show();
+    QCOMPARE(FormProgress->pbProgress()->geometry(), FormProgress->rect());
+    FormProgress->hide();
+}
+
+void WindowsTest::progressBarFollowsSteps_data()
+{
+    using recording::Emit;
+    QTest::addColumn<std::vector<Emit>>("reports");
+    QTest::addColumn<double>("value");
+    auto step = [](int32_t s, int32_t of) { return Emit{Emit::Progress, 0, {}, s, of, 0.5f}; };
+    QTest::newRow("5 of 20") << std::vector<Emit>{step(5, 20)} << 25.0;
+    QTest::newRow("20 of 20") << std::vector<Emit>{step(5, 20), step(20, 20)} << 100.0;
+    QTest::newRow("1 of 3") << std::vector<Emit>{step(1, 3)} << double(1) / double(3) * 100.0;
+    QTest::newRow("no steps leaves the bar") << std::vector<Emit>{step(5, 20), step(3, 0), step(1, -2)} << 25.0;
+}
+
+void WindowsTest::progressBarFollowsSteps()
+{
+    QFETCH(std::vector<recording::Emit>, reports);
+    QFETCH(double, value);
+    setEmits(reports);
+    TFormProgress::Execute("calculator", "");
+    QCOMPARE(FormProgress->pbProgress()->Value(), value);
+
+    // The next run starts from where the bar was left.
+    setEmits({});
+    TFormProgress::Execute("calculator", "");
+    QCOMPARE(FormProgress->pbProgress()->Value(), value);
+}
+
+void WindowsTest::everyRunDrawsNewSeedInRange()
+{
+    TFormProgress::Execute("calculator", "blurry");
+    TFormProgress::Execute("calculator", "blurry");
+    const auto calls = (*FEngine)->callsTo("txt2img");
+    QCOMPARE(calls.size(), size_t(2));
+    const qint64 first = std::stoll(calls[0].args[ArgSeed]);
+    const qint64 second = std::stoll(calls[1].args[ArgSeed]);
+    QVERIFY(first >= 0 && first <= MaxRandomSeed);
+    QVERIFY(second >= 0 && second <= MaxRandomSeed);
+    QVERIFY(first != second);
+}
+
+void WindowsTest::logLinesReachStandardErrorAsWritten()
+{
+    using recording::Emit;
+    const std::string line = "sampling %d of %s 100%\n";
+    setEmits({Emit{Emit::Log, 3, line}, Emit{Emit::Log, 0, "no line break"}});
+    TStderrCapture capture;
+    TFormProgress::Execute("calculator", "");
+    QCOMPARE(capture.Written(), QByteArray::fromStdString(line + "no line break"));
+}
+
+Q_DECLARE_METATYPE(std::vector<recording::Emit>)
+
+QTEST_MAIN(WindowsTest)
+#include "WindowsTest.moc"
