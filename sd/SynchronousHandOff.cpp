@@ -63,7 +63,10 @@ public:
             }
             lock.lock();
             next->done = true;
+            // Woken after the unlock, the waiter need not wait for the mutex again.
+            lock.unlock();
             handOff.ran.notify_all();
+            lock.lock();
         }
     }
 

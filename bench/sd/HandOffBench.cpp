@@ -1,6 +1,7 @@
 // One synchronous hand-off: a worker raising DoProgress with a trivial handler
 // while the UI thread runs its event loop, against a plain two-thread ping-pong
 // over a mutex and a condition variable with the same number of round trips.
+// Both sides notify after unlocking, so that a woken thread finds the mutex free.
 
 #include "RatioReporter.h"
 #include "SD.FMX.h"
@@ -54,7 +55,9 @@ void PingPong(benchmark::State& state)
             for (int32_t step = 1; step <= roundTrips; ++step) {
                 std::unique_lock lock(mutex);
                 requested = true;
+                lock.unlock();
                 changed.notify_all();
+                lock.lock();
                 changed.wait(lock, [&] { return !requested; });
             }
         });
@@ -63,6 +66,7 @@ void PingPong(benchmark::State& state)
             changed.wait(lock, [&] { return requested; });
             ++handled;
             requested = false;
+            lock.unlock();
             changed.notify_all();
         }
         worker.join();
