@@ -1,6 +1,7 @@
 #include "DiffusionEngine.h"
 
 #include "Callbacks.h"
+#include "GuidedPrior.h"
 #include "LatentEncoder.h"
 #include "ModelReader.h"
 #include "Resampler.h"
@@ -33,7 +34,10 @@ std::vector<float> encodeAll(const IconModel& model) {
 
 std::string joined(const std::vector<std::string>& words) {
     std::string text;
-    for (const auto& word : words) text += (text.empty() ? "" : " ") + word;
+    for (const auto& word : words) {
+        if (!text.empty()) text += ' ';
+        text += word;
+    }
     return text;
 }
 
@@ -64,7 +68,7 @@ DiffusionEngine::DiffusionEngine(IconModel model, const EngineSettings& settings
       latents_(encodeAll(model_), std::size_t{model_.latentSide} * model_.latentSide * 3),
       matcher_(model_), pool_(settings.threads), denoiser_(latents_, pool_) {}
 
-std::vector<PriorEntry> DiffusionEngine::guidedPrior(const GenerationRequest& request) const {
+std::vector<PriorEntry> DiffusionEngine::promptPrior(const GenerationRequest& request) const {
     const PromptMatch positive = matcher_.match(request.prompt);
     const PromptMatch negative = matcher_.match(request.negativePrompt);
     if (!positive.knownWords.empty())
@@ -77,17 +81,7 @@ std::vector<PriorEntry> DiffusionEngine::guidedPrior(const GenerationRequest& re
     if (!negative.knownWords.empty())
         logFormat(NANO_LOG_INFO, "negative prompt words used: %s", joined(negative.knownWords).c_str());
 
-    // The guided prior of the mixture: g log w(prompt) + (1 - g) log w(negative).
-    // An unknown or empty prompt is the uniform prior, whose log weight is a constant.
-    const double g = request.guidance;
-    std::vector<PriorEntry> prior(model_.count());
-    for (std::size_t i = 0; i < model_.count(); ++i) {
-        const double positiveScore = positive.scores.empty() ? 0.0 : positive.scores[i];
-        const double negativeScore = negative.scores.empty() ? 0.0 : negative.scores[i];
-        prior[i] = {static_cast<std::uint32_t>(i),
-                    (g * positiveScore + (1.0 - g) * negativeScore) / kPromptTemperature};
-    }
-    return prior;
+    return guidedPrior(positive, negative, request.guidance, model_.count());
 }
 
 std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRequest& request) {
@@ -102,7 +96,7 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
         return std::nullopt;
     }
     const auto start = Clock::now();
-    denoiser_.setPrior(guidedPrior(request));
+    denoiser_.setPrior(promptPrior(request));
 
     std::vector<double> sigmas = sigmaSchedule(settings_.schedule, request.steps);
     std::optional<std::vector<float>> initialLatent;

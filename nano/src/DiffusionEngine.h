@@ -39,9 +39,6 @@ struct GenerationRequest {
 // One opened icon model and everything a job needs to sample from it.
 class DiffusionEngine {
 public:
-    // Temperature that turns prompt match scores into log prior weights.
-    static constexpr double kPromptTemperature = 0.05;
-
     // Returns null and sets error when the model file is unusable.
     static std::unique_ptr<DiffusionEngine> open(const std::string& modelPath,
                                                  const EngineSettings& settings, std::string& error);
@@ -50,11 +47,13 @@ public:
     std::optional<std::vector<Picture>> generate(const GenerationRequest& request);
 
     const IconModel& model() const { return model_; }
+    const ExemplarLatents& latents() const { return latents_; }
+    const PromptMatcher& matcher() const { return matcher_; }
 
 private:
     DiffusionEngine(IconModel model, const EngineSettings& settings);
 
-    std::vector<PriorEntry> guidedPrior(const GenerationRequest& request) const;
+    std::vector<PriorEntry> promptPrior(const GenerationRequest& request) const;
     Picture sampleOne(const GenerationRequest& request, const std::vector<double>& sigmas,
                       const std::vector<float>* initialLatent, std::int64_t seed);
     Picture composeResult(const std::vector<ExemplarWeight>& weights) const;

@@ -1,5 +1,7 @@
 #include "PosteriorDenoiser.h"
 
+#include "RowKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,19 +12,6 @@ namespace {
 
 constexpr std::size_t kChunk = 32;
 constexpr std::size_t kMinimumPerThread = 256;
-
-double dot(const double* x, const float* row, std::size_t n) {
-    double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-    std::size_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        a0 += x[k] * row[k];
-        a1 += x[k + 1] * row[k + 1];
-        a2 += x[k + 2] * row[k + 2];
-        a3 += x[k + 3] * row[k + 3];
-    }
-    for (; k < n; ++k) a0 += x[k] * row[k];
-    return (a0 + a1) + (a2 + a3);
-}
 
 }  // namespace
 
@@ -49,6 +38,8 @@ void PosteriorDenoiser::evaluatePart(int part, int parts, const Latent& x, doubl
     partial.sum.assign(dimension, 0.0);
     partial.logits.clear();
     partial.rowsRead = 0;
+
+    // First pass: the logit of every exemplar that can matter.
     for (std::size_t chunk = part * kChunk; chunk < prior_.size(); chunk += parts * kChunk) {
         const std::size_t end = std::min(chunk + kChunk, prior_.size());
         for (std::size_t c = chunk; c < end; ++c) {
@@ -57,23 +48,21 @@ void PosteriorDenoiser::evaluatePart(int part, int parts, const Latent& x, doubl
             const double gap = xNorm - latents_.norm(i);
             const double bound = prior_[c].logWeight - gap * gap * inverseTwoVariance;
             if (bound < partial.maxLogit - kNegligibleLogit) continue;
-            const float* row = latents_.row(i);
             ++partial.rowsRead;
-            const double squaredDistance =
-                std::max(0.0, xSquared - 2.0 * dot(x.data(), row, dimension) + latents_.squaredNorm(i));
+            const double squaredDistance = std::max(
+                0.0, xSquared - 2.0 * dotRow(x.data(), latents_.row(i), dimension) + latents_.squaredNorm(i));
             const double logit = prior_[c].logWeight - squaredDistance * inverseTwoVariance;
             if (logit < partial.maxLogit - kNegligibleLogit) continue;
-            if (logit > partial.maxLogit) {
-                const double rescale = std::exp(partial.maxLogit - logit);
-                partial.total *= rescale;
-                for (double& s : partial.sum) s *= rescale;
-                partial.maxLogit = logit;
-            }
-            const double weight = std::exp(logit - partial.maxLogit);
-            partial.total += weight;
-            for (std::size_t k = 0; k < dimension; ++k) partial.sum[k] += weight * row[k];
+            partial.maxLogit = std::max(partial.maxLogit, logit);
             partial.logits.emplace_back(i, logit);
         }
+    }
+    // Second pass: the weighted sum of the exemplars whose weight is not negligible.
+    for (const auto& [exemplar, logit] : partial.logits) {
+        if (logit < partial.maxLogit - kNegligibleLogit) continue;
+        const double weight = std::exp(logit - partial.maxLogit);
+        partial.total += weight;
+        addScaledRow(partial.sum.data(), weight, latents_.row(exemplar), dimension);
     }
 }
 

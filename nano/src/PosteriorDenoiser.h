@@ -22,9 +22,12 @@ struct ExemplarWeight {
 // The exact posterior mean of the exemplars under a Gaussian of width sigma
 // around x and a prior over the exemplars:
 //   D(x, sigma) = sum_i softmax_i(log w_i - |x - x_i|^2 / (2 sigma^2)) x_i.
-// Logits come from <x, x_i> and precomputed norms in double; the softmax is a
-// streaming log-sum-exp. Exemplars whose logit provably lies more than
-// kNegligibleLogit below the best one are skipped without reading their row.
+// Logits come from <x, x_i> and precomputed norms in double. Each thread takes
+// every parts-th chunk of the prior (best prior first) and keeps a running
+// maximum logit: an exemplar whose logit provably lies more than
+// kNegligibleLogit below it is skipped without reading its row, and only
+// exemplars within that margin are summed, in a second pass. The threads'
+// log-sum-exps are merged by rescaling to the overall maximum.
 class PosteriorDenoiser {
 public:
     static constexpr double kNegligibleLogit = 40.0;

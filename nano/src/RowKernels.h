@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+
+namespace nano {
+
+// The denoiser's inner loops over one exemplar row, in double precision.
+// They use AVX2 with FMA where the processor has it, else the portable build.
+
+// sum over k of x[k] * row[k]
+double dotRow(const double* x, const float* row, std::size_t n);
+// sum[k] += weight * row[k]
+void addScaledRow(double* sum, double weight, const float* row, std::size_t n);
+
+}  // namespace nano
