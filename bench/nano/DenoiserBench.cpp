@@ -6,6 +6,7 @@
 #include "DiffusionEngine.h"
 #include "GuidedPrior.h"
 #include "NormalSource.h"
+#include "Sampler.h"
 #include "SigmaSchedule.h"
 
 #include <benchmark/benchmark.h>
@@ -84,26 +85,35 @@ void DenoiserEvaluation(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * rows * fixture().engine->latents().dimension() * sizeof(float));
 }
 
-// Streams the same number of rows once, on the same threads, summing them.
+// Reads rows exemplar rows once, split across the pool like the denoiser,
+// wrapping around the matrix when rows exceeds it.
+void streamRows(std::size_t rows) {
+    const auto& latents = fixture().engine->latents();
+    double sums[kThreads] = {};
+    fixture().pool->run(kThreads, [&](int part) {
+        float lanes[8] = {};
+        std::size_t row = rows * part / kThreads;
+        const std::size_t end = rows * (part + 1) / kThreads;
+        while (row < end) {
+            const std::size_t start = row % latents.count();
+            const std::size_t span = std::min(end - row, latents.count() - start);
+            const float* p = latents.row(start);
+            const float* stop = p + span * latents.dimension();
+            for (; p + 8 <= stop; p += 8)
+                for (int l = 0; l < 8; ++l) lanes[l] += p[l];
+            row += span;
+        }
+        for (float lane : lanes) sums[part] += lane;
+    });
+    benchmark::DoNotOptimize(sums);
+}
+
 void MemoryFloor(benchmark::State& state) {
     const EvaluationCase& c = kCases[state.range(0)];
     const std::size_t rows = preparePrior(c);
-    const auto& latents = fixture().engine->latents();
-    const std::size_t floats = rows * latents.dimension();
-    double sums[kThreads] = {};
-    for (auto _ : state) {
-        fixture().pool->run(kThreads, [&](int part) {
-            const float* begin = latents.row(0) + floats * part / kThreads;
-            const float* end = latents.row(0) + floats * (part + 1) / kThreads;
-            float lanes[8] = {};
-            for (const float* p = begin; p + 8 <= end; p += 8)
-                for (int l = 0; l < 8; ++l) lanes[l] += p[l];
-            for (float lane : lanes) sums[part] += lane;
-        });
-        benchmark::DoNotOptimize(sums);
-    }
+    for (auto _ : state) streamRows(rows);
     state.counters["rows"] = static_cast<double>(rows);
-    state.SetBytesProcessed(state.iterations() * floats * sizeof(float));
+    state.SetBytesProcessed(state.iterations() * rows * fixture().engine->latents().dimension() * sizeof(float));
 }
 
 void DefaultJob(benchmark::State& state) {
@@ -116,21 +126,39 @@ void DefaultJob(benchmark::State& state) {
     }
 }
 
-// The floor of a whole job: its twenty evaluations' first-step bytes, streamed.
+// Rows the default job's twenty evaluations read, counted along the same sampler path.
+std::size_t defaultJobRows(std::int64_t seed) {
+    auto& f = fixture();
+    preparePrior(kCases[0]);
+    const auto sigmas = nano::sigmaSchedule(DEFAULT, 20);
+    auto noise = nano::makeNormalSource(STD_DEFAULT_RNG, static_cast<std::uint64_t>(seed));
+    std::vector<float> draws(f.engine->latents().dimension());
+    noise->fill(draws.data(), draws.size());
+    nano::Latent x(draws.size());
+    for (std::size_t k = 0; k < x.size(); ++k) x[k] = sigmas.front() * draws[k];
+    std::size_t rows = 0;
+    nano::runSampler(
+        EULER_A,
+        [&](const nano::Latent& at, double sigma, nano::Latent& out) {
+            f.denoiser->denoise(at, sigma, out);
+            rows += f.denoiser->lastRowsRead();
+        },
+        x, sigmas, *noise, [](int, int) {});
+    return rows;
+}
+
+// The floor of a whole job: streaming the rows its evaluations read, and the
+// full-size picture it composes, once.
 void DefaultJobFloor(benchmark::State& state) {
-    const std::size_t rows = preparePrior(kCases[0]);
-    const auto& latents = fixture().engine->latents();
-    const std::size_t floats = rows * latents.dimension();
-    double sum = 0;
+    const auto& model = fixture().engine->model();
+    const std::size_t rows = defaultJobRows(1);
     for (auto _ : state) {
-        for (int step = 0; step < 20; ++step) {
-            float lanes[8] = {};
-            for (const float* p = latents.row(0); p + 8 <= latents.row(0) + floats; p += 8)
-                for (int l = 0; l < 8; ++l) lanes[l] += p[l];
-            for (float lane : lanes) sum += lane;
-        }
-        benchmark::DoNotOptimize(sum);
+        streamRows(rows);
+        std::uint64_t bytes = 0;
+        for (std::size_t b = 0; b < model.pictureBytes(); ++b) bytes += model.picture(0)[b];
+        benchmark::DoNotOptimize(bytes);
     }
+    state.counters["rows"] = static_cast<double>(rows);
 }
 
 BENCHMARK(DenoiserEvaluation)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -26,20 +26,25 @@ void PosteriorDenoiser::setPrior(std::vector<PriorEntry> prior) {
     prior_ = std::move(prior);
 }
 
-void PosteriorDenoiser::evaluatePart(int part, int parts, const Latent& x, double sigma,
+double PosteriorDenoiser::logit(std::size_t candidate, const Latent& x, double xSquared,
+                                double inverseTwoVariance) const {
+    const std::uint32_t i = prior_[candidate].exemplar;
+    const double squaredDistance = std::max(
+        0.0, xSquared - 2.0 * dotRow(x.data(), latents_.row(i), x.size()) + latents_.squaredNorm(i));
+    return prior_[candidate].logWeight - squaredDistance * inverseTwoVariance;
+}
+
+void PosteriorDenoiser::evaluatePart(int part, int parts, const Latent& x, double xSquared,
+                                     double inverseTwoVariance, double knownLogit,
                                      Partial& partial) const {
     const std::size_t dimension = latents_.dimension();
-    double xSquared = 0.0;
-    for (double v : x) xSquared += v * v;
     const double xNorm = std::sqrt(xSquared);
-    const double inverseTwoVariance = 1.0 / (2.0 * sigma * sigma);
-    partial.maxLogit = -std::numeric_limits<double>::infinity();
+    partial.maxLogit = knownLogit;
     partial.total = 0.0;
     partial.sum.assign(dimension, 0.0);
     partial.logits.clear();
     partial.rowsRead = 0;
 
-    // First pass: the logit of every exemplar that can matter.
     for (std::size_t chunk = part * kChunk; chunk < prior_.size(); chunk += parts * kChunk) {
         const std::size_t end = std::min(chunk + kChunk, prior_.size());
         for (std::size_t c = chunk; c < end; ++c) {
@@ -49,27 +54,34 @@ void PosteriorDenoiser::evaluatePart(int part, int parts, const Latent& x, doubl
             const double bound = prior_[c].logWeight - gap * gap * inverseTwoVariance;
             if (bound < partial.maxLogit - kNegligibleLogit) continue;
             ++partial.rowsRead;
-            const double squaredDistance = std::max(
-                0.0, xSquared - 2.0 * dotRow(x.data(), latents_.row(i), dimension) + latents_.squaredNorm(i));
-            const double logit = prior_[c].logWeight - squaredDistance * inverseTwoVariance;
-            if (logit < partial.maxLogit - kNegligibleLogit) continue;
-            partial.maxLogit = std::max(partial.maxLogit, logit);
-            partial.logits.emplace_back(i, logit);
+            const double value = logit(c, x, xSquared, inverseTwoVariance);
+            if (value < partial.maxLogit - kNegligibleLogit) continue;
+            if (value > partial.maxLogit) {
+                const double rescale = std::exp(partial.maxLogit - value);
+                partial.total *= rescale;
+                for (double& s : partial.sum) s *= rescale;
+                partial.maxLogit = value;
+            }
+            const double weight = std::exp(value - partial.maxLogit);
+            partial.total += weight;
+            addScaledRow(partial.sum.data(), weight, latents_.row(i), dimension);
+            partial.logits.emplace_back(i, value);
         }
-    }
-    // Second pass: the weighted sum of the exemplars whose weight is not negligible.
-    for (const auto& [exemplar, logit] : partial.logits) {
-        if (logit < partial.maxLogit - kNegligibleLogit) continue;
-        const double weight = std::exp(logit - partial.maxLogit);
-        partial.total += weight;
-        addScaledRow(partial.sum.data(), weight, latents_.row(exemplar), dimension);
     }
 }
 
 void PosteriorDenoiser::denoise(const Latent& x, double sigma, Latent& denoised) {
     const int parts = static_cast<int>(std::clamp<std::size_t>(
         prior_.size() / kMinimumPerThread, 1, static_cast<std::size_t>(pool_.size())));
-    pool_.run(parts, [&](int part) { evaluatePart(part, parts, x, sigma, partials_[part]); });
+    double xSquared = 0.0;
+    for (double v : x) xSquared += v * v;
+    const double inverseTwoVariance = 1.0 / (2.0 * sigma * sigma);
+    // The best-prior exemplar's logit lets every thread prune from its first row on.
+    const double knownLogit = prior_.empty() ? -std::numeric_limits<double>::infinity()
+                                             : logit(0, x, xSquared, inverseTwoVariance);
+    pool_.run(parts, [&](int part) {
+        evaluatePart(part, parts, x, xSquared, inverseTwoVariance, knownLogit, partials_[part]);
+    });
 
     double maxLogit = -std::numeric_limits<double>::infinity();
     for (int p = 0; p < parts; ++p) maxLogit = std::max(maxLogit, partials_[p].maxLogit);
@@ -90,9 +102,9 @@ void PosteriorDenoiser::denoise(const Latent& x, double sigma, Latent& denoised)
 
     lastWeights_.clear();
     for (int p = 0; p < parts; ++p)
-        for (const auto& [exemplar, logit] : partials_[p].logits)
-            if (logit >= maxLogit - kNegligibleLogit)
-                lastWeights_.push_back({exemplar, std::exp(logit - maxLogit) / total});
+        for (const auto& [exemplar, value] : partials_[p].logits)
+            if (value >= maxLogit - kNegligibleLogit)
+                lastWeights_.push_back({exemplar, std::exp(value - maxLogit) / total});
 }
 
 }  // namespace nano

@@ -23,11 +23,11 @@ struct ExemplarWeight {
 // around x and a prior over the exemplars:
 //   D(x, sigma) = sum_i softmax_i(log w_i - |x - x_i|^2 / (2 sigma^2)) x_i.
 // Logits come from <x, x_i> and precomputed norms in double. Each thread takes
-// every parts-th chunk of the prior (best prior first) and keeps a running
-// maximum logit: an exemplar whose logit provably lies more than
-// kNegligibleLogit below it is skipped without reading its row, and only
-// exemplars within that margin are summed, in a second pass. The threads'
-// log-sum-exps are merged by rescaling to the overall maximum.
+// every parts-th chunk of the prior (best prior first) and sums the rows in one
+// streaming log-sum-exp against its running maximum logit, seeded with the
+// best-prior exemplar's logit: an exemplar whose logit provably lies more than
+// kNegligibleLogit below it is skipped without reading its row. The threads'
+// sums are merged by rescaling to the overall maximum.
 class PosteriorDenoiser {
 public:
     static constexpr double kNegligibleLogit = 40.0;
@@ -53,7 +53,9 @@ private:
         std::size_t rowsRead;
     };
 
-    void evaluatePart(int part, int parts, const Latent& x, double sigma, Partial& partial) const;
+    double logit(std::size_t candidate, const Latent& x, double xSquared, double inverseTwoVariance) const;
+    void evaluatePart(int part, int parts, const Latent& x, double xSquared, double inverseTwoVariance,
+                      double knownLogit, Partial& partial) const;
 
     const ExemplarLatents& latents_;
     WorkerPool& pool_;

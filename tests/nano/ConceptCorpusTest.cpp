@@ -21,14 +21,13 @@ struct ConceptCase {
     const char* subject;
 };
 
-// The application's typical subjects; the sanitizer build checks the first few.
+// The application's typical subjects.
 const ConceptCase kCases[] = {
     {"calculator", "calculator"},   {"music player", "music"},  {"web browser", "browser"},
     {"terminal", "terminal"},       {"mail", "mail"},           {"weather", "weather"},
     {"settings", "setting"},        {"text editor", "editor"},  {"calendar", "calendar"},
     {"chat", "chat"},               {"photo viewer", "image"},  {"games", "game"},
 };
-static_assert(NANO_CORPUS_PROMPTS <= std::size(kCases));
 
 class ConceptCorpus : public ::testing::TestWithParam<ConceptCase> {
 protected:
@@ -91,7 +90,7 @@ TEST_P(ConceptCorpus, NearestExemplarCarriesTheConceptInNineOfTenSeeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prompts, ConceptCorpus,
-                         ::testing::ValuesIn(kCases, kCases + NANO_CORPUS_PROMPTS),
+                         ::testing::ValuesIn(kCases),
                          [](const auto& info) {
                              std::string name;
                              for (const char* c = info.param.prompt; *c; ++c) name += std::isalnum(*c) ? *c : '_';
