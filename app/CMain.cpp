@@ -86,6 +86,7 @@ TFormMain::TFormMain(QWidget* parent)
     dlgSave->setNameFilter(QStringLiteral("Icon File((*.ico) (*.ico)"));
     dlgSave->setDefaultSuffix(QStringLiteral("ico"));
     dlgSave->setOption(QFileDialog::DontConfirmOverwrite);
+    dlgSave->setOption(QFileDialog::HideNameFilterDetails);
 
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* where = screen())

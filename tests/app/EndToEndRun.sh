@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Usage: EndToEndRun.sh PROGRAM TEMPLATES ENGINE MODEL OUTPUT_DIR
+#
+# Lays out an install tree (bin/vantorel, bin/templates.json,
+# bin/cuda/libstable-diffusion.so, Models/nano.ckpt), starts the program from
+# bin/ on a private X server and uses it as a person would: types a prompt,
+# presses "Create Icon", waits for the icon, saves it through "Save Icon" to an
+# .ico file typed into the save dialog, and quits with File > Exit. Checks the
+# saved icon and the exit status; keeps screenshots in OUTPUT_DIR.
+# Exits 77 (skipped) when the model has not been built.
+set -euo pipefail
+
+program=$1 templates=$2 engine=$3 model=$4 output=$5
+if [[ ! -f "$model" ]]; then
+  echo "model $model not built (scripts/build-model); skipping"
+  exit 77
+fi
+mkdir -p "$output"
+
+tree=$(mktemp -d)
+xserver="" app=""
+cleanup() {
+  [[ -n "$app" ]] && kill "$app" 2>/dev/null || true
+  [[ -n "$xserver" ]] && kill "$xserver" 2>/dev/null || true
+  rm -rf "$tree"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -n "${DISPLAY:-}" ]] && import -window root "$output/failure.png" 2>/dev/null || true
+  [[ -f "$tree/program.log" ]] && sed 's/^/  program: /' "$tree/program.log" >&2
+  exit 1
+}
+
+# Polls a command for up to $1 seconds.
+wait_for() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.2
+  done
+}
+
+mkdir -p "$tree/bin/cuda" "$tree/Models" "$tree/saved"
+cp "$program" "$tree/bin/vantorel"
+cp "$templates" "$tree/bin/templates.json"
+cp "$engine" "$tree/bin/cuda/libstable-diffusion.so"
+ln -s "$(realpath "$model")" "$tree/Models/nano.ckpt"
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tree/display" 2>"$tree/xvfb.log" &
+xserver=$!
+wait_for 20 test -s "$tree/display" || fail "X server did not start"
+export DISPLAY=":$(head -n1 "$tree/display")"
+export QT_QPA_PLATFORM=xcb
+
+(cd "$tree/bin" && exec ./vantorel) >"$tree/program.log" 2>&1 &
+app=$!
+
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vantorel$' | head -n1) ||
+  fail "main window did not appear"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+menu=$((HEIGHT - 480)) # the client area is 908 x 480 below the menu bar
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+only_main_window_visible() { [[ $(xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l) -le 1 ]]; }
+
+click 200 $((menu + 60)) # prompt editor
+xdotool type --delay 40 "calculator"
+sleep 0.5
+click 824 $((menu + 18)) # Create Icon
+sleep 1
+wait_for 300 only_main_window_visible || fail "the progress dialog did not close"
+
+click 76 $((menu + 204)) # Save Icon
+dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Save As$' | head -n1) ||
+  fail "save dialog did not appear"
+xdotool mousemove --window "$dialog" 20 20 # keys go to the window under the pointer
+xdotool type --delay 20 "$tree/saved/calculator"
+xdotool key Return
+wait_for 30 test -s "$tree/saved/calculator.ico" || fail "no icon saved"
+sleep 0.5
+import -window root "$output/screen.png"
+import -window "$window" "$output/window.png"
+
+click 20 $((menu / 2)) # File
+sleep 0.5
+click 45 $((menu + 10)) # Exit
+status=0
+timeout 60 tail --pid="$app" -f /dev/null || fail "the program did not end"
+wait "$app" || status=$?
+app=""
+[[ $status -eq 0 ]] || fail "exit status $status"
+
+python3 - "$tree/saved/calculator.ico" <<'PY' || fail "the saved icon is not a valid multi-size ICO"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+reserved, kind, count = struct.unpack_from("<HHH", data, 0)
+assert (reserved, kind, count) == (0, 1, 6), (reserved, kind, count)
+sizes = []
+for i in range(count):
+    w, h, colours, _, planes, bits, length, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
+    png = data[offset:offset + length]
+    assert png[:8] == b"\x89PNG\r\n\x1a\n", i
+    pw, ph, depth, colour_type = struct.unpack_from(">IIBB", png, 16)
+    assert (pw, ph) == (w, h) and colour_type == 6 and bits == 32, (i, pw, ph, colour_type, bits)
+    sizes.append(w)
+assert sizes == [16, 24, 32, 48, 64, 128], sizes
+print("saved icon:", len(data), "bytes, sizes", sizes)
+PY
+echo "end-to-end run passed; screenshots in $output"
