@@ -9,7 +9,7 @@ namespace {
 
 using ConceptTable = std::unordered_map<std::string, std::vector<std::string>>;
 
-// Canonical concept, followed by the words that stand for it.
+// Concepts, and the words that stand for them.
 struct SynonymGroup {
     std::vector<std::string> concepts;
     std::vector<std::string> words;
@@ -26,7 +26,7 @@ const std::vector<SynonymGroup>& synonymGroups() {
         {{"image"}, {"image", "images", "photo", "photos", "picture", "pictures", "photograph",
                      "photography", "img", "pic"}},
         {{"image", "viewer"}, {"eog", "gwenview", "shotwell", "gthumb", "ristretto", "viewnior",
-                               "feh", "nomacs", "gpicview"}},
+                               "nomacs", "gpicview"}},
         {{"mail"}, {"mail", "email", "mails", "envelope", "letter", "mailer", "inbox"}},
         {{"mail", "client"}, {"thunderbird", "kmail", "geary", "sylpheed", "claws", "balsa",
                               "evolution", "mailspring"}},
@@ -107,6 +107,28 @@ const std::vector<SynonymGroup>& synonymGroups() {
     return groups;
 }
 
+// Program names also stand for themselves, so a program's own icon beats the
+// other icons of its kind.
+const std::unordered_set<std::string>& programNames() {
+    static const std::unordered_set<std::string> names = {
+        "kcalc", "galculator", "qalculate", "speedcrunch", "rhythmbox", "amarok", "clementine",
+        "audacious", "elisa", "lollypop", "banshee", "juk", "quodlibet", "exaile", "strawberry",
+        "eog", "gwenview", "shotwell", "gthumb", "ristretto", "viewnior", "nomacs", "gpicview",
+        "thunderbird", "kmail", "geary", "sylpheed", "claws", "balsa", "evolution", "mailspring",
+        "firefox", "chromium", "chrome", "epiphany", "konqueror", "midori", "falkon", "opera",
+        "vivaldi", "brave", "qutebrowser", "iceweasel", "konsole", "xterm", "uxterm", "terminator",
+        "tilix", "guake", "terminology", "gedit", "kate", "kwrite", "mousepad", "leafpad", "pluma",
+        "featherpad", "xed", "korganizer", "pidgin", "empathy", "hexchat", "quassel",
+        "konversation", "polari", "xchat", "telegram", "signal", "element", "kopete", "gajim",
+        "psi", "totem", "vlc", "mpv", "smplayer", "kaffeine", "dragonplayer", "mplayer",
+        "celluloid", "parole", "haruna", "cheese", "marble", "tomboy", "gnote", "krita", "gimp",
+        "mypaint", "kolourpaint", "pinta", "transmission", "ktorrent", "qbittorrent", "deluge",
+        "seahorse", "keepass", "keepassxc", "spectacle", "ksnapshot", "ark", "xarchiver",
+        "nautilus", "dolphin", "thunar", "nemo", "caja", "pcmanfm", "libreoffice", "openoffice",
+        "calligra", "gnumeric", "akregator", "liferea"};
+    return names;
+}
+
 const ConceptTable& conceptTable() {
     static const ConceptTable table = [] {
         ConceptTable built;
@@ -114,6 +136,7 @@ const ConceptTable& conceptTable() {
             for (const auto& word : group.words) {
                 auto& concepts = built[word];
                 concepts.insert(concepts.end(), group.concepts.begin(), group.concepts.end());
+                if (programNames().contains(word)) concepts.push_back(word);
             }
         return built;
     }();

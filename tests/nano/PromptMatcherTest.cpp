@@ -50,7 +50,7 @@ protected:
 
 TEST_F(PromptMatcherTest, PromptsFindTheirExemplarThroughNamesAndSynonyms) {
     const std::pair<const char*, std::size_t> cases[] = {
-        {"calculator", 0},        {"a terminal icon", 2}, {"Console", 2},
+        {"calculator", 0},        {"kcalc", 1},           {"a terminal icon", 2}, {"Console", 2},
         {"email", 3},             {"envelope", 3},        {"music player", 5},
         {"sound player app", 5},  {"videos", 6},
     };
@@ -59,8 +59,8 @@ TEST_F(PromptMatcherTest, PromptsFindTheirExemplarThroughNamesAndSynonyms) {
 
 TEST_F(PromptMatcherTest, AnExactNameBeatsANameThatOnlyContainsTheWord) {
     const auto scores = matcher_.match("calculator").scores;
-    EXPECT_DOUBLE_EQ(scores[0], scores[1]);  // "kcalc" is a synonym, as exact as the name
-    EXPECT_GT(scores[0], scores[4]);
+    EXPECT_GT(scores[0], scores[1]);  // "kcalc" is a calculator, and also a program of its own
+    EXPECT_GT(scores[1], scores[4]);
     EXPECT_GT(scores[4], scores[2]);
 }
 
