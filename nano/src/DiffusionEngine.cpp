@@ -1,10 +1,12 @@
 #include "DiffusionEngine.h"
 
 #include "Callbacks.h"
+#include "ColourWords.h"
 #include "GuidedPrior.h"
 #include "LatentEncoder.h"
 #include "ModelReader.h"
 #include "Resampler.h"
+#include "RecolouredCandidates.h"
 #include "Sampler.h"
 #include "SigmaSchedule.h"
 
@@ -96,7 +98,26 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
         return std::nullopt;
     }
     const auto start = Clock::now();
-    denoiser_.setPrior(promptPrior(request));
+    const ColourPrompt colour = splitColour(request.prompt);
+    GenerationRequest subject = request;
+    if (colour.colour) subject.prompt = colour.subject;
+    std::vector<PriorEntry> prior = promptPrior(subject);
+
+    PosteriorDenoiser* denoiser = &denoiser_;
+    PictureSource pictureOf = [this](std::uint32_t i) { return model_.picture(i); };
+    std::optional<RecolouredCandidates> recoloured;
+    std::optional<PosteriorDenoiser> recolouredDenoiser;
+    if (colour.colour) {
+        recoloured.emplace(model_, std::move(prior), *colour.colour);
+        recolouredDenoiser.emplace(recoloured->latents(), pool_);
+        recolouredDenoiser->setPrior(recoloured->prior());
+        denoiser = &*recolouredDenoiser;
+        pictureOf = [&recoloured](std::uint32_t i) { return recoloured->picture(i); };
+        logFormat(NANO_LOG_INFO, "colour word \"%s\": sampling from %zu candidate icons recoloured",
+                  colour.colourWord.c_str(), recoloured->prior().size());
+    } else {
+        denoiser_.setPrior(std::move(prior));
+    }
 
     std::vector<double> sigmas = sigmaSchedule(settings_.schedule, request.steps);
     std::optional<std::vector<float>> initialLatent;
@@ -122,7 +143,8 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
         logFormat(NANO_LOG_INFO, "image %d of %d: seed %lld", k + 1, request.batch,
                   static_cast<long long>(seed));
         const auto imageStart = Clock::now();
-        Picture picture = sampleOne(request, sigmas, initialLatent ? &*initialLatent : nullptr, seed);
+        Picture picture = sampleOne(request, sigmas, initialLatent ? &*initialLatent : nullptr, seed,
+                                    *denoiser, pictureOf);
         if (static_cast<int>(picture.width) != request.width ||
             static_cast<int>(picture.height) != request.height)
             picture = resample(picture, request.width, request.height, ResampleFilter{}, false);
@@ -135,7 +157,8 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
 
 Picture DiffusionEngine::sampleOne(const GenerationRequest& request,
                                    const std::vector<double>& sigmas,
-                                   const std::vector<float>* initialLatent, std::int64_t seed) {
+                                   const std::vector<float>* initialLatent, std::int64_t seed,
+                                   PosteriorDenoiser& denoiser, const PictureSource& pictureOf) {
     auto noise = makeNormalSource(settings_.rng, static_cast<std::uint64_t>(seed));
     const std::size_t dimension = latents_.dimension();
     std::vector<float> draws(dimension);
@@ -145,17 +168,18 @@ Picture DiffusionEngine::sampleOne(const GenerationRequest& request,
         x[k] = (initialLatent ? (*initialLatent)[k] : 0.0) + sigmas.front() * draws[k];
 
     auto stepStart = Clock::now();
-    const DenoiseFn denoise = [this](const Latent& at, double sigma, Latent& out) {
-        denoiser_.denoise(at, sigma, out);
+    const DenoiseFn denoise = [&denoiser](const Latent& at, double sigma, Latent& out) {
+        denoiser.denoise(at, sigma, out);
     };
     runSampler(request.method, denoise, x, sigmas, *noise, [&](int step, int steps) {
         reportProgress(step, steps, static_cast<float>(secondsSince(stepStart)));
         stepStart = Clock::now();
     });
-    return composeResult(denoiser_.lastWeights());
+    return composeResult(denoiser.lastWeights(), pictureOf);
 }
 
-Picture DiffusionEngine::composeResult(const std::vector<ExemplarWeight>& weights) const {
+Picture DiffusionEngine::composeResult(const std::vector<ExemplarWeight>& weights,
+                                       const PictureSource& pictureOf) const {
     // The posterior mean of the full-size exemplars under the last step's weights.
     constexpr double kVisibleShare = 1e-4;
     double largest = 0.0;
@@ -165,7 +189,7 @@ Picture DiffusionEngine::composeResult(const std::vector<ExemplarWeight>& weight
     double total = 0.0;
     for (const auto& [exemplar, weight] : weights) {
         if (weight < kVisibleShare * largest) continue;
-        const std::uint8_t* picture = model_.picture(exemplar);
+        const std::uint8_t* picture = pictureOf(exemplar);
         for (std::size_t b = 0; b < bytes; ++b) mean[b] += weight * picture[b];
         total += weight;
     }

@@ -9,6 +9,7 @@
 #include "nano_engine.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +24,7 @@ struct EngineSettings {
 };
 
 struct GenerationRequest {
-    std::string prompt;
+    std::string prompt;  // a colour word in it recolours the candidate icons
     std::string negativePrompt;
     float guidance = 7.0f;
     int width = 128;
@@ -54,9 +55,13 @@ private:
     DiffusionEngine(IconModel model, const EngineSettings& settings);
 
     std::vector<PriorEntry> promptPrior(const GenerationRequest& request) const;
+    // The full-size picture of an exemplar of the set a job samples from.
+    using PictureSource = std::function<const std::uint8_t*(std::uint32_t)>;
+
     Picture sampleOne(const GenerationRequest& request, const std::vector<double>& sigmas,
-                      const std::vector<float>* initialLatent, std::int64_t seed);
-    Picture composeResult(const std::vector<ExemplarWeight>& weights) const;
+                      const std::vector<float>* initialLatent, std::int64_t seed,
+                      PosteriorDenoiser& denoiser, const PictureSource& pictureOf);
+    Picture composeResult(const std::vector<ExemplarWeight>& weights, const PictureSource& pictureOf) const;
 
     IconModel model_;
     EngineSettings settings_;

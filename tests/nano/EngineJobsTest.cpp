@@ -131,6 +131,21 @@ TEST_F(NanoJobs, Img2ImgAtLowStrengthKeepsItsInputIcon) {
     EXPECT_EQ(bytesOf(*result), start);
 }
 
+TEST_F(NanoJobs, ColourWordRecoloursTheIcon) {
+    const sd_image_t* image = generate("red folder", 8);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(recorder().logged("colour word \"red\""));
+    const auto bytes = bytesOf(*image);
+    int drawn = 0, red = 0;
+    for (std::size_t p = 0; p < bytes.size(); p += 3) {
+        const int r = bytes[p], g = bytes[p + 1], b = bytes[p + 2];
+        if (r == kBackground && g == kBackground && b == kBackground) continue;
+        ++drawn;
+        red += r > g + 60 && r > b + 60;
+    }
+    EXPECT_GT(red, drawn / 3);
+}
+
 TEST_F(NanoJobs, EverySamplerOnBothSchedulesAndGeneratorsProducesAnIcon) {
     const sample_method_t methods[] = {EULER_A, EULER, HEUN, DPM2, DPMPP2S_A, DPMPP2M, DPMPP2Mv2, LCM};
     sd_ctx_t* karrasPhilox = openModel(NANO_MODEL_FILE, CUDA_RNG, KARRAS);
