@@ -58,15 +58,17 @@ bool isBackground(const std::uint8_t* rgb, std::uint32_t background) {
 }
 
 // The colour a pixel of the dominant hue takes; offset is its hue minus the dominant hue.
+// Muted source hues (beige, slate) are made vivid enough to read as the colour.
 Hsv target(ColourName colour, Hsv pixel, double offset) {
+    const double vivid = 0.45 + 0.55 * pixel.s;
     switch (colour) {
-        case ColourName::Red: return {0.0 + offset, pixel.s, pixel.v};
-        case ColourName::Orange: return {28.0 + offset, pixel.s, pixel.v};
-        case ColourName::Yellow: return {52.0 + offset, pixel.s, std::max(pixel.v, 0.8)};
-        case ColourName::Green: return {125.0 + offset, pixel.s, pixel.v};
-        case ColourName::Blue: return {215.0 + offset, pixel.s, pixel.v};
-        case ColourName::Purple: return {280.0 + offset, pixel.s, pixel.v};
-        case ColourName::Pink: return {330.0 + offset, pixel.s * 0.55, 0.6 + 0.4 * pixel.v};
+        case ColourName::Red: return {0.0 + offset, vivid, pixel.v};
+        case ColourName::Orange: return {28.0 + offset, vivid, pixel.v};
+        case ColourName::Yellow: return {52.0 + offset, vivid, std::max(pixel.v, 0.8)};
+        case ColourName::Green: return {125.0 + offset, vivid, pixel.v};
+        case ColourName::Blue: return {215.0 + offset, vivid, pixel.v};
+        case ColourName::Purple: return {280.0 + offset, vivid, pixel.v};
+        case ColourName::Pink: return {330.0 + offset, 0.25 + 0.3 * pixel.s, 0.6 + 0.4 * pixel.v};
         case ColourName::Brown: return {28.0 + offset, std::max(pixel.s, 0.6), pixel.v * 0.55};
         case ColourName::Black: return {pixel.h, 0.0, pixel.v * 0.25};
         case ColourName::White: return {pixel.h, pixel.s * 0.08, 0.88 + 0.12 * pixel.v};
@@ -105,7 +107,7 @@ void recolourDominantHue(std::uint8_t* rgb, std::size_t pixels, ColourName colou
             fromHsv(target(colour, hsv, offset * 0.5), pixel);
         } else if (hsv.v > 0.15 && hsv.v < 0.97) {
             // No hue to move: tint the drawn shades.
-            hsv.s = 0.55;
+            hsv.s = 0.2;
             fromHsv(target(colour, hsv, 0.0), pixel);
         }
     }
