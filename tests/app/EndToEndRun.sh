@@ -55,6 +55,16 @@ xserver=$!
 wait_for 20 test -s "$tree/display" || fail "X server did not start"
 export DISPLAY=":$(head -n1 "$tree/display")"
 export QT_QPA_PLATFORM=xcb
+# libxkbcommon-x11 calls strndup on keymap names that are not zero-terminated,
+# which is allowed but trips AddressSanitizer's strict string checks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
+# Keep the suppressions already in force and add those of the X11 libraries.
+suppressions="$tree/lsan.supp"
+cat "$(dirname "$0")/SystemLibraries.lsan.supp" >"$suppressions"
+if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]+) && -f ${BASH_REMATCH[1]} ]]; then
+  cat "${BASH_REMATCH[1]}" >>"$suppressions"
+fi
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions"
 
 (cd "$tree/bin" && exec ./vantorel) >"$tree/program.log" 2>&1 &
 app=$!

@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -428,9 +429,9 @@ void WindowsTest::progressDialogLayout()
     QCOMPARE(FormProgress->windowModality(), Qt::ApplicationModal);
     QCOMPARE(FormProgress->size(), QSize(644, 52));
     QCOMPARE(FormProgress->pbProgress()->Value(), 0.0);
-    FormProgress->show();
+    // Showing it would start a run; laying it out is enough here.
+    FormProgress->layout()->activate();
     QCOMPARE(FormProgress->pbProgress()->geometry(), FormProgress->rect());
-    FormProgress->hide();
 }
 
 void WindowsTest::progressBarFollowsSteps_data()
