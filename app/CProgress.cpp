@@ -63,23 +63,42 @@ void TFormProgress::FormCreate() { FSdIcon->SetModelPath(QStringLiteral("../Mode
 void TFormProgress::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // A window system showing it again (after minimising) starts no second run.
+    if (event->spontaneous())
+        return;
     CenterOnScreen();
     FormShow();
 }
 
 void TFormProgress::FormShow()
 {
+    FRunning = true;
     try {
         FSdIcon->SetSeed(RandomSeed());
         FSdIcon->Text2Image(FPrompt, FNegative, nullptr);
     } catch (...) {
         // The job never started, so no completion will close the dialog.
         sdIconError(FSdIcon, CurrentErrorMessage());
-        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { EndRun(); }, Qt::QueuedConnection);
     }
 }
 
-// The dialog offers no way to close it while a run is in progress.
+void TFormProgress::EndRun()
+{
+    FRunning = false;
+    accept();
+}
+
+// The dialog offers no way to close it while a run is in progress: the job
+// would go on and a second one could start.
+void TFormProgress::closeEvent(QCloseEvent* event)
+{
+    if (FRunning)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
 void TFormProgress::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape)
@@ -109,7 +128,7 @@ void TFormProgress::sdIconProgress(TFMXStableDiffusion*, int32_t step, int32_t s
 void TFormProgress::sdIconComplete(TFMXStableDiffusion*, const QList<QImage>& outputs)
 {
     SetOutputs(outputs);
-    accept();
+    EndRun();
 }
 
 void TFormProgress::sdIconError(TFMXStableDiffusion*, const QString& text)

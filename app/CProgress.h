@@ -37,6 +37,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -47,6 +48,7 @@ private:
     void sdIconComplete(TFMXStableDiffusion* sender, const QList<QImage>& outputs);
     void sdIconError(TFMXStableDiffusion* sender, const QString& text);
     void CenterOnScreen();
+    void EndRun();
 
     TPreciseProgressBar* FPbProgress;
     TFMXStableDiffusion* FSdIcon;
@@ -55,6 +57,7 @@ private:
     QList<QImage> FOutputs;
     QString FRunError;
     bool FRunFailed = false;
+    bool FRunning = false;
 };
 
 extern TFormProgress* FormProgress;

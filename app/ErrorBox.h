@@ -3,8 +3,6 @@
 
 #include <QString>
 
-#include <exception>
-
 class QWidget;
 
 // The message as an error box shows it: a "." is appended when the last
@@ -27,11 +25,7 @@ void Guarded(QWidget* parent, Handler&& handler) noexcept
     try {
         handler();
     } catch (...) {
-        try {
-            ShowErrorBox(parent, CurrentErrorMessage());
-        } catch (...) {
-            std::terminate();
-        }
+        ShowErrorBox(parent, CurrentErrorMessage());
     }
 }
 

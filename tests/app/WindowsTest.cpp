@@ -105,6 +105,7 @@ private slots:
     void progressDialogLayout();
     void progressBarFollowsSteps_data();
     void progressBarFollowsSteps();
+    void progressDialogStaysOpenUntilRunEnds();
     void everyRunDrawsNewSeedInRange();
     void logLinesReachStandardErrorAsWritten();
 
@@ -458,6 +459,21 @@ void WindowsTest::progressBarFollowsSteps()
     setEmits({});
     TFormProgress::Execute("calculator", "");
     QCOMPARE(FormProgress->pbProgress()->Value(), value);
+}
+
+void WindowsTest::progressDialogStaysOpenUntilRunEnds()
+{
+    setEmits({recording::Emit{recording::Emit::Log, 0, "loading"}});
+    bool openAfterCloseAttempts = false;
+    FormProgress->sdIcon()->SetOnLog([&](TFMXStableDiffusion*, const QString&) {
+        FormProgress->close();
+        QTest::keyClick(FormProgress, Qt::Key_Escape);
+        openAfterCloseAttempts = FormProgress->isVisible();
+    });
+    TFormProgress::Execute("calculator", "");
+    QVERIFY(openAfterCloseAttempts);
+    QVERIFY(!FormProgress->isVisible());
+    QCOMPARE(FormProgress->Outputs().size(), 1);
 }
 
 void WindowsTest::everyRunDrawsNewSeedInRange()
