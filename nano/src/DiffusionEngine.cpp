@@ -5,10 +5,11 @@
 #include "GuidedPrior.h"
 #include "LatentEncoder.h"
 #include "ModelReader.h"
-#include "Resampler.h"
 #include "RecolouredCandidates.h"
+#include "Resampler.h"
 #include "Sampler.h"
 #include "SigmaSchedule.h"
+#include "Words.h"
 
 #include <algorithm>
 #include <chrono>
@@ -72,7 +73,13 @@ DiffusionEngine::DiffusionEngine(IconModel model, const EngineSettings& settings
 
 std::vector<PriorEntry> DiffusionEngine::promptPrior(const GenerationRequest& request) const {
     const PromptMatch positive = matcher_.match(request.prompt);
-    const PromptMatch negative = matcher_.match(request.negativePrompt);
+    // A negative word naming what the prompt asks for would cancel the prompt itself.
+    std::vector<std::string> cancelling;
+    const PromptMatch negative =
+        matcher_.match(withoutSharedConcepts(request.negativePrompt, request.prompt, cancelling));
+    if (!cancelling.empty())
+        logFormat(NANO_LOG_INFO, "negative prompt words also meant by the prompt are ignored: %s",
+                  joined(cancelling).c_str());
     if (!positive.knownWords.empty())
         logFormat(NANO_LOG_INFO, "prompt words used: %s", joined(positive.knownWords).c_str());
     if (!positive.unknownWords.empty())

@@ -1,5 +1,6 @@
 #include "Words.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -47,7 +48,7 @@ const std::vector<SynonymGroup>& synonymGroups() {
         {{"text"}, {"text", "txt", "plaintext", "writing", "write"}},
         {{"calendar"}, {"calendar", "calendars", "agenda", "schedule", "korganizer", "datebook",
                         "planner", "organizer", "organiser", "appointment"}},
-        {{"chat"}, {"chat", "chats", "im", "messenger", "messaging", "instant", "irc", "talk",
+        {{"chat"}, {"chat", "chats", "messenger", "messaging", "instant", "irc", "talk",
                     "conversation", "chatting"}},
         {{"chat", "messenger"}, {"pidgin", "empathy", "hexchat", "quassel", "konversation",
                                  "polari", "xchat", "telegram", "signal", "element", "kopete",
@@ -183,6 +184,26 @@ std::vector<std::string> wordConcepts(const std::string& word) {
         return {singular};
     }
     return {word};
+}
+
+std::string withoutSharedConcepts(std::string_view text, std::string_view other,
+                                  std::vector<std::string>& dropped) {
+    std::unordered_set<std::string> otherConcepts;
+    for (const auto& word : splitWords(other))
+        for (auto& name : wordConcepts(word)) otherConcepts.insert(std::move(name));
+    std::string kept;
+    for (const auto& word : splitWords(text)) {
+        const auto concepts = wordConcepts(word);
+        const bool shared = std::any_of(concepts.begin(), concepts.end(),
+                                        [&](const std::string& name) { return otherConcepts.contains(name); });
+        if (shared) {
+            dropped.push_back(word);
+            continue;
+        }
+        if (!kept.empty()) kept += ' ';
+        kept += word;
+    }
+    return kept;
 }
 
 }  // namespace nano

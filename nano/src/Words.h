@@ -16,4 +16,9 @@ std::vector<std::string> splitWords(std::string_view text);
 // "s" removed. Filler words ("a", "icon", "of") stand for nothing.
 std::vector<std::string> wordConcepts(const std::string& word);
 
+// The words of text that share no concept with any word of other, joined by
+// spaces, and (in dropped) the words that do.
+std::string withoutSharedConcepts(std::string_view text, std::string_view other,
+                                  std::vector<std::string>& dropped);
+
 }  // namespace nano

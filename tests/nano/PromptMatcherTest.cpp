@@ -81,5 +81,11 @@ TEST(Words, SplitLowerCasesAndKeepsUtf8) {
               (std::vector<std::string>{"org", "gnome", "calculator", "größe"}));
 }
 
+TEST(Words, NegativeWordsThatThePromptMeansAreDropped) {
+    std::vector<std::string> dropped;
+    EXPECT_EQ(withoutSharedConcepts("blurry, Text, emails", "text editor for mail", dropped), "blurry");
+    EXPECT_EQ(dropped, (std::vector<std::string>{"text", "emails"}));
+}
+
 }  // namespace
 }  // namespace nano
