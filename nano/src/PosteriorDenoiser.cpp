@@ -3,6 +3,7 @@
 #include "RowKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -24,6 +25,7 @@ void PosteriorDenoiser::setPrior(std::vector<PriorEntry> prior) {
         return a.logWeight > b.logWeight || (a.logWeight == b.logWeight && a.exemplar < b.exemplar);
     });
     prior_ = std::move(prior);
+    lastRowsRead_ = prior_.size();
 }
 
 double PosteriorDenoiser::logit(std::size_t candidate, const Latent& x, double xSquared,
@@ -45,6 +47,16 @@ void PosteriorDenoiser::evaluatePart(int part, int parts, const Latent& x, doubl
     partial.logits.clear();
     partial.rowsRead = 0;
 
+    // Rows waiting to be added, several per pass over the sum.
+    constexpr std::size_t kBatch = 8;
+    std::array<const float*, kBatch> batchRows;
+    std::array<double, kBatch> batchWeights;
+    std::size_t batched = 0;
+    const auto addBatch = [&] {
+        addScaledRows(partial.sum.data(), batchWeights.data(), batchRows.data(), batched, dimension);
+        batched = 0;
+    };
+
     for (std::size_t chunk = part * kChunk; chunk < prior_.size(); chunk += parts * kChunk) {
         const std::size_t end = std::min(chunk + kChunk, prior_.size());
         for (std::size_t c = chunk; c < end; ++c) {
@@ -57,6 +69,7 @@ void PosteriorDenoiser::evaluatePart(int part, int parts, const Latent& x, doubl
             const double value = logit(c, x, xSquared, inverseTwoVariance);
             if (value < partial.maxLogit - kNegligibleLogit) continue;
             if (value > partial.maxLogit) {
+                addBatch();
                 const double rescale = std::exp(partial.maxLogit - value);
                 partial.total *= rescale;
                 for (double& s : partial.sum) s *= rescale;
@@ -64,15 +77,19 @@ void PosteriorDenoiser::evaluatePart(int part, int parts, const Latent& x, doubl
             }
             const double weight = std::exp(value - partial.maxLogit);
             partial.total += weight;
-            addScaledRow(partial.sum.data(), weight, latents_.row(i), dimension);
+            batchRows[batched] = latents_.row(i);
+            batchWeights[batched] = weight;
+            if (++batched == kBatch) addBatch();
             partial.logits.emplace_back(i, value);
         }
     }
+    addBatch();
 }
 
 void PosteriorDenoiser::denoise(const Latent& x, double sigma, Latent& denoised) {
+    // Successive evaluations read similar numbers of rows; few rows are not worth a second thread.
     const int parts = static_cast<int>(std::clamp<std::size_t>(
-        prior_.size() / kMinimumPerThread, 1, static_cast<std::size_t>(pool_.size())));
+        lastRowsRead_ / kMinimumPerThread, 1, static_cast<std::size_t>(pool_.size())));
     double xSquared = 0.0;
     for (double v : x) xSquared += v * v;
     const double inverseTwoVariance = 1.0 / (2.0 * sigma * sigma);

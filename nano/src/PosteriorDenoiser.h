@@ -40,7 +40,7 @@ public:
 
     // The normalised posterior weights of the last evaluation, omitting negligible ones.
     const std::vector<ExemplarWeight>& lastWeights() const { return lastWeights_; }
-    // How many exemplar rows the last evaluation read.
+    // How many exemplar rows the last evaluation read (after setPrior: the prior's size).
     std::size_t lastRowsRead() const { return lastRowsRead_; }
     std::size_t priorSize() const { return prior_.size(); }
 

@@ -22,8 +22,13 @@ double dotPortable(const double* x, const float* row, std::size_t n) {
     return (a0 + a1) + (a2 + a3);
 }
 
-void addScaledPortable(double* sum, double weight, const float* row, std::size_t n) {
-    for (std::size_t k = 0; k < n; ++k) sum[k] += weight * row[k];
+void addScaledPortable(double* sum, const double* weights, const float* const* rows, std::size_t count,
+                       std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) {
+        double total = sum[k];
+        for (std::size_t r = 0; r < count; ++r) total += weights[r] * rows[r][k];
+        sum[k] = total;
+    }
 }
 
 #ifdef NANO_HAS_AVX2_KERNELS
@@ -47,18 +52,24 @@ __attribute__((target("avx2,fma"))) double dotAvx2(const double* x, const float*
     return result;
 }
 
-__attribute__((target("avx2,fma"))) void addScaledAvx2(double* sum, double weight, const float* row,
+__attribute__((target("avx2,fma"))) void addScaledAvx2(double* sum, const double* weights,
+                                                        const float* const* rows, std::size_t count,
                                                         std::size_t n) {
-    const __m256d w = _mm256_set1_pd(weight);
     std::size_t k = 0;
     for (; k + 8 <= n; k += 8) {
-        const __m256 r = _mm256_loadu_ps(row + k);
-        _mm256_storeu_pd(sum + k, _mm256_fmadd_pd(w, _mm256_cvtps_pd(_mm256_castps256_ps128(r)),
-                                                  _mm256_loadu_pd(sum + k)));
-        _mm256_storeu_pd(sum + k + 4, _mm256_fmadd_pd(w, _mm256_cvtps_pd(_mm256_extractf128_ps(r, 1)),
-                                                      _mm256_loadu_pd(sum + k + 4)));
+        __m256d low = _mm256_loadu_pd(sum + k);
+        __m256d high = _mm256_loadu_pd(sum + k + 4);
+        for (std::size_t r = 0; r < count; ++r) {
+            const __m256d w = _mm256_set1_pd(weights[r]);
+            const __m256 values = _mm256_loadu_ps(rows[r] + k);
+            low = _mm256_fmadd_pd(w, _mm256_cvtps_pd(_mm256_castps256_ps128(values)), low);
+            high = _mm256_fmadd_pd(w, _mm256_cvtps_pd(_mm256_extractf128_ps(values, 1)), high);
+        }
+        _mm256_storeu_pd(sum + k, low);
+        _mm256_storeu_pd(sum + k + 4, high);
     }
-    for (; k < n; ++k) sum[k] += weight * row[k];
+    for (; k < n; ++k)
+        for (std::size_t r = 0; r < count; ++r) sum[k] += weights[r] * rows[r][k];
 }
 
 bool hasAvx2() {
@@ -77,11 +88,12 @@ double dotRow(const double* x, const float* row, std::size_t n) {
     return dotPortable(x, row, n);
 }
 
-void addScaledRow(double* sum, double weight, const float* row, std::size_t n) {
+void addScaledRows(double* sum, const double* weights, const float* const* rows, std::size_t count,
+                   std::size_t n) {
 #ifdef NANO_HAS_AVX2_KERNELS
-    if (hasAvx2()) return addScaledAvx2(sum, weight, row, n);
+    if (hasAvx2()) return addScaledAvx2(sum, weights, rows, count, n);
 #endif
-    addScaledPortable(sum, weight, row, n);
+    addScaledPortable(sum, weights, rows, count, n);
 }
 
 }  // namespace nano

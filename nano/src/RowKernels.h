@@ -9,7 +9,8 @@ namespace nano {
 
 // sum over k of x[k] * row[k]
 double dotRow(const double* x, const float* row, std::size_t n);
-// sum[k] += weight * row[k]
-void addScaledRow(double* sum, double weight, const float* row, std::size_t n);
+// sum[k] += weights[r] * rows[r][k] for r < count: several rows per pass over sum.
+void addScaledRows(double* sum, const double* weights, const float* const* rows, std::size_t count,
+                   std::size_t n);
 
 }  // namespace nano
