@@ -214,6 +214,7 @@ bool TFormMain::actSaveIconUpdate() const
 void TFormMain::actCreateExecute()
 {
     TFormProgress::Execute(TrimControl(mmoPrompt->toPlainText()), TrimControl(mmoNegative->toPlainText()));
+    // A failed run has thrown above; never read an image that a run did not make.
     const QList<QImage>& outputs = FormProgress->Outputs();
     if (outputs.isEmpty())
         return;
@@ -240,10 +241,7 @@ void TFormMain::actSaveIconExecute()
         dlgSave->selectFile(FSaveFileName);
     if (dlgSave->exec() != QDialog::Accepted)
         return;
-    const QStringList chosen = dlgSave->selectedFiles();
-    if (chosen.isEmpty())
-        return;
-    FSaveFileName = chosen.first();
+    FSaveFileName = dlgSave->selectedFiles().constFirst();
     SaveBitmapToFile(imgView->Bitmap(), FSaveFileName);
 }
 
