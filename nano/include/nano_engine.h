@@ -94,7 +94,8 @@ NANO_API int32_t NANO_CALL get_num_physical_cores(void);
 
 /* Opens the icon model at model_path. vae, taesd, LoRA and embedding paths are
  * accepted and reported unused; control_net_path is remembered only to warn.
- * threads <= 0 means one per physical core. weight_type is ignored.
+ * threads <= 0 means one per physical core (at most 64 are used). weight_type
+ * is ignored.
  * Returns NULL, with an ERROR log line, when the model cannot be read. */
 NANO_API sd_ctx_t* NANO_CALL new_sd_ctx(const char* model_path, const char* vae_path,
                                         const char* taesd_path, const char* control_net_path,

@@ -8,6 +8,7 @@
 #include "UpscalerModel.h"
 #include "nano_engine.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -25,6 +26,8 @@ struct upscaler_ctx_t {
 };
 
 namespace {
+
+constexpr int32_t kMostThreads = 64;
 
 std::string textOf(const char* text) { return text ? text : ""; }
 
@@ -100,7 +103,7 @@ NANO_API sd_ctx_t* NANO_CALL new_sd_ctx(const char* model_path, const char* vae_
         nano::logFormat(NANO_LOG_WARN, "ControlNet %s is not supported by nano; control images are ignored",
                         control_net_path);
     nano::EngineSettings settings;
-    settings.threads = threads > 0 ? threads : nano::countPhysicalCores();
+    settings.threads = std::min(threads > 0 ? threads : nano::countPhysicalCores(), kMostThreads);
     settings.rng = rng_type == CUDA_RNG ? CUDA_RNG : STD_DEFAULT_RNG;
     settings.schedule = (schedule >= DEFAULT && schedule < N_SCHEDULES) ? schedule : DEFAULT;
     try {
