@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 
+class CallbackErrorTrap;
 class TFMXStableDiffusion;
 
 // The engine's callbacks; `data` is the registered component, or null once it withdrew.
@@ -173,6 +174,8 @@ private:
 
     void Activate();
     void Deactivate();
+    // A job's first step: activates on the worker and fails unless a context is open.
+    void ActivateForJob(CallbackErrorTrap& handlerErrors);
     // Worker bodies: each returns the job's bitmaps or throws why it ended early.
     QList<QImage> RunText2Image(const QString& prompt, const QString& negative, QImage* controlImage);
     QList<QImage> RunImage2Image(const QString& prompt, const QString& negative, QImage* inputImage,

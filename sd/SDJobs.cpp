@@ -84,14 +84,19 @@ void TFMXStableDiffusion::StartJob(std::function<QList<QImage>()> work)
     }).detach();
 }
 
-QList<QImage> TFMXStableDiffusion::RunText2Image(const QString& prompt, const QString& negative,
-                                                 QImage* controlImage)
+void TFMXStableDiffusion::ActivateForJob(CallbackErrorTrap& handlerErrors)
 {
-    CallbackErrorTrap handlerErrors;
     SetActive(true);
     handlerErrors.RethrowFirst();
     if (!FContext)
         throw SDError(QStringLiteral("Stable Diffusion not inited"));
+}
+
+QList<QImage> TFMXStableDiffusion::RunText2Image(const QString& prompt, const QString& negative,
+                                                 QImage* controlImage)
+{
+    CallbackErrorTrap handlerErrors;
+    ActivateForJob(handlerErrors);
 
     OwnedSDImage control;
     if (controlImage)
@@ -114,10 +119,7 @@ QList<QImage> TFMXStableDiffusion::RunImage2Image(const QString& prompt, const Q
                                                   QImage* inputImage, QImage* controlImage)
 {
     CallbackErrorTrap handlerErrors;
-    SetActive(true);
-    handlerErrors.RethrowFirst();
-    if (!FContext)
-        throw SDError(QStringLiteral("Stable Diffusion not inited"));
+    ActivateForJob(handlerErrors);
 
     OwnedSDImage control;
     if (controlImage)
