@@ -16,9 +16,11 @@ void reportProgress(int step, int steps, float secondsPerStep);
 
 template <typename... Args>
 void logFormat(int level, const char* format, Args... args) {
-    char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, format, args...);
-    logLine(level, buffer);
+    const int size = std::snprintf(nullptr, 0, format, args...);
+    if (size < 0) return;
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, args...);
+    logLine(level, std::move(text));
 }
 
 }  // namespace nano
