@@ -74,6 +74,14 @@ TEST_F(NanoInterface, UpscalerKeepsAFlatImageFlat) {
     }
 }
 
+TEST_F(NanoInterface, ShippedUpscalerFilesOpen) {
+    for (const char* name : {"lanczos3.upscaler", "mitchell.upscaler"}) {
+        upscaler_ctx_t* upscaler = new_upscaler_ctx((std::string(NANO_UPSCALER_DIR) + "/" + name).c_str(), 1, 0);
+        EXPECT_NE(upscaler, nullptr) << name;
+        free_upscaler_ctx(upscaler);
+    }
+}
+
 TEST_F(NanoInterface, UpscaleRefusesFactorZeroAndOversizedResults) {
     upscaler_ctx_t* upscaler = new_upscaler_ctx(writeFile("l.nup", "nano-upscaler 1\nfilter lanczos3\n").c_str(), 1, 0);
     ASSERT_NE(upscaler, nullptr);
