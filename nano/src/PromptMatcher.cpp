@@ -9,7 +9,7 @@ namespace nano {
 
 namespace {
 
-constexpr double kCoverageShare = 0.8;
+constexpr double kCoverageShare = 0.9;
 
 double cosine(const auto& a, const auto& b) {
     double sum = 0.0;
