@@ -16,7 +16,7 @@ using DenoiseFn = std::function<void(const Latent& x, double sigma, Latent& deno
 using StepDoneFn = std::function<void(int step, int steps)>;
 
 // Integrates x from sigmas.front() down to sigmas.back() (which is 0) with the
-// k-diffusion update rule of method. Ancestral methods draw from noise.
+// sigma-parameterised update rule of method. Ancestral methods draw from noise.
 void runSampler(sample_method_t method, const DenoiseFn& denoise, Latent& x,
                 const std::vector<double>& sigmas, NormalSource& noise,
                 const StepDoneFn& stepDone);
