@@ -23,6 +23,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(recording::Emit)
+
 namespace {
 
 const char* const TemplatesJson = R"([
@@ -498,8 +500,6 @@ void WindowsTest::logLinesReachStandardErrorAsWritten()
     TFormProgress::Execute("calculator", "");
     QCOMPARE(capture.Written(), QByteArray::fromStdString(line + "no line break"));
 }
-
-Q_DECLARE_METATYPE(std::vector<recording::Emit>)
 
 QTEST_MAIN(WindowsTest)
 #include "WindowsTest.moc"
