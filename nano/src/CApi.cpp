@@ -49,6 +49,22 @@ bool usableImage(const sd_image_t& image) {
            image.width <= 8192 && image.height <= 8192;
 }
 
+nano::GenerationRequest requestOf(const char* prompt, const char* negative_prompt, float cfg_scale,
+                                  int32_t width, int32_t height, sample_method_t sample_method,
+                                  int32_t sample_steps, int64_t seed, int32_t batch_count) {
+    nano::GenerationRequest request;
+    request.prompt = textOf(prompt);
+    request.negativePrompt = textOf(negative_prompt);
+    request.guidance = cfg_scale;
+    request.width = width;
+    request.height = height;
+    request.method = sample_method;
+    request.steps = sample_steps;
+    request.seed = seed;
+    request.batch = batch_count;
+    return request;
+}
+
 sd_image_t* runJob(sd_ctx_t* ctx, const nano::GenerationRequest& request,
                    const sd_image_t* controlImage) {
     if (!ctx) {
@@ -132,16 +148,8 @@ NANO_API sd_image_t* NANO_CALL txt2img(sd_ctx_t* ctx, const char* prompt,
                                        int64_t seed, int32_t batch_count,
                                        const sd_image_t* control_image, float, float, bool,
                                        const char*) {
-    nano::GenerationRequest request;
-    request.prompt = textOf(prompt);
-    request.negativePrompt = textOf(negative_prompt);
-    request.guidance = cfg_scale;
-    request.width = width;
-    request.height = height;
-    request.method = sample_method;
-    request.steps = sample_steps;
-    request.seed = seed;
-    request.batch = batch_count;
+    const nano::GenerationRequest request = requestOf(prompt, negative_prompt, cfg_scale, width, height,
+                                                      sample_method, sample_steps, seed, batch_count);
     return runJob(ctx, request, control_image);
 }
 
@@ -157,16 +165,8 @@ NANO_API sd_image_t* NANO_CALL img2img(sd_ctx_t* ctx, sd_image_t init_image, con
         return nullptr;
     }
     const nano::Picture initial = pictureFrom(init_image);
-    nano::GenerationRequest request;
-    request.prompt = textOf(prompt);
-    request.negativePrompt = textOf(negative_prompt);
-    request.guidance = cfg_scale;
-    request.width = width;
-    request.height = height;
-    request.method = sample_method;
-    request.steps = sample_steps;
-    request.seed = seed;
-    request.batch = batch_count;
+    nano::GenerationRequest request = requestOf(prompt, negative_prompt, cfg_scale, width, height,
+                                                sample_method, sample_steps, seed, batch_count);
     request.initial = &initial;
     request.strength = strength;
     return runJob(ctx, request, control_image);
