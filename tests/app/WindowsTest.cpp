@@ -63,8 +63,9 @@ void typeFileName(QFileDialog* dialog, const QString& name)
 {
     auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
     QVERIFY(field);
-    field->clear();
-    QTest::keyClicks(field, name);
+    // Set rather than typed: typing opens the file-name completer once the file
+    // system model has caught up, and the completer's popup then takes the Return.
+    field->setText(name);
     QTest::keyClick(field, Qt::Key_Return);
 }
 
