@@ -3,46 +3,32 @@
 #include "SD.FMX.h"
 #include "SynchronousHandOff.h"
 
-// Each handler is tested on the raising thread, so an event without handler
-// costs no hand-off, and read again on the UI thread, where it is copied
-// before the call so that a handler may replace or remove itself.
+namespace {
 
-void TFMXStableDiffusion::DoLog(const QString& text)
+// The handler is tested on the raising thread, so an event without handler
+// costs no hand-off, and read again on the UI thread, where it is copied
+// before the call so that a handler may replace or remove itself. The
+// arguments are taken by reference: the raising thread waits until the call ran.
+template <typename Handler, typename... Args>
+void Raise(TFMXStableDiffusion* sender, const Handler& field, const Args&... args)
 {
-    if (!FOnLog)
+    if (!field)
         return;
-    RunOnUIThread([this, &text] {
-        if (const TSDOnLogEvent handler = FOnLog)
-            handler(this, text);
+    RunOnUIThread([&] {
+        if (const Handler handler = field)
+            handler(sender, args...);
     });
 }
+
+} // namespace
+
+void TFMXStableDiffusion::DoLog(const QString& text) { Raise(this, FOnLog, text); }
 
 void TFMXStableDiffusion::DoProgress(int32_t step, int32_t steps, float time)
 {
-    if (!FOnProgress)
-        return;
-    RunOnUIThread([this, step, steps, time] {
-        if (const TSDOnProgressEvent handler = FOnProgress)
-            handler(this, step, steps, time);
-    });
+    Raise(this, FOnProgress, step, steps, time);
 }
 
-void TFMXStableDiffusion::DoComplete(const QList<QImage>& outputs)
-{
-    if (!FOnComplete)
-        return;
-    RunOnUIThread([this, &outputs] {
-        if (const TSDOnCompleteEvent handler = FOnComplete)
-            handler(this, outputs);
-    });
-}
+void TFMXStableDiffusion::DoComplete(const QList<QImage>& outputs) { Raise(this, FOnComplete, outputs); }
 
-void TFMXStableDiffusion::DoError(const QString& text)
-{
-    if (!FOnError)
-        return;
-    RunOnUIThread([this, &text] {
-        if (const TSDOnErrorEvent handler = FOnError)
-            handler(this, text);
-    });
-}
+void TFMXStableDiffusion::DoError(const QString& text) { Raise(this, FOnError, text); }
