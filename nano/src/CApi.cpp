@@ -1,5 +1,6 @@
 // The exported C functions: argument checks, logging, and the ownership of
-// result images, over DiffusionEngine and the resampler.
+// result images, over DiffusionEngine and the resampler. No exception crosses
+// this interface: each function's body runs inside guarded().
 
 #include "Callbacks.h"
 #include "DiffusionEngine.h"
@@ -30,6 +31,26 @@ namespace {
 constexpr int32_t kMostThreads = 64;
 
 std::string textOf(const char* text) { return text ? text : ""; }
+
+// Runs an exported function's body; an exception becomes an ERROR line and
+// the function's failure value.
+template <typename Result, typename Body>
+Result guarded(const char* function, Result failure, Body body) noexcept {
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        try {
+            nano::logFormat(NANO_LOG_ERROR, "%s failed: %s", function, error.what());
+        } catch (...) {
+        }
+    } catch (...) {
+        try {
+            nano::logFormat(NANO_LOG_ERROR, "%s failed: unknown exception", function);
+        } catch (...) {
+        }
+    }
+    return failure;
+}
 
 void reportUnused(const char* what, const char* path) {
     if (path && *path)
@@ -110,19 +131,19 @@ NANO_API sd_ctx_t* NANO_CALL new_sd_ctx(const char* model_path, const char* vae_
                                         const char* stacked_id_embed_dir, bool, bool, bool,
                                         int32_t threads, int32_t, rng_type_t rng_type,
                                         schedule_t schedule, bool, bool, bool) {
-    reportUnused("VAE", vae_path);
-    reportUnused("TAESD", taesd_path);
-    reportUnused("LoRA directory", lora_dir);
-    reportUnused("embeddings directory", embed_dir);
-    reportUnused("stacked ID embeddings directory", stacked_id_embed_dir);
-    if (control_net_path && *control_net_path)
-        nano::logFormat(NANO_LOG_WARN, "ControlNet %s is not supported by nano; control images are ignored",
-                        control_net_path);
-    nano::EngineSettings settings;
-    settings.threads = std::min(threads > 0 ? threads : nano::countPhysicalCores(), kMostThreads);
-    settings.rng = rng_type == CUDA_RNG ? CUDA_RNG : STD_DEFAULT_RNG;
-    settings.schedule = (schedule >= DEFAULT && schedule < N_SCHEDULES) ? schedule : DEFAULT;
-    try {
+    return guarded("new_sd_ctx", static_cast<sd_ctx_t*>(nullptr), [&]() -> sd_ctx_t* {
+        reportUnused("VAE", vae_path);
+        reportUnused("TAESD", taesd_path);
+        reportUnused("LoRA directory", lora_dir);
+        reportUnused("embeddings directory", embed_dir);
+        reportUnused("stacked ID embeddings directory", stacked_id_embed_dir);
+        if (control_net_path && *control_net_path)
+            nano::logFormat(NANO_LOG_WARN, "ControlNet %s is not supported by nano; control images are ignored",
+                            control_net_path);
+        nano::EngineSettings settings;
+        settings.threads = std::min(threads > 0 ? threads : nano::countPhysicalCores(), kMostThreads);
+        settings.rng = rng_type == CUDA_RNG ? CUDA_RNG : STD_DEFAULT_RNG;
+        settings.schedule = (schedule >= DEFAULT && schedule < N_SCHEDULES) ? schedule : DEFAULT;
         std::string error;
         auto engine = nano::DiffusionEngine::open(textOf(model_path), settings, error);
         if (!engine) {
@@ -133,10 +154,7 @@ NANO_API sd_ctx_t* NANO_CALL new_sd_ctx(const char* model_path, const char* vae_
         ctx->engine = std::move(engine);
         ctx->hasControlNet = control_net_path && *control_net_path;
         return ctx;
-    } catch (const std::exception& error) {
-        nano::logFormat(NANO_LOG_ERROR, "cannot open the model: %s", error.what());
-        return nullptr;
-    }
+    });
 }
 
 NANO_API void NANO_CALL free_sd_ctx(sd_ctx_t* ctx) { delete ctx; }
@@ -148,9 +166,12 @@ NANO_API sd_image_t* NANO_CALL txt2img(sd_ctx_t* ctx, const char* prompt,
                                        int64_t seed, int32_t batch_count,
                                        const sd_image_t* control_image, float, float, bool,
                                        const char*) {
-    const nano::GenerationRequest request = requestOf(prompt, negative_prompt, cfg_scale, width, height,
-                                                      sample_method, sample_steps, seed, batch_count);
-    return runJob(ctx, request, control_image);
+    return guarded("txt2img", static_cast<sd_image_t*>(nullptr), [&] {
+        const nano::GenerationRequest request = requestOf(prompt, negative_prompt, cfg_scale, width,
+                                                          height, sample_method, sample_steps, seed,
+                                                          batch_count);
+        return runJob(ctx, request, control_image);
+    });
 }
 
 NANO_API sd_image_t* NANO_CALL img2img(sd_ctx_t* ctx, sd_image_t init_image, const char* prompt,
@@ -160,65 +181,70 @@ NANO_API sd_image_t* NANO_CALL img2img(sd_ctx_t* ctx, sd_image_t init_image, con
                                        float strength, int64_t seed, int32_t batch_count,
                                        const sd_image_t* control_image, float, float, bool,
                                        const char*) {
-    if (!usableImage(init_image)) {
-        nano::logLine(NANO_LOG_ERROR, "img2img: the initial image is empty or has fewer than 3 channels");
-        return nullptr;
-    }
-    const nano::Picture initial = pictureFrom(init_image);
-    nano::GenerationRequest request = requestOf(prompt, negative_prompt, cfg_scale, width, height,
-                                                sample_method, sample_steps, seed, batch_count);
-    request.initial = &initial;
-    request.strength = strength;
-    return runJob(ctx, request, control_image);
+    return guarded("img2img", static_cast<sd_image_t*>(nullptr), [&]() -> sd_image_t* {
+        if (!usableImage(init_image)) {
+            nano::logLine(NANO_LOG_ERROR, "img2img: the initial image is empty or has fewer than 3 channels");
+            return nullptr;
+        }
+        const nano::Picture initial = pictureFrom(init_image);
+        nano::GenerationRequest request = requestOf(prompt, negative_prompt, cfg_scale, width, height,
+                                                    sample_method, sample_steps, seed, batch_count);
+        request.initial = &initial;
+        request.strength = strength;
+        return runJob(ctx, request, control_image);
+    });
 }
 
 NANO_API upscaler_ctx_t* NANO_CALL new_upscaler_ctx(const char* model_path, int32_t, int32_t) {
-    std::string error;
-    const auto filter = nano::readUpscalerModel(textOf(model_path), error);
-    if (!filter) {
-        nano::logLine(NANO_LOG_ERROR, error);
-        return nullptr;
-    }
-    nano::logFormat(NANO_LOG_INFO, "upscaler %s: %s filter", textOf(model_path).c_str(),
-                    filter->kind == nano::ResampleFilter::Kind::Lanczos3 ? "Lanczos-3" : "Mitchell");
-    return new upscaler_ctx_t{*filter, {}};
+    return guarded("new_upscaler_ctx", static_cast<upscaler_ctx_t*>(nullptr), [&]() -> upscaler_ctx_t* {
+        std::string error;
+        const auto filter = nano::readUpscalerModel(textOf(model_path), error);
+        if (!filter) {
+            nano::logLine(NANO_LOG_ERROR, error);
+            return nullptr;
+        }
+        nano::logFormat(NANO_LOG_INFO, "upscaler %s: %s filter", textOf(model_path).c_str(),
+                        filter->kind == nano::ResampleFilter::Kind::Lanczos3 ? "Lanczos-3" : "Mitchell");
+        return new upscaler_ctx_t{*filter, {}};
+    });
 }
 
 NANO_API void NANO_CALL free_upscaler_ctx(upscaler_ctx_t* ctx) { delete ctx; }
 
 NANO_API sd_image_t NANO_CALL upscale(upscaler_ctx_t* ctx, sd_image_t input, uint32_t factor) {
-    sd_image_t none{0, 0, 0, nullptr};
-    if (!ctx || !usableImage(input) || input.channel > 4) {
-        nano::logLine(NANO_LOG_ERROR, "upscale: no upscaler or an unusable input image");
-        return none;
-    }
-    const std::uint64_t width = std::uint64_t{input.width} * factor;
-    const std::uint64_t height = std::uint64_t{input.height} * factor;
-    if (factor == 0 || width > 8192 || height > 8192) {
-        nano::logFormat(NANO_LOG_ERROR,
-                        "upscale: factor %u refused (the result must be 1..8192 pixels a side)", factor);
-        return none;
-    }
-    try {
+    const sd_image_t none{0, 0, 0, nullptr};
+    return guarded("upscale", none, [&]() -> sd_image_t {
+        if (!ctx || !usableImage(input) || input.channel > 4) {
+            nano::logLine(NANO_LOG_ERROR, "upscale: no upscaler or an unusable input image");
+            return none;
+        }
+        const std::uint64_t width = std::uint64_t{input.width} * factor;
+        const std::uint64_t height = std::uint64_t{input.height} * factor;
+        if (factor == 0 || width > 8192 || height > 8192) {
+            nano::logFormat(NANO_LOG_ERROR,
+                            "upscale: factor %u refused (the result must be 1..8192 pixels a side)", factor);
+            return none;
+        }
         nano::Picture source{input.width, input.height, input.channel, {}};
         source.pixels.assign(input.data, input.data + std::size_t{input.width} * input.height * input.channel);
         ctx->result = nano::resample(source, static_cast<std::uint32_t>(width),
                                      static_cast<std::uint32_t>(height), ctx->filter, true);
-    } catch (const std::exception& error) {
-        nano::logFormat(NANO_LOG_ERROR, "upscale failed: %s", error.what());
-        return none;
-    }
-    return {ctx->result.width, ctx->result.height, ctx->result.channels, ctx->result.pixels.data()};
+        return {ctx->result.width, ctx->result.height, ctx->result.channels, ctx->result.pixels.data()};
+    });
 }
 
 NANO_API uint8_t* NANO_CALL preprocess_canny(const sd_image_t*, float, float) {
-    nano::logLine(NANO_LOG_WARN, "preprocess_canny is not supported by nano");
-    return nullptr;
+    return guarded("preprocess_canny", static_cast<uint8_t*>(nullptr), []() -> uint8_t* {
+        nano::logLine(NANO_LOG_WARN, "preprocess_canny is not supported by nano");
+        return nullptr;
+    });
 }
 
 NANO_API sd_image_t* NANO_CALL img2vid(sd_ctx_t*, sd_image_t, int32_t, int64_t) {
-    nano::logLine(NANO_LOG_WARN, "img2vid is not supported by nano");
-    return nullptr;
+    return guarded("img2vid", static_cast<sd_image_t*>(nullptr), []() -> sd_image_t* {
+        nano::logLine(NANO_LOG_WARN, "img2vid is not supported by nano");
+        return nullptr;
+    });
 }
 
 }  // extern "C"

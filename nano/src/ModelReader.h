@@ -24,11 +24,16 @@
 //
 // A reader refuses a file with another magic or version, one whose sizes or
 // indices are out of range, one that is shorter or longer than its fields
-// say, and one whose checksum does not match.
+// say, and one whose checksum does not match. Every count is checked against
+// the bytes that remain before anything is allocated for it, so a hostile
+// header cannot make the reader allocate more than a small multiple of the
+// file's size.
 
 #include "IconModel.h"
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace nano {
@@ -36,5 +41,10 @@ namespace nano {
 // Reads and checks a model file. On failure returns
 // nothing and sets error to one line that names the file and the reason.
 std::optional<IconModel> readModel(const std::string& path, std::string& error);
+
+// The same checks over the bytes of a model file already in memory; name stands
+// for the file in the error line. The model keeps its own copy of the bytes.
+std::optional<IconModel> parseModel(std::span<const std::uint8_t> bytes, const std::string& name,
+                                    std::string& error);
 
 }  // namespace nano

@@ -43,7 +43,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(std::make_tuple("missing", std::string()),
                       std::make_tuple("empty", std::string()),
                       std::make_tuple("foreign", std::string("\x89PNG\r\n\x1a\n and more bytes")),
-                      std::make_tuple("truncated", std::string("NANOICON\x01\x00\x00\x00\x80", 13))),
+                      std::make_tuple("truncated", std::string("NANOICON\x01\x00\x00\x00\x80", 13)),
+                      // 128 x 128 x 3, latent side 8, 100,000,000 exemplars in 48 bytes.
+                      std::make_tuple("hostile", std::string("NANOICON\x01\x00\x00\x00"
+                                                             "\x80\x00\x00\x00\x80\x00\x00\x00"
+                                                             "\x03\x00\x00\x00\x08\x00\x00\x00"
+                                                             "\xF0\xF0\xF0\x00\x00\x00\x00\x00"
+                                                             "\x00\xE1\xF5\x05\x00\x00\x00\x00"
+                                                             "\x00\x00\x00\x00",
+                                                             48))),
     [](const auto& info) { return std::string(std::get<0>(info.param)); });
 
 sd_image_t flatImage(std::vector<std::uint8_t>& pixels, std::uint32_t width, std::uint32_t height,
@@ -99,6 +107,10 @@ TEST_F(NanoInterface, UpscaleRefusesFactorZeroAndOversizedResults) {
 TEST_F(NanoInterface, UpscalerFileMustBeANanoUpscaler) {
     EXPECT_EQ(new_upscaler_ctx(files.filePath("none").toStdString().c_str(), 1, 0), nullptr);
     EXPECT_EQ(new_upscaler_ctx(writeFile("bad.nup", "ESRGAN weights").c_str(), 1, 0), nullptr);
+    // An endless file: refused with an error line, nothing thrown.
+    EXPECT_EQ(new_upscaler_ctx("/dev/zero", 1, 0), nullptr);
+    ASSERT_FALSE(nano.recorder.logLines.empty());
+    EXPECT_EQ(nano.recorder.logLines.back().first, kNanoErrorLevel);
 }
 
 TEST_F(NanoInterface, UnsupportedFunctionsLogAndReturnNull) {

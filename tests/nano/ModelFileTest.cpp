@@ -71,6 +71,10 @@ TEST_F(ModelFile, RoundTripsEveryField) {
     EXPECT_TRUE(std::equal(model->picture(0), model->picture(0) + 96, expected.storage.begin()));
 }
 
+void setCount(std::vector<char>& bytes, std::size_t offset, std::uint32_t count) {
+    std::memcpy(bytes.data() + offset, &count, 4);
+}
+
 struct Damage {
     const char* name;
     std::function<void(std::vector<char>&)> apply;
@@ -103,7 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"FlippedPixel", [](auto& b) { b[b.size() - 12] ^= 1; }, false, "checksum"},
         Damage{"WordIndexOutOfRange", [](auto& b) { b[b.size() - 8 - 96 - 4] = 9; }, true, "word index"},
         Damage{"ExtraBytes", [](auto& b) { b.insert(b.end() - 8, 3, 'x'); }, true, "unexpected bytes"},
-        Damage{"ZeroLatentSide", [](auto& b) { b[24] = 0; }, true, "sizes"}),
+        Damage{"ZeroLatentSide", [](auto& b) { b[24] = 0; }, true, "sizes"},
+        // Counts a reader that allocates first would turn into gigabytes.
+        Damage{"HugeVocabulary", [](auto& b) { setCount(b, 32, 100'000'000); }, true, "does not fit"},
+        Damage{"HugeExemplarCount", [](auto& b) { setCount(b, 36, 100'000'000); }, true, "does not fit"},
+        Damage{"AllOnesExemplarCount", [](auto& b) { setCount(b, 36, 0xFFFFFFFF); }, true, "does not fit"},
+        Damage{"HeaderOnlyWithManyExemplars",
+               [](auto& b) {
+                   b.resize(48);
+                   setCount(b, 32, 0);
+                   setCount(b, 36, 100'000'000);
+               },
+               true, "does not fit"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModelFileMissing, IsRefused) {

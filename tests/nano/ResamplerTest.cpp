@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <tuple>
+#include <unistd.h>
 
 namespace nano {
 namespace {
@@ -55,8 +56,17 @@ TEST(Resampler, TransparentPixelsDoNotBleedTheirColour) {
         picture.pixels.insert(picture.pixels.end(), pixel.begin(), pixel.end());
     }
     const Picture result = resample(picture, 32, 4, ResampleFilter{}, true);
+    ASSERT_EQ(result.pixels.size(), 32u * 4 * 4);
     for (std::uint32_t p = 0; p < 32 * 4; ++p) {
         const std::uint8_t* pixel = &result.pixels[p * 4];
+        const std::uint32_t x = p % 32;
+        // Beyond the filter's reach of the edge the halves keep their alpha.
+        if (x < 4) {
+            EXPECT_EQ(pixel[3], 255) << "pixel " << p;
+        }
+        if (x >= 28) {
+            EXPECT_EQ(pixel[3], 0) << "pixel " << p;
+        }
         if (pixel[3] > 0) {
             EXPECT_EQ(pixel[0], 0) << "pixel " << p;
         }
@@ -67,7 +77,9 @@ class UpscalerFile : public ::testing::TestWithParam<std::tuple<const char*, boo
 
 TEST_P(UpscalerFile, IsReadOrRefused) {
     const auto [text, valid] = GetParam();
-    const auto path = std::filesystem::temp_directory_path() / "nano-upscaler-test.txt";
+    // ctest runs each case as its own process, possibly at the same time.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("nano-upscaler-test-" + std::to_string(getpid()) + ".txt");
     std::ofstream(path) << text;
     std::string error;
     const auto filter = readUpscalerModel(path.string(), error);
@@ -86,6 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
                       std::make_tuple("nano-upscaler 1\nfilter bicubic\n", false),
                       std::make_tuple("nano-upscaler 1\nfilter mitchell 2 0\n", false),
                       std::make_tuple("", false)));
+
+TEST(UpscalerFileReader, StopsAtTheSizeLimitOfAnEndlessFile) {
+    std::string error;
+    EXPECT_FALSE(readUpscalerModel("/dev/zero", error));
+    EXPECT_NE(error.find("/dev/zero"), std::string::npos) << error;
+}
 
 }  // namespace
 }  // namespace nano
