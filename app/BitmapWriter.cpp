@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSaveFile>
 
 #include <functional>
@@ -29,12 +30,25 @@ Encoder qtEncoder(const char* format)
     };
 }
 
+// For writers without alpha: the picture as it looks over white.
+Encoder overWhite(Encoder encode)
+{
+    return [encode = std::move(encode)](const QImage& image) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        return encode(flat);
+    };
+}
+
 Encoder encoderForExtension(const QString& extension)
 {
     if (extension == u"jpg" || extension == u"jpeg")
-        return qtEncoder("JPEG");
+        return overWhite(qtEncoder("JPEG"));
     if (extension == u"bmp")
-        return qtEncoder("BMP");
+        return overWhite(qtEncoder("BMP"));
     if (extension == u"tif" || extension == u"tiff")
         return qtEncoder("TIFF");
     if (extension == u"gif")
@@ -59,7 +73,7 @@ SDError cannotCreate(const QString& fileName, const QString& reason)
 
 } // namespace
 
-void SaveBitmapToFile(const QImage& bitmap, const QString& fileName)
+void SaveBitmapToFile(const QImage& bitmap, const QString& fileName, const IconProvenance* provenance)
 {
     const Encoder encode = encoderForExtension(QFileInfo(fileName).suffix().toLower());
     if (!encode)
@@ -68,7 +82,10 @@ void SaveBitmapToFile(const QImage& bitmap, const QString& fileName)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw cannotCreate(fileName, file.errorString());
-    const QByteArray encoded = encode(bitmap);
+    QImage tagged = bitmap;
+    if (provenance)
+        AttachProvenance(tagged, *provenance);
+    const QByteArray encoded = encode(tagged);
     if (encoded.isEmpty())
         throw savingFailed(fileName);
     if (file.write(encoded) != encoded.size() || !file.commit())

@@ -1,15 +1,23 @@
 #ifndef VANTOREL_BITMAP_WRITER_H
 #define VANTOREL_BITMAP_WRITER_H
 
+// Part of the vantorel_output library (no widgets), shared by the window
+// program and the command line: link vantorel_output.
+
+#include "IconProvenance.h"
+
 #include <QImage>
 #include <QString>
 
 // Saves the bitmap with the encoder that the file name's extension selects
 // (compared without regard to case): JPEG for .jpg/.jpeg, BMP for .bmp, TIFF for
 // .tif/.tiff, GIF for .gif, a multi-size icon for .ico, PNG with alpha for .png
-// and .hdp. The file is replaced atomically: a failed save leaves what was there.
+// and .hdp. Alpha is kept by every writer that holds it (GIF as its transparent
+// index); JPEG and BMP get the bitmap drawn over white. With a provenance, the
+// PNG stream and every PNG entry of an icon carry it as text chunks. The file
+// is replaced atomically: a failed save leaves what was there.
 // Throws SDError "Cannot create file "%s". %s" when the file cannot be written,
 // and "Saving bitmap failed (%s)." for another extension or a failing encoder.
-void SaveBitmapToFile(const QImage& bitmap, const QString& fileName);
+void SaveBitmapToFile(const QImage& bitmap, const QString& fileName, const IconProvenance* provenance = nullptr);
 
 #endif

@@ -1,6 +1,7 @@
 #include "CMain.h"
 
 #include "AnchorPanel.h"
+#include "BackgroundTransparency.h"
 #include "BitmapWriter.h"
 #include "CProgress.h"
 #include "ErrorBox.h"
@@ -12,6 +13,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -128,6 +130,7 @@ QWidget* TFormMain::BuildTopPanel()
     mmoPrompt = new QPlainTextEdit;
     mmoNegative = new QPlainTextEdit;
     btnGenerate = actionButton(actCreate);
+    chkTransparent = new QCheckBox(QStringLiteral("Transparent background"));
 
     const Qt::Edges leftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
     pnlTop->Place(label("Template"), QRect(8, 7, 81, 17));
@@ -137,6 +140,7 @@ QWidget* TFormMain::BuildTopPanel()
     pnlTop->Place(label("Negative Prompt"), QRect(8, 106, 105, 17));
     pnlTop->Place(mmoNegative, QRect(128, 106, 629, 68), leftTopRight);
     pnlTop->Place(btnGenerate, QRect(756, 7, 137, 22), Qt::TopEdge | Qt::RightEdge);
+    pnlTop->Place(chkTransparent, QRect(766, 35, 137, 22), Qt::TopEdge | Qt::RightEdge);
     return pnlTop;
 }
 
@@ -178,6 +182,7 @@ void TFormMain::ConnectHandlers()
     connect(actHome, &QAction::triggered, this, Guard(&TFormMain::actHomeExecute));
     connect(cbbTemplate, &QComboBox::currentIndexChanged, this, Guard(&TFormMain::cbbTemplateChange));
     connect(lstIcon, &QListWidget::itemClicked, this, Guard(&TFormMain::lstIconClick));
+    connect(chkTransparent, &QCheckBox::toggled, this, Guard(&TFormMain::chkTransparentChange));
     connect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock, this,
             Guard(&TFormMain::UpdateActions));
 }
@@ -218,7 +223,9 @@ void TFormMain::actCreateExecute()
     const QList<QImage>& outputs = FormProgress->Outputs();
     if (outputs.isEmpty())
         return;
-    const QImage icon = outputs.first();
+    FIcon = outputs.first();
+    FProvenance = ProvenanceOfRun(FormProgress->Prompt(), FormProgress->Negative(), FormProgress->LastSeed());
+    const QImage icon = ShownIcon();
     imgView->SetBitmap(icon);
     lstIcon->show();
 
@@ -235,6 +242,20 @@ void TFormMain::lstIconClick(QListWidgetItem* item)
     imgView->SetBitmap(item->data(Qt::UserRole).value<QImage>());
 }
 
+void TFormMain::chkTransparentChange(bool)
+{
+    if (FIcon.isNull())
+        return;
+    const QImage icon = ShownIcon();
+    lstIcon->item(0)->setData(Qt::UserRole, icon);
+    imgView->SetBitmap(icon);
+}
+
+QImage TFormMain::ShownIcon() const
+{
+    return chkTransparent->isChecked() ? WithTransparentBackground(FIcon) : FIcon;
+}
+
 void TFormMain::actSaveIconExecute()
 {
     if (!FSaveFileName.isEmpty())
@@ -242,7 +263,7 @@ void TFormMain::actSaveIconExecute()
     if (dlgSave->exec() != QDialog::Accepted)
         return;
     FSaveFileName = dlgSave->selectedFiles().constFirst();
-    SaveBitmapToFile(imgView->Bitmap(), FSaveFileName);
+    SaveBitmapToFile(imgView->Bitmap(), FSaveFileName, &FProvenance);
 }
 
 void TFormMain::actExitExecute() { QCoreApplication::quit(); }

@@ -1,6 +1,7 @@
 #ifndef VANTOREL_C_MAIN_H
 #define VANTOREL_C_MAIN_H
 
+#include "IconProvenance.h"
 #include "PromptTemplates.h"
 
 #include <QIcon>
@@ -8,6 +9,7 @@
 #include <QMainWindow>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFileDialog;
 class QLabel;
@@ -36,6 +38,7 @@ public:
     QPlainTextEdit* mmoPrompt;
     QPlainTextEdit* mmoNegative;
     QToolButton* btnGenerate;
+    QCheckBox* chkTransparent;
     QToolButton* btnSave;
     QListWidget* lstIcon;
     TImageViewer* imgView;
@@ -70,10 +73,15 @@ private:
     void actHomeExecute();
     void cbbTemplateChange(int index);
     void lstIconClick(QListWidgetItem* item);
+    void chkTransparentChange(bool checked);
+    // The created icon as the viewer, the list and a save use it.
+    QImage ShownIcon() const;
 
     QList<QIcon> il1;
     TPromptTemplates FTemplates;
     QString FSaveFileName;
+    QImage FIcon;
+    IconProvenance FProvenance;
 };
 
 extern TFormMain* FormMain;

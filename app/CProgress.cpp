@@ -74,7 +74,8 @@ void TFormProgress::FormShow()
 {
     FRunning = true;
     try {
-        FSdIcon->SetSeed(RandomSeed());
+        FLastSeed = RandomSeed();
+        FSdIcon->SetSeed(FLastSeed);
         FSdIcon->Text2Image(FPrompt, FNegative, nullptr);
     } catch (...) {
         // The job never started, so no completion will close the dialog.

@@ -31,6 +31,8 @@ public:
     void SetNegative(const QString& value) { FNegative = value; }
     const QList<QImage>& Outputs() const { return FOutputs; }
     void SetOutputs(const QList<QImage>& value) { FOutputs = value; }
+    // The seed drawn for the last run; 0 before the first.
+    qint64 LastSeed() const { return FLastSeed; }
 
     TFMXStableDiffusion* sdIcon() const { return FSdIcon; }
     TPreciseProgressBar* pbProgress() const { return FPbProgress; }
@@ -55,6 +57,7 @@ private:
     QString FPrompt;
     QString FNegative;
     QList<QImage> FOutputs;
+    qint64 FLastSeed = 0;
     QString FRunError;
     bool FRunFailed = false;
     bool FRunning = false;

@@ -24,8 +24,10 @@ QImage squareOfSize(const QImage& image, int size)
     return square;
 }
 
-QByteArray encodePng(const QImage& image)
+QByteArray encodePng(QImage image, const QImage& textSource)
 {
+    for (const QString& key : textSource.textKeys())
+        image.setText(key, textSource.text(key));
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -52,7 +54,7 @@ QByteArray EncodeIco(const QImage& image)
 {
     std::array<QByteArray, IcoSizes.size()> pngs;
     for (size_t i = 0; i < IcoSizes.size(); ++i) {
-        pngs[i] = encodePng(squareOfSize(image, IcoSizes[i]));
+        pngs[i] = encodePng(squareOfSize(image, IcoSizes[i]), image);
         if (pngs[i].isEmpty())
             return {};
     }
