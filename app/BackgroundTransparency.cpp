@@ -11,11 +11,22 @@ namespace {
 // Pixels within this many levels of the background in every channel are the
 // background itself (a generated picture's noise) and become fully transparent.
 constexpr int NoiseLevels = 3;
-// The border region grows through pixels whose un-blended alpha is below this:
-// the faint side of anti-aliased edges and soft shadows, not the picture itself.
-constexpr float RegionAlphaLimit = 0.5f;
+// Coverage (the colour-to-alpha alpha) below which a pixel joined to the
+// background always belongs to it.
+constexpr float FaintCoverage = 0.05f;
+// Above this the picture starts; shadows and anti-aliased edges stay below it.
+constexpr float PictureCoverage = 0.5f;
+// The least rise in coverage towards a neighbour that counts as a slope.
+constexpr float SlopeRise = 0.01f;
+// How far the nearest picture pixel is looked for, in pixels each way.
+constexpr int PictureReach = 2;
+// How far a pixel may lie from the blend of the background and a nearby
+// picture pixel and still count as that blend, in levels per channel.
+constexpr int BlendLevels = 12;
 
-std::array<int, 3> channels(QRgb pixel) { return {qRed(pixel), qGreen(pixel), qBlue(pixel)}; }
+using Rgb = std::array<int, 3>;
+
+Rgb channels(QRgb pixel) { return {qRed(pixel), qGreen(pixel), qBlue(pixel)}; }
 
 QRgb borderColour(const QImage& image)
 {
@@ -23,7 +34,7 @@ QRgb borderColour(const QImage& image)
     const int height = image.height();
     std::array<std::vector<int>, 3> values;
     const auto take = [&](int x, int y) {
-        const std::array<int, 3> pixel = channels(image.pixel(x, y));
+        const Rgb pixel = channels(image.pixel(x, y));
         for (size_t c = 0; c < 3; ++c)
             values[c].push_back(pixel[c]);
     };
@@ -37,7 +48,7 @@ QRgb borderColour(const QImage& image)
         if (width > 1)
             take(width - 1, y);
     }
-    std::array<int, 3> median{};
+    Rgb median{};
     for (size_t c = 0; c < 3; ++c) {
         auto middle = values[c].begin() + values[c].size() / 2;
         std::nth_element(values[c].begin(), middle, values[c].end());
@@ -46,117 +57,169 @@ QRgb borderColour(const QImage& image)
     return qRgb(median[0], median[1], median[2]);
 }
 
-bool isNoise(QRgb pixel, QRgb background)
-{
-    const std::array<int, 3> p = channels(pixel);
-    const std::array<int, 3> b = channels(background);
-    for (size_t c = 0; c < 3; ++c)
-        if (std::abs(p[c] - b[c]) > NoiseLevels)
-            return false;
-    return true;
-}
-
 // The smallest alpha for which pixel = alpha * foreground + (1 - alpha) * background
 // has every foreground channel within 0..255.
 float coverage(QRgb pixel, QRgb background)
 {
-    if (isNoise(pixel, background))
-        return 0.0f;
-    const std::array<int, 3> p = channels(pixel);
-    const std::array<int, 3> b = channels(background);
+    const Rgb p = channels(pixel);
+    const Rgb b = channels(background);
+    bool noise = true;
     float alpha = 0.0f;
     for (size_t c = 0; c < 3; ++c) {
+        noise = noise && std::abs(p[c] - b[c]) <= NoiseLevels;
         if (p[c] > b[c])
             alpha = std::max(alpha, float(p[c] - b[c]) / float(255 - b[c]));
         else if (p[c] < b[c])
             alpha = std::max(alpha, float(b[c] - p[c]) / float(b[c]));
     }
-    return alpha;
+    return noise ? 0.0f : alpha;
 }
 
-QRgb unblended(QRgb pixel, QRgb background, float alpha)
-{
-    if (alpha <= 0.0f)
-        return background & RGB_MASK;
-    const std::array<int, 3> p = channels(pixel);
-    const std::array<int, 3> b = channels(background);
-    std::array<int, 3> foreground{};
-    for (size_t c = 0; c < 3; ++c)
-        foreground[c] = std::clamp(int(std::lround(float(b[c]) + float(p[c] - b[c]) / alpha)), 0, 255);
-    const int keptAlpha = int(std::lround(alpha * float(qAlpha(pixel))));
-    return qRgba(foreground[0], foreground[1], foreground[2], keptAlpha);
-}
+class Unblender {
+public:
+    explicit Unblender(const QImage& image)
+        : FImage(image)
+        , FWidth(image.width())
+        , FHeight(image.height())
+        , FBackground(borderColour(image))
+        , FCoverage(size_t(FWidth) * FHeight)
+        , FRegion(FCoverage.size(), false)
+    {
+        for (int y = 0; y < FHeight; ++y)
+            for (int x = 0; x < FWidth; ++x)
+                FCoverage[index(x, y)] = coverage(pixel(x, y), FBackground);
+        FillBorderRegion();
+    }
 
-// The pixels joined to the border through pixels of coverage below the limit.
-std::vector<bool> borderRegion(const std::vector<float>& alphas, int width, int height)
-{
-    std::vector<bool> region(alphas.size(), false);
-    std::vector<int> pending;
-    const auto reach = [&](int x, int y) {
-        const int i = y * width + x;
-        if (!region[i] && alphas[i] < RegionAlphaLimit) {
-            region[i] = true;
-            pending.push_back(i);
+    // The pixel with the region cleared: region pixels and those beside it are
+    // un-blended against the background, everything else is kept.
+    QRgb Result(int x, int y) const
+    {
+        if (!Near(x, y, 1, [this](int nx, int ny) { return FRegion[index(nx, ny)]; }))
+            return pixel(x, y);
+        const float alpha = Alpha(x, y);
+        if (alpha >= 1.0f)
+            return pixel(x, y);
+        if (alpha <= 0.0f)
+            return FBackground & RGB_MASK;
+        const Rgb p = channels(pixel(x, y));
+        const Rgb b = channels(FBackground);
+        Rgb foreground{};
+        for (size_t c = 0; c < 3; ++c)
+            foreground[c] = std::clamp(int(std::lround(float(b[c]) + float(p[c] - b[c]) / alpha)), 0, 255);
+        const int keptAlpha = int(std::lround(alpha * float(qAlpha(pixel(x, y)))));
+        return qRgba(foreground[0], foreground[1], foreground[2], keptAlpha);
+    }
+
+private:
+    size_t index(int x, int y) const { return size_t(y) * FWidth + x; }
+    QRgb pixel(int x, int y) const { return FImage.pixel(x, y); }
+
+    template <typename Test>
+    bool Near(int x, int y, int reach, Test test) const
+    {
+        for (int ny = std::max(0, y - reach); ny <= std::min(FHeight - 1, y + reach); ++ny)
+            for (int nx = std::max(0, x - reach); nx <= std::min(FWidth - 1, x + reach); ++nx)
+                if (test(nx, ny))
+                    return true;
+        return false;
+    }
+
+    // A pixel below the picture's coverage with a neighbour of clearly more: part
+    // of an anti-aliased edge or a shadow rising towards the picture, not the
+    // inside of a flat area.
+    bool OnSlope(int x, int y) const
+    {
+        const float here = FCoverage[index(x, y)];
+        return here < PictureCoverage && Near(x, y, 1, [&](int nx, int ny) {
+                   return FCoverage[index(nx, ny)] > here + SlopeRise;
+               });
+    }
+
+    // The region joined to the border through faint pixels and slopes.
+    void FillBorderRegion()
+    {
+        std::vector<int> pending;
+        const auto reach = [&](int x, int y) {
+            const size_t i = index(x, y);
+            if (!FRegion[i] && (FCoverage[i] < FaintCoverage || OnSlope(x, y))) {
+                FRegion[i] = true;
+                pending.push_back(int(i));
+            }
+        };
+        for (int x = 0; x < FWidth; ++x) {
+            reach(x, 0);
+            reach(x, FHeight - 1);
         }
-    };
-    for (int x = 0; x < width; ++x) {
-        reach(x, 0);
-        reach(x, height - 1);
+        for (int y = 0; y < FHeight; ++y) {
+            reach(0, y);
+            reach(FWidth - 1, y);
+        }
+        while (!pending.empty()) {
+            const int i = pending.back();
+            pending.pop_back();
+            const int x = i % FWidth;
+            const int y = i / FWidth;
+            if (x > 0)
+                reach(x - 1, y);
+            if (x + 1 < FWidth)
+                reach(x + 1, y);
+            if (y > 0)
+                reach(x, y - 1);
+            if (y + 1 < FHeight)
+                reach(x, y + 1);
+        }
     }
-    for (int y = 0; y < height; ++y) {
-        reach(0, y);
-        reach(width - 1, y);
-    }
-    while (!pending.empty()) {
-        const int i = pending.back();
-        pending.pop_back();
-        const int x = i % width;
-        const int y = i / width;
-        if (x > 0)
-            reach(x - 1, y);
-        if (x + 1 < width)
-            reach(x + 1, y);
-        if (y > 0)
-            reach(x, y - 1);
-        if (y + 1 < height)
-            reach(x, y + 1);
-    }
-    return region;
-}
 
-bool touchesRegion(const std::vector<bool>& region, int width, int height, int x, int y)
-{
-    for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny)
-        for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx)
-            if (region[ny * width + nx])
-                return true;
-    return false;
-}
+    // Colour-to-alpha against the background, measured against the colour of the
+    // nearest picture pixel when the pixel is a blend of the two: an edge pixel
+    // of a light picture then keeps the picture's colour at its true coverage.
+    float Alpha(int x, int y) const
+    {
+        const float own = FCoverage[index(x, y)];
+        float picture = 0.0f;
+        Near(x, y, PictureReach, [&](int nx, int ny) {
+            const float candidate = FCoverage[index(nx, ny)];
+            if (!FRegion[index(nx, ny)] && candidate > picture && candidate >= own &&
+                IsBlendOf(pixel(x, y), pixel(nx, ny), own / candidate))
+                picture = candidate;
+            return false;
+        });
+        return picture > 0.0f ? std::min(1.0f, own / picture) : own;
+    }
+
+    bool IsBlendOf(QRgb mixed, QRgb picture, float alpha) const
+    {
+        const Rgb m = channels(mixed);
+        const Rgb p = channels(picture);
+        const Rgb b = channels(FBackground);
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(float(m[c]) - (float(b[c]) + alpha * float(p[c] - b[c]))) > float(BlendLevels))
+                return false;
+        return true;
+    }
+
+    const QImage& FImage;
+    int FWidth;
+    int FHeight;
+    QRgb FBackground;
+    std::vector<float> FCoverage;
+    std::vector<bool> FRegion;
+};
 
 } // namespace
 
 QImage WithTransparentBackground(const QImage& bitmap)
 {
-    QImage result = bitmap.convertToFormat(QImage::Format_ARGB32);
-    if (result.isNull())
-        return result;
-    const int width = result.width();
-    const int height = result.height();
-    const QRgb background = borderColour(result);
-
-    std::vector<float> alphas(size_t(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(result.constScanLine(y));
-        for (int x = 0; x < width; ++x)
-            alphas[size_t(y) * width + x] = coverage(row[x], background);
-    }
-    const std::vector<bool> region = borderRegion(alphas, width, height);
-
-    for (int y = 0; y < height; ++y) {
+    const QImage source = bitmap.convertToFormat(QImage::Format_ARGB32);
+    if (source.isNull())
+        return source;
+    const Unblender unblender(source);
+    QImage result(source.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            if (touchesRegion(region, width, height, x, y))
-                row[x] = unblended(row[x], background, alphas[size_t(y) * width + x]);
+        for (int x = 0; x < result.width(); ++x)
+            row[x] = unblender.Result(x, y);
     }
     return result;
 }
