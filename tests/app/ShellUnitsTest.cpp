@@ -1,8 +1,10 @@
 #include "BitmapWriter.h"
 #include "ErrorBox.h"
 #include "IcoEncoder.h"
+#include "IconProvenance.h"
 #include "PromptTemplates.h"
 #include "SDError.h"
+#include "StableDiffusion.h"
 #include "Startup.h"
 #include "TextTrim.h"
 
@@ -51,6 +53,32 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 quint16 le16(const QByteArray& bytes, int at) { return qFromLittleEndian<quint16>(bytes.constData() + at); }
 quint32 le32(const QByteArray& bytes, int at) { return qFromLittleEndian<quint32>(bytes.constData() + at); }
+quint32 be32(const QByteArray& bytes, int at) { return qFromBigEndian<quint32>(bytes.constData() + at); }
+
+// The PNG streams of a file: the file itself, or each entry of an icon.
+QList<QByteArray> pngStreams(const QByteArray& file)
+{
+    if (!file.startsWith(QByteArray("\0\0\1\0", 4)))
+        return {file};
+    QList<QByteArray> streams;
+    for (int i = 0; i < le16(file, 4); ++i)
+        streams.append(file.mid(le32(file, 6 + 16 * i + 12), le32(file, 6 + 16 * i + 8)));
+    return streams;
+}
+
+// The keyword of every text chunk (tEXt, zTXt, iTXt) of a PNG stream, in order.
+QStringList textChunkKeywords(const QByteArray& png)
+{
+    QStringList keywords;
+    for (int at = 8; at + 12 <= png.size(); at += 12 + int(be32(png, at))) {
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
+            const QByteArray data = png.mid(at + 8, be32(png, at));
+            keywords.append(QString::fromLatin1(data.left(data.indexOf('\0'))));
+        }
+    }
+    return keywords;
+}
 
 } // namespace
 
@@ -73,6 +101,8 @@ private slots:
     void savesWithEncoderOfExtension_data();
     void savesWithEncoderOfExtension();
     void savedIcoHoldsPngEntriesOfEverySize();
+    void savedPngCarriesProvenance_data();
+    void savedPngCarriesProvenance();
     void failedSaveReportsAndKeepsExistingFile_data();
     void failedSaveReportsAndKeepsExistingFile();
     void saveReplacesExistingFile();
@@ -247,6 +277,10 @@ void ShellUnitsTest::savesWithEncoderOfExtension()
     if (keepsAlpha) {
         QCOMPARE(qAlpha(back.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(back.pixel(100, 100)), 255);
+    } else {
+        const QRgb corner = back.pixel(2, 2);
+        QVERIFY2(qRed(corner) >= 245 && qGreen(corner) >= 245 && qBlue(corner) >= 245,
+                 qPrintable(QString::number(corner, 16)));
     }
 }
 
@@ -286,6 +320,51 @@ void ShellUnitsTest::savedIcoHoldsPngEntriesOfEverySize()
             QCOMPARE(image.convertToFormat(QImage::Format_ARGB32), picture);
     }
     QCOMPARE(expectedOffset, quint32(ico.size()));
+}
+
+void ShellUnitsTest::savedPngCarriesProvenance_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("negative");
+    QTest::addColumn<qint64>("seed");
+    QTest::newRow("png, short texts") << "a.png" << "red apple" << "" << qint64(0);
+    QTest::newRow("icon, long texts beyond Latin-1")
+        << "b.ico" << QString::fromUtf8("Füchse — a fox made of origami, flat design, \u2713 clean edges")
+        << "blurry,\ntext" << qint64(2147483646);
+    QTest::newRow("hdp as png") << "c.hdp" << "calculator" << "photo" << qint64(12345);
+}
+
+void ShellUnitsTest::savedPngCarriesProvenance()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, prompt);
+    QFETCH(QString, negative);
+    QFETCH(qint64, seed);
+    const IconProvenance given = ProvenanceOfRun(prompt, negative, seed);
+    QCOMPARE(given.engineLibrary, QString::fromLatin1(SDLibraryFileName));
+    QVERIFY(given.programVersion.startsWith("Vantorel "));
+    const QString path = FDir.filePath(fileName);
+    SaveBitmapToFile(samplePicture(), path, &given);
+
+    const QList<QByteArray> streams = pngStreams(readFile(path));
+    QCOMPARE(streams.size(), fileName.endsWith(".ico") ? int(IcoSizes.size()) : 1);
+    QStringList expectedKeywords{PromptKeyword, NegativePromptKeyword, SeedKeyword, EngineLibraryKeyword,
+                                 ProgramVersionKeyword};
+    expectedKeywords.sort();
+    for (const QByteArray& png : streams) {
+        QStringList keywords = textChunkKeywords(png);
+        keywords.sort();
+        QCOMPARE(keywords, expectedKeywords);
+        QImage image;
+        QVERIFY(image.loadFromData(png, "PNG"));
+        const IconProvenance read = ProvenanceOf(image);
+        QCOMPARE(read.prompt, prompt);
+        QCOMPARE(read.negativePrompt, negative);
+        QCOMPARE(read.seed, seed);
+        QCOMPARE(read.engineLibrary, given.engineLibrary);
+        QCOMPARE(read.programVersion, given.programVersion);
+    }
 }
 
 void ShellUnitsTest::failedSaveReportsAndKeepsExistingFile_data()

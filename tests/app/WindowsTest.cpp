@@ -1,4 +1,5 @@
 #include "ApplicationObjects.h"
+#include "BackgroundTransparency.h"
 #include "CMain.h"
 #include "CProgress.h"
 #include "ImageViewer.h"
@@ -7,8 +8,10 @@
 #include "PreciseProgressBar.h"
 #include "RandomSeed.h"
 #include "SD.FMX.h"
+#include "StableDiffusion.h"
 #include "StderrCapture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -103,6 +106,8 @@ private slots:
     void saveFlow_data();
     void saveFlow();
     void saveDialogOffersLastName();
+    void transparentBackgroundReDerivesShownIcon();
+    void savedPngNamesHowItWasMade();
     void homeOpensConfiguredAddress();
 
     void progressDialogLayout();
@@ -417,6 +422,52 @@ void WindowsTest::saveDialogOffersLastName()
     QVERIFY(FormMain->dlgSave->testOption(QFileDialog::DontConfirmOverwrite));
 }
 
+void WindowsTest::transparentBackgroundReDerivesShownIcon()
+{
+    QCheckBox* box = FormMain->chkTransparent;
+    QCOMPARE(box->text(), QStringLiteral("Transparent background"));
+    QVERIFY(!box->isChecked());
+    QVERIFY(box->isVisible());
+    box->click();
+    create("calculator");
+    const QImage made = FormProgress->Outputs().first();
+    const QImage transparent = WithTransparentBackground(made);
+    QVERIFY(transparent != made.convertToFormat(QImage::Format_ARGB32));
+
+    const auto shown = [] { return FormMain->imgView->Bitmap(); };
+    const auto listed = [] { return FormMain->lstIcon->item(0)->data(Qt::UserRole).value<QImage>(); };
+    QCOMPARE(shown(), transparent);
+    QCOMPARE(listed(), transparent);
+    box->click();
+    QCOMPARE(shown(), made);
+    QCOMPARE(listed(), made);
+    box->click();
+    QCOMPARE(shown(), transparent);
+    QCOMPARE(FormProgress->Outputs().first(), made);
+}
+
+void WindowsTest::savedPngNamesHowItWasMade()
+{
+    QTemporaryDir target;
+    FormMain->chkTransparent->click();
+    create("  red apple ", "blurry");
+    const QString chosen = target.filePath("apple.png");
+    TModalAnswer<QFileDialog> answer([&](QFileDialog* dialog) { typeFileName(dialog, chosen); });
+    FormMain->actSaveIcon->trigger();
+    QVERIFY(answer.Answered());
+
+    const QImage saved(chosen);
+    QCOMPARE(saved.convertToFormat(QImage::Format_ARGB32), WithTransparentBackground(FormProgress->Outputs().first()));
+    const IconProvenance provenance = ProvenanceOf(saved);
+    QCOMPARE(provenance.prompt, QStringLiteral("red apple"));
+    QCOMPARE(provenance.negativePrompt, QStringLiteral("blurry"));
+    const auto calls = (*FEngine)->callsTo("txt2img");
+    QCOMPARE(calls.size(), size_t(1));
+    QCOMPARE(provenance.seed, std::stoll(calls[0].args[ArgSeed]));
+    QCOMPARE(provenance.engineLibrary, QString::fromLatin1(SDLibraryFileName));
+    QVERIFY(provenance.programVersion.startsWith("Vantorel "));
+}
+
 void WindowsTest::homeOpensConfiguredAddress()
 {
     TUrlCatcher catcher;
@@ -490,6 +541,7 @@ void WindowsTest::everyRunDrawsNewSeedInRange()
     QVERIFY(first >= 0 && first <= MaxRandomSeed);
     QVERIFY(second >= 0 && second <= MaxRandomSeed);
     QVERIFY(first != second);
+    QCOMPARE(FormProgress->LastSeed(), second);
 }
 
 void WindowsTest::logLinesReachStandardErrorAsWritten()

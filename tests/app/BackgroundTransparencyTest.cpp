@@ -1,0 +1,147 @@
+#include "BackgroundTransparency.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+#include <QtTest>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr QRgb Background = qRgb(200, 200, 200);
+constexpr QRgb Ring = qRgb(200, 40, 40);
+
+QRgb blend(QRgb picture, QRgb background, double alpha)
+{
+    const auto mix = [&](int p, int b) { return int(std::lround(alpha * p + (1 - alpha) * b)); };
+    return qRgb(mix(qRed(picture), qRed(background)), mix(qGreen(picture), qGreen(background)),
+                mix(qBlue(picture), qBlue(background)));
+}
+
+// 16 x 16 over a flat grey: a red ring around background-coloured pixels, a
+// half-covered pixel outside its left side, a black shadow fading out below it,
+// a pixel of slight noise and a picture pixel on the border.
+QImage ringFixture()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Background);
+    for (int i = 4; i <= 11; ++i) {
+        image.setPixel(i, 4, Ring);
+        image.setPixel(i, 11, Ring);
+        image.setPixel(4, i, Ring);
+        image.setPixel(11, i, Ring);
+    }
+    image.setPixel(11, 11, qRgba(200, 40, 40, 100));
+    image.setPixel(3, 7, blend(Ring, Background, 0.5));
+    image.setPixel(7, 12, blend(qRgb(0, 0, 0), Background, 0.3));
+    image.setPixel(7, 13, blend(qRgb(0, 0, 0), Background, 0.2));
+    image.setPixel(7, 14, blend(qRgb(0, 0, 0), Background, 0.1));
+    image.setPixel(1, 1, qRgb(202, 199, 201));
+    image.setPixel(15, 2, Ring);
+    return image;
+}
+
+QImage over(const QImage& image, QRgb background)
+{
+    QImage flat(image.size(), QImage::Format_ARGB32);
+    flat.fill(background);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
+}
+
+bool near(QRgb a, QRgb b, int levels)
+{
+    return std::abs(qRed(a) - qRed(b)) <= levels && std::abs(qGreen(a) - qGreen(b)) <= levels &&
+           std::abs(qBlue(a) - qBlue(b)) <= levels && std::abs(qAlpha(a) - qAlpha(b)) <= levels;
+}
+
+QString rgba(QRgb c) { return QStringLiteral("#%1").arg(c, 8, 16, QLatin1Char('0')); }
+
+} // namespace
+
+class BackgroundTransparencyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pixelsOfRingFixture_data();
+    void pixelsOfRingFixture();
+    void softPictureKeepsItsLookOverOriginalBackground();
+    void emptyBitmapStaysEmpty();
+};
+
+void BackgroundTransparencyTest::pixelsOfRingFixture_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QRgb>("expected");
+    QTest::newRow("corner") << QPoint(0, 0) << qRgba(200, 200, 200, 0);
+    QTest::newRow("noise beside the background") << QPoint(1, 1) << qRgba(200, 200, 200, 0);
+    QTest::newRow("ring") << QPoint(4, 7) << Ring;
+    QTest::newRow("background enclosed by the ring") << QPoint(7, 7) << Background;
+    QTest::newRow("half-covered edge takes the ring's colour") << QPoint(3, 7) << qRgba(200, 40, 40, 128);
+    QTest::newRow("shadow next to the ring") << QPoint(7, 12) << qRgba(0, 0, 0, 77);
+    QTest::newRow("shadow fading") << QPoint(7, 13) << qRgba(0, 0, 0, 51);
+    QTest::newRow("shadow faintest") << QPoint(7, 14) << qRgba(0, 0, 0, 26);
+    QTest::newRow("picture on the border") << QPoint(15, 2) << Ring;
+    QTest::newRow("own alpha kept") << QPoint(11, 11) << qRgba(200, 40, 40, 100);
+}
+
+void BackgroundTransparencyTest::pixelsOfRingFixture()
+{
+    QFETCH(QPoint, at);
+    QFETCH(QRgb, expected);
+    const QImage result = WithTransparentBackground(ringFixture());
+    QCOMPARE(result.format(), QImage::Format_ARGB32);
+    QCOMPARE(result.size(), QSize(16, 16));
+    const QRgb got = result.pixel(at);
+    QVERIFY2(near(got, expected, 2), qPrintable(rgba(got) + " instead of " + rgba(expected)));
+}
+
+// An anti-aliased disc with a soft shadow: the corners clear, the middle stays,
+// the rim and the shadow keep partial alpha, and the whole drawn over the
+// background it was made on is the original picture again (up to the few
+// levels of noise that count as background).
+void BackgroundTransparencyTest::softPictureKeepsItsLookOverOriginalBackground()
+{
+    constexpr QRgb flat = qRgb(240, 240, 240);
+    QImage picture(48, 48, QImage::Format_ARGB32);
+    picture.fill(flat);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QRadialGradient shadow(QPointF(26, 27), 18);
+        shadow.setColorAt(0.6, QColor(0, 0, 0, 90));
+        shadow.setColorAt(1.0, QColor(0, 0, 0, 0));
+        painter.setBrush(shadow);
+        painter.drawEllipse(QPointF(26, 27), 18, 18);
+        painter.setBrush(QColor(70, 130, 200));
+        painter.drawEllipse(QPointF(24, 24), 12.3, 12.3);
+    }
+    const QImage result = WithTransparentBackground(picture);
+
+    QCOMPARE(qAlpha(result.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(result.pixel(47, 47)), 0);
+    QCOMPARE(result.pixel(24, 24), picture.pixel(24, 24));
+    int partial = 0;
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x)
+            if (qAlpha(result.pixel(x, y)) > 0 && qAlpha(result.pixel(x, y)) < 255)
+                ++partial;
+    QVERIFY2(partial > 100, qPrintable(QString::number(partial)));
+
+    const QImage again = over(result, flat);
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x)
+            QVERIFY2(near(again.pixel(x, y), picture.pixel(x, y), 3),
+                     qPrintable(QStringLiteral("%1,%2: %3 instead of %4")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(rgba(again.pixel(x, y)), rgba(picture.pixel(x, y)))));
+}
+
+void BackgroundTransparencyTest::emptyBitmapStaysEmpty() { QVERIFY(WithTransparentBackground(QImage()).isNull()); }
+
+QTEST_MAIN(BackgroundTransparencyTest)
+#include "BackgroundTransparencyTest.moc"
