@@ -140,7 +140,7 @@ QWidget* TFormMain::BuildTopPanel()
     pnlTop->Place(label("Negative Prompt"), QRect(8, 106, 105, 17));
     pnlTop->Place(mmoNegative, QRect(128, 106, 629, 68), leftTopRight);
     pnlTop->Place(btnGenerate, QRect(756, 7, 137, 22), Qt::TopEdge | Qt::RightEdge);
-    pnlTop->Place(chkTransparent, QRect(766, 35, 137, 22), Qt::TopEdge | Qt::RightEdge);
+    pnlTop->Place(chkTransparent, QRect(560, 7, 180, 22), Qt::TopEdge | Qt::RightEdge);
     return pnlTop;
 }
 

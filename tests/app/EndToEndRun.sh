@@ -4,9 +4,10 @@
 # Lays out an install tree (bin/vantorel, bin/templates.json,
 # bin/cuda/libstable-diffusion.so, Models/nano.ckpt), starts the program from
 # bin/ on a private X server and uses it as a person would: types a prompt,
-# presses "Create Icon", waits for the icon, saves it through "Save Icon" to an
-# .ico file typed into the save dialog, and quits with File > Exit. Checks the
-# saved icon and the exit status; keeps screenshots in OUTPUT_DIR.
+# presses "Create Icon", waits for the icon, ticks "Transparent background",
+# saves it through "Save Icon" to an .ico file typed into the save dialog, and
+# quits with File > Exit. Checks the saved icon (every size, transparent
+# corners, soft edges) and the exit status; keeps screenshots in OUTPUT_DIR.
 # Exits 77 (skipped) when the model has not been built.
 set -euo pipefail
 
@@ -82,6 +83,8 @@ sleep 0.5
 click 824 $((menu + 18)) # Create Icon
 sleep 1
 wait_for 300 only_main_window_visible || fail "the progress dialog did not close"
+click 600 $((menu + 18)) # Transparent background
+sleep 0.5
 
 click 76 $((menu + 204)) # Save Icon
 dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Save As$' | head -n1) ||
@@ -103,8 +106,36 @@ wait "$app" || status=$?
 app=""
 [[ $status -eq 0 ]] || fail "exit status $status"
 
-python3 - "$tree/saved/calculator.ico" <<'PY' || fail "the saved icon is not a valid multi-size ICO"
-import struct, sys
+python3 - "$tree/saved/calculator.ico" <<'PY' || fail "the saved icon is not a valid multi-size ICO with a transparent background"
+import struct, sys, zlib
+
+def alphas(png):
+    """The alpha values of an 8-bit RGBA PNG, row by row."""
+    width, height = struct.unpack_from(">II", png, 16)
+    at, idat = 8, b""
+    while at < len(png):
+        length, kind = struct.unpack_from(">I4s", png, at)
+        if kind == b"IDAT":
+            idat += png[at + 8:at + 8 + length]
+        at += 12 + length
+    raw, stride, rows, previous = zlib.decompress(idat), 4 * width, [], bytearray(4 * width)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 4] if i >= 4 else 0
+            b = previous[i]
+            c = previous[i - 4] if i >= 4 else 0
+            if kind == 1: line[i] = (line[i] + a) & 255
+            elif kind == 2: line[i] = (line[i] + b) & 255
+            elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line[3::4])
+        previous = line
+    return rows
+
 data = open(sys.argv[1], "rb").read()
 reserved, kind, count = struct.unpack_from("<HHH", data, 0)
 assert (reserved, kind, count) == (0, 1, 6), (reserved, kind, count)
@@ -117,6 +148,10 @@ for i in range(count):
     assert (pw, ph) == (w, h) and colour_type == 6 and bits == 32, (i, pw, ph, colour_type, bits)
     sizes.append(w)
 assert sizes == [16, 24, 32, 48, 64, 128], sizes
-print("saved icon:", len(data), "bytes, sizes", sizes)
+rows = alphas(png)
+corners = [rows[0][0], rows[0][-1], rows[-1][0], rows[-1][-1]]
+soft = sum(1 for row in rows for alpha in row if 0 < alpha < 255)
+assert corners == [0, 0, 0, 0] and soft > 0, (corners, soft)
+print("saved icon:", len(data), "bytes, sizes", sizes, "; soft edge pixels", soft)
 PY
 echo "end-to-end run passed; screenshots in $output"
