@@ -1,5 +1,7 @@
 #include "BackgroundTransparency.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -222,4 +224,14 @@ QImage WithTransparentBackground(const QImage& bitmap)
             row[x] = unblender.Result(x, y);
     }
     return result;
+}
+
+QImage DrawnOver(const QImage& bitmap, QRgb colour)
+{
+    QImage flat(bitmap.size(), QImage::Format_RGB32);
+    flat.fill(colour);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, bitmap);
+    painter.end();
+    return flat;
 }

@@ -1,5 +1,6 @@
 #include "BitmapWriter.h"
 
+#include "BackgroundTransparency.h"
 #include "GifEncoder.h"
 #include "IcoEncoder.h"
 #include "SDError.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QPainter>
 #include <QSaveFile>
 
 #include <functional>
@@ -33,14 +33,7 @@ Encoder qtEncoder(const char* format)
 // For writers without alpha: the picture as it looks over white.
 Encoder overWhite(Encoder encode)
 {
-    return [encode = std::move(encode)](const QImage& image) {
-        QImage flat(image.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, image);
-        painter.end();
-        return encode(flat);
-    };
+    return [encode = std::move(encode)](const QImage& image) { return encode(DrawnOver(image, qRgb(255, 255, 255))); };
 }
 
 Encoder encoderForExtension(const QString& extension)

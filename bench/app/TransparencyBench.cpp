@@ -68,16 +68,6 @@ std::vector<QImage> emojiIcons()
     return icons;
 }
 
-QImage over(const QImage& icon, QRgb background)
-{
-    QImage flat(icon.size(), QImage::Format_ARGB32);
-    flat.fill(background);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, icon);
-    painter.end();
-    return flat;
-}
-
 double differingShare(const QImage& a, const QImage& b)
 {
     int differing = 0;
@@ -111,8 +101,9 @@ int main(int argc, char* argv[])
     for (const QRgb flat : FlatBackgrounds) {
         std::vector<double> shares;
         for (const QImage& icon : icons) {
-            const QImage transparent = WithTransparentBackground(over(icon, flat));
-            shares.push_back(differingShare(over(icon, DarkBackground), over(transparent, DarkBackground)));
+            const QImage transparent = WithTransparentBackground(DrawnOver(icon, flat));
+            shares.push_back(
+                differingShare(DrawnOver(icon, DarkBackground), DrawnOver(transparent, DarkBackground)));
         }
         std::sort(shares.begin(), shares.end());
         const double mean = std::accumulate(shares.begin(), shares.end(), 0.0) / double(shares.size());

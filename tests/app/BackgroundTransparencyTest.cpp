@@ -41,16 +41,6 @@ QImage ringFixture()
     return image;
 }
 
-QImage over(const QImage& image, QRgb background)
-{
-    QImage flat(image.size(), QImage::Format_ARGB32);
-    flat.fill(background);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    return flat;
-}
-
 bool near(QRgb a, QRgb b, int levels)
 {
     return std::abs(qRed(a) - qRed(b)) <= levels && std::abs(qGreen(a) - qGreen(b)) <= levels &&
@@ -131,7 +121,7 @@ void BackgroundTransparencyTest::softPictureKeepsItsLookOverOriginalBackground()
                 ++partial;
     QVERIFY2(partial > 100, qPrintable(QString::number(partial)));
 
-    const QImage again = over(result, flat);
+    const QImage again = DrawnOver(result, flat);
     for (int y = 0; y < result.height(); ++y)
         for (int x = 0; x < result.width(); ++x)
             QVERIFY2(near(again.pixel(x, y), picture.pixel(x, y), 3),
