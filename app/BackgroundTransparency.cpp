@@ -10,9 +10,11 @@
 
 namespace {
 
-// Pixels within this many levels of the background in every channel are the
-// background itself (a generated picture's noise) and become fully transparent.
-constexpr int NoiseLevels = 3;
+// Pixels this close to the background in every channel are the background
+// itself and become fully transparent: at least MinNoiseLevels, more when the
+// border is noisy, as a generated picture's is, but never above MaxNoiseLevels.
+constexpr int MinNoiseLevels = 3;
+constexpr int MaxNoiseLevels = 12;
 // Coverage (the colour-to-alpha alpha) below which a pixel joined to the
 // background always belongs to it.
 constexpr float FaintCoverage = 0.05f;
@@ -30,45 +32,59 @@ using Rgb = std::array<int, 3>;
 
 Rgb channels(QRgb pixel) { return {qRed(pixel), qGreen(pixel), qBlue(pixel)}; }
 
-QRgb borderColour(const QImage& image)
+struct BorderBackground {
+    QRgb colour;
+    int noiseLevels;
+};
+
+int medianOf(std::vector<int>& values)
+{
+    auto middle = values.begin() + values.size() / 2;
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// The per-channel median of the border pixels, and twice their median distance
+// from it on top of the least noise allowance.
+BorderBackground borderBackground(const QImage& image)
 {
     const int width = image.width();
     const int height = image.height();
-    std::array<std::vector<int>, 3> values;
-    const auto take = [&](int x, int y) {
-        const Rgb pixel = channels(image.pixel(x, y));
-        for (size_t c = 0; c < 3; ++c)
-            values[c].push_back(pixel[c]);
-    };
+    std::vector<Rgb> border;
     for (int x = 0; x < width; ++x) {
-        take(x, 0);
+        border.push_back(channels(image.pixel(x, 0)));
         if (height > 1)
-            take(x, height - 1);
+            border.push_back(channels(image.pixel(x, height - 1)));
     }
     for (int y = 1; y + 1 < height; ++y) {
-        take(0, y);
+        border.push_back(channels(image.pixel(0, y)));
         if (width > 1)
-            take(width - 1, y);
+            border.push_back(channels(image.pixel(width - 1, y)));
     }
     Rgb median{};
+    std::vector<int> values(border.size());
     for (size_t c = 0; c < 3; ++c) {
-        auto middle = values[c].begin() + values[c].size() / 2;
-        std::nth_element(values[c].begin(), middle, values[c].end());
-        median[c] = *middle;
+        std::transform(border.begin(), border.end(), values.begin(), [c](const Rgb& pixel) { return pixel[c]; });
+        median[c] = medianOf(values);
     }
-    return qRgb(median[0], median[1], median[2]);
+    std::transform(border.begin(), border.end(), values.begin(), [&](const Rgb& pixel) {
+        return std::max({std::abs(pixel[0] - median[0]), std::abs(pixel[1] - median[1]),
+                         std::abs(pixel[2] - median[2])});
+    });
+    const int noise = std::clamp(MinNoiseLevels + 2 * medianOf(values), MinNoiseLevels, MaxNoiseLevels);
+    return {qRgb(median[0], median[1], median[2]), noise};
 }
 
 // The smallest alpha for which pixel = alpha * foreground + (1 - alpha) * background
 // has every foreground channel within 0..255.
-float coverage(QRgb pixel, QRgb background)
+float coverage(QRgb pixel, const BorderBackground& background)
 {
     const Rgb p = channels(pixel);
-    const Rgb b = channels(background);
+    const Rgb b = channels(background.colour);
     bool noise = true;
     float alpha = 0.0f;
     for (size_t c = 0; c < 3; ++c) {
-        noise = noise && std::abs(p[c] - b[c]) <= NoiseLevels;
+        noise = noise && std::abs(p[c] - b[c]) <= background.noiseLevels;
         if (p[c] > b[c])
             alpha = std::max(alpha, float(p[c] - b[c]) / float(255 - b[c]));
         else if (p[c] < b[c])
@@ -83,13 +99,13 @@ public:
         : FImage(image)
         , FWidth(image.width())
         , FHeight(image.height())
-        , FBackground(borderColour(image))
+        , FBorder(borderBackground(image))
         , FCoverage(size_t(FWidth) * FHeight)
         , FRegion(FCoverage.size(), false)
     {
         for (int y = 0; y < FHeight; ++y)
             for (int x = 0; x < FWidth; ++x)
-                FCoverage[index(x, y)] = coverage(pixel(x, y), FBackground);
+                FCoverage[index(x, y)] = coverage(pixel(x, y), FBorder);
         FillBorderRegion();
     }
 
@@ -103,9 +119,9 @@ public:
         if (alpha >= 1.0f)
             return pixel(x, y);
         if (alpha <= 0.0f)
-            return FBackground & RGB_MASK;
+            return FBorder.colour & RGB_MASK;
         const Rgb p = channels(pixel(x, y));
-        const Rgb b = channels(FBackground);
+        const Rgb b = channels(FBorder.colour);
         Rgb foreground{};
         for (size_t c = 0; c < 3; ++c)
             foreground[c] = std::clamp(int(std::lround(float(b[c]) + float(p[c] - b[c]) / alpha)), 0, 255);
@@ -194,7 +210,7 @@ private:
     {
         const Rgb m = channels(mixed);
         const Rgb p = channels(picture);
-        const Rgb b = channels(FBackground);
+        const Rgb b = channels(FBorder.colour);
         for (size_t c = 0; c < 3; ++c)
             if (std::abs(float(m[c]) - (float(b[c]) + alpha * float(p[c] - b[c]))) > float(BlendLevels))
                 return false;
@@ -204,7 +220,7 @@ private:
     const QImage& FImage;
     int FWidth;
     int FHeight;
-    QRgb FBackground;
+    BorderBackground FBorder;
     std::vector<float> FCoverage;
     std::vector<bool> FRegion;
 };

@@ -58,6 +58,7 @@ private slots:
     void pixelsOfRingFixture_data();
     void pixelsOfRingFixture();
     void softPictureKeepsItsLookOverOriginalBackground();
+    void noisyBackgroundClearsWholly();
     void emptyBitmapStaysEmpty();
 };
 
@@ -129,6 +130,24 @@ void BackgroundTransparencyTest::softPictureKeepsItsLookOverOriginalBackground()
                                     .arg(x)
                                     .arg(y)
                                     .arg(rgba(again.pixel(x, y)), rgba(picture.pixel(x, y)))));
+}
+
+// A generated picture's background is not quite flat: noise of a few levels
+// all over it still clears completely, and the ring stays.
+void BackgroundTransparencyTest::noisyBackgroundClearsWholly()
+{
+    QImage picture = ringFixture();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) == Background) {
+                const int wobble = (x * 7 + y * 13) % 11 - 5;
+                picture.setPixel(x, y, qRgb(200 + wobble, 200 - wobble, 200 + wobble / 2));
+            }
+    const QImage result = WithTransparentBackground(picture);
+    for (const QPoint at : {QPoint(0, 0), QPoint(15, 15), QPoint(2, 9), QPoint(14, 5), QPoint(9, 1)})
+        QCOMPARE(qAlpha(result.pixel(at)), 0);
+    QCOMPARE(result.pixel(4, 7), Ring);
+    QCOMPARE(qAlpha(result.pixel(7, 7)), 255);
 }
 
 void BackgroundTransparencyTest::emptyBitmapStaysEmpty() { QVERIFY(WithTransparentBackground(QImage()).isNull()); }
