@@ -64,11 +64,21 @@ SDError cannotCreate(const QString& fileName, const QString& reason)
                        .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), reason));
 }
 
+Encoder encoderForFile(const QString& fileName)
+{
+    return encoderForExtension(QFileInfo(fileName).suffix().toLower());
+}
+
 } // namespace
+
+bool HasBitmapEncoder(const QString& fileName)
+{
+    return bool(encoderForFile(fileName));
+}
 
 void SaveBitmapToFile(const QImage& bitmap, const QString& fileName, const IconProvenance* provenance)
 {
-    const Encoder encode = encoderForExtension(QFileInfo(fileName).suffix().toLower());
+    const Encoder encode = encoderForFile(fileName);
     if (!encode)
         throw savingFailed(fileName);
 

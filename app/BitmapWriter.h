@@ -20,4 +20,7 @@
 // and "Saving bitmap failed (%s)." for another extension or a failing encoder.
 void SaveBitmapToFile(const QImage& bitmap, const QString& fileName, const IconProvenance* provenance = nullptr);
 
+// Whether SaveBitmapToFile has an encoder for the file name's extension.
+bool HasBitmapEncoder(const QString& fileName);
+
 #endif

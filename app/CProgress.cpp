@@ -2,6 +2,7 @@
 
 #include "DebugOutput.h"
 #include "ErrorBox.h"
+#include "IconGenerationSettings.h"
 #include "PreciseProgressBar.h"
 #include "RandomSeed.h"
 #include "SD.FMX.h"
@@ -12,12 +13,6 @@
 #include <QVBoxLayout>
 
 TFormProgress* FormProgress = nullptr;
-
-namespace {
-
-constexpr int IconSize = 128;
-
-} // namespace
 
 TFormProgress::TFormProgress(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
@@ -32,8 +27,7 @@ TFormProgress::TFormProgress(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FPbProgress);
 
-    FSdIcon->SetWidth(IconSize);
-    FSdIcon->SetHeight(IconSize);
+    ApplyIconSize(*FSdIcon);
     FSdIcon->SetOnLog([this](TFMXStableDiffusion* sender, const QString& text) { sdIconLog(sender, text); });
     FSdIcon->SetOnProgress([this](TFMXStableDiffusion* sender, int32_t step, int32_t steps, float time) {
         sdIconProgress(sender, step, steps, time);
@@ -58,7 +52,7 @@ void TFormProgress::Execute(const QString& prompt, const QString& negative)
         throw SDError(form->FRunError);
 }
 
-void TFormProgress::FormCreate() { FSdIcon->SetModelPath(QStringLiteral("../Models/nano.ckpt")); }
+void TFormProgress::FormCreate() { FSdIcon->SetModelPath(IconModelPath()); }
 
 void TFormProgress::showEvent(QShowEvent* event)
 {

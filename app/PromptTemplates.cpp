@@ -1,28 +1,11 @@
 #include "PromptTemplates.h"
 
+#include "JsonFile.h"
 #include "SDError.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
-
 namespace {
-
-constexpr unsigned ParseFlags = rapidjson::kParseNumbersAsStringsFlag;
-
-QByteArray readWholeFile(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SDError(QStringLiteral("Cannot open file \"%1\". %2")
-                          .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()),
-                               file.errorString()));
-    return file.readAll();
-}
 
 // Decoded in the locale's 8-bit encoding; a byte-order mark stays in the text.
 QString decodeSystemText(const QByteArray& bytes)
@@ -53,25 +36,10 @@ QString MemberText(const rapidjson::Value& object, const char* name)
 
 void TPromptTemplates::Load(const QString& fileName)
 {
-    const QByteArray utf8 = decodeSystemText(readWholeFile(fileName)).toUtf8();
+    const QByteArray utf8 = decodeSystemText(ReadWholeFile(fileName)).toUtf8();
 
-    // A memory stream, unlike the length overload of Parse, does not skip a
-    // byte-order mark. It reads a zero byte as the end, so check that the
-    // whole text was consumed.
     rapidjson::Document document;
-    rapidjson::MemoryStream stream(utf8.constData(), size_t(utf8.size()));
-    document.ParseStream<ParseFlags, rapidjson::UTF8<>>(stream);
-    rapidjson::ParseErrorCode error = document.GetParseError();
-    size_t errorOffset = document.GetErrorOffset();
-    if (error == rapidjson::kParseErrorNone && stream.Tell() != size_t(utf8.size())) {
-        error = rapidjson::kParseErrorDocumentRootNotSingular;
-        errorOffset = stream.Tell();
-    }
-    if (error != rapidjson::kParseErrorNone)
-        throw SDError(QStringLiteral("Invalid JSON in file \"%1\": %2 (offset %3)")
-                          .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()),
-                               QString::fromUtf8(rapidjson::GetParseError_En(error)))
-                          .arg(errorOffset));
+    ParseJsonText(utf8, fileName, document);
     if (!document.IsArray())
         throw SDError(QStringLiteral("Invalid class typecast"));
 

@@ -1,0 +1,47 @@
+#ifndef VANTOREL_BLOCKING_GENERATOR_H
+#define VANTOREL_BLOCKING_GENERATOR_H
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QEventLoop;
+class TFMXStableDiffusion;
+
+// The generator component with the icon settings, driven one picture at a time
+// by a program without windows: Generate starts a text-to-image job and runs
+// the event loop, which takes the component's events, until the job has ended.
+// Needs the application object; UI thread only.
+class TBlockingGenerator {
+public:
+    using StepHandler = std::function<void(int32_t step, int32_t steps)>;
+    using LogHandler = std::function<void(const QString& text)>;
+
+    // Loads the engine library; throws SDError when that fails.
+    TBlockingGenerator(StepHandler onStep, LogHandler onLog);
+    ~TBlockingGenerator();
+    TBlockingGenerator(const TBlockingGenerator&) = delete;
+    TBlockingGenerator& operator=(const TBlockingGenerator&) = delete;
+
+    // The picture; throws SDError with the job's reason when it made none.
+    QImage Generate(const QString& prompt, const QString& negative, qint64 seed);
+
+    // The engine's log lines of the last Generate.
+    const QStringList& JobLog() const { return FJobLog; }
+
+private:
+    std::unique_ptr<TFMXStableDiffusion> FComponent;
+    StepHandler FOnStep;
+    LogHandler FOnLog;
+    QStringList FJobLog;
+    QEventLoop* FLoop = nullptr;
+    bool FEnded = false;
+    QList<QImage> FOutputs;
+    QString FFailure;
+};
+
+#endif

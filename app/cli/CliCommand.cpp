@@ -1,0 +1,206 @@
+#include "CliCommand.h"
+
+#include "BitmapWriter.h"
+#include "IconSetFile.h"
+#include "RandomSeed.h"
+#include "SDError.h"
+#include "TextTrim.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <limits>
+
+namespace {
+
+const QString DefaultSetFormat = QStringLiteral("png");
+
+struct Options {
+    QCommandLineOption prompt{u"prompt"_qs, QString(), u"TEXT"_qs};
+    QCommandLineOption negative{u"negative"_qs, QString(), u"TEXT"_qs};
+    QCommandLineOption seed{u"seed"_qs, QString(), u"N"_qs};
+    QCommandLineOption count{u"count"_qs, QString(), u"N"_qs};
+    QCommandLineOption set{u"set"_qs, QString(), u"FILE"_qs};
+    QCommandLineOption format{u"format"_qs, QString(), u"EXT"_qs};
+    QCommandLineOption output{QStringList{u"o"_qs, u"output"_qs}, QString(), u"PATH"_qs};
+    QCommandLineOption transparent{u"transparent"_qs};
+    QCommandLineOption verbose{u"verbose"_qs};
+    QCommandLineOption help{QStringList{u"h"_qs, u"help"_qs}};
+
+    QList<QCommandLineOption> All() const
+    {
+        return {prompt, negative, seed, count, set, format, output, transparent, verbose, help};
+    }
+};
+
+[[noreturn]] void Fail(const QString& message) { throw SDError(message); }
+
+QString OptionName(const QCommandLineOption& option) { return u"--"_qs + option.names().constLast(); }
+
+// The option's value; an option given twice is a mistake, not an override.
+QString SingleValue(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    const QStringList values = parser.values(option);
+    if (values.size() > 1)
+        Fail(QStringLiteral("%1 given more than once").arg(OptionName(option)));
+    return values.value(0);
+}
+
+void RejectWith(const QCommandLineParser& parser, const QList<QCommandLineOption>& options, const QString& mode)
+{
+    for (const QCommandLineOption& option : options)
+        if (parser.isSet(option))
+            Fail(QStringLiteral("%1 cannot be used with %2").arg(OptionName(option), mode));
+}
+
+void RequireWritableExtension(const QString& fileName)
+{
+    if (!HasBitmapEncoder(fileName))
+        Fail(QStringLiteral("cannot tell the file type of \"%1\": end it in .ico, .png, .jpg, .bmp, .tif or .gif")
+                 .arg(fileName));
+}
+
+QList<TIconOrder> SingleIconOrders(const QCommandLineParser& parser, const Options& options, const QString& output)
+{
+    const QString prompt = TrimControl(SingleValue(parser, options.prompt));
+    if (prompt.isEmpty())
+        Fail(QStringLiteral("--prompt is empty"));
+    RequireWritableExtension(output);
+    const QFileInfo outputInfo(output);
+    if (outputInfo.isDir())
+        Fail(QStringLiteral("\"%1\" is a folder; -o names the file to write").arg(output));
+    if (!outputInfo.absoluteDir().exists())
+        Fail(QStringLiteral("the folder of \"%1\" does not exist").arg(output));
+
+    int count = 1;
+    if (parser.isSet(options.count)) {
+        bool ok = false;
+        count = SingleValue(parser, options.count).toInt(&ok);
+        if (!ok || count < 1)
+            Fail(QStringLiteral("--count must be a whole number from 1 up"));
+    }
+    std::optional<qint64> firstSeed;
+    if (parser.isSet(options.seed)) {
+        firstSeed = ParseSeed(SingleValue(parser, options.seed), u"--seed"_qs);
+        if (*firstSeed > std::numeric_limits<qint64>::max() - (count - 1))
+            Fail(QStringLiteral("--seed is too large for %1 pictures").arg(count));
+    }
+
+    QList<TIconOrder> orders;
+    for (int i = 0; i < count; ++i)
+        orders.append({prompt, TrimControl(SingleValue(parser, options.negative)),
+                       firstSeed ? *firstSeed + i : RandomSeed(), NumberedFileName(output, i, count)});
+    return orders;
+}
+
+QList<TIconOrder> SetOrders(const QCommandLineParser& parser, const Options& options, const QString& folder)
+{
+    const QString format = parser.isSet(options.format) ? SingleValue(parser, options.format) : DefaultSetFormat;
+    RequireWritableExtension(u"icon."_qs + format);
+    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
+        Fail(QStringLiteral("\"%1\" is not a folder").arg(folder));
+
+    QList<TIconOrder> orders;
+    for (const TIconSetEntry& entry : ReadIconSetFile(SingleValue(parser, options.set)))
+        orders.append({entry.prompt, entry.negative, entry.seed.value_or(RandomSeed()),
+                       QDir(folder).filePath(entry.name + u'.' + format)});
+    return orders;
+}
+
+} // namespace
+
+TCliCommand ParseCliCommand(const QStringList& arguments)
+{
+    const Options options;
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(options.All());
+    if (!parser.parse(arguments))
+        Fail(parser.errorText());
+
+    TCliCommand command;
+    if (parser.isSet(options.help)) {
+        command.help = true;
+        return command;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        Fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst()));
+    command.transparent = parser.isSet(options.transparent);
+    command.verbose = parser.isSet(options.verbose);
+
+    const QString output = SingleValue(parser, options.output);
+    if (output.isEmpty())
+        Fail(QStringLiteral("-o is missing: name the file (or, with --set, the folder) to write"));
+
+    if (parser.isSet(options.set)) {
+        RejectWith(parser, {options.prompt, options.negative, options.seed, options.count}, u"--set"_qs);
+        command.outputFolder = output;
+        command.icons = SetOrders(parser, options, output);
+    } else if (parser.isSet(options.prompt)) {
+        RejectWith(parser, {options.format}, u"--prompt (the file's extension chooses the type)"_qs);
+        command.icons = SingleIconOrders(parser, options, output);
+    } else {
+        Fail(QStringLiteral("give --prompt TEXT, or --set FILE for a set of icons"));
+    }
+    return command;
+}
+
+QString NumberedFileName(const QString& fileName, int index, int count)
+{
+    if (count == 1)
+        return fileName;
+    const QString number = QStringLiteral("-%1").arg(index + 1, int(QString::number(count).size()), 10, QChar(u'0'));
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const bool hasExtension = dot > fileName.lastIndexOf(u'/') + 1;
+    return hasExtension ? fileName.left(dot) + number + fileName.mid(dot) : fileName + number;
+}
+
+QString CliHelpText()
+{
+    return QStringLiteral(R"(Usage: vantorel-cli --prompt TEXT [--negative TEXT] [--seed N] [--count N]
+                   [--transparent] -o FILE
+       vantorel-cli --set FILE.json [--format EXT] [--transparent] -o FOLDER
+
+Makes 128 x 128 icons from a text prompt with the same engine, model and
+settings as the Vantorel window. Run it from its own folder (bin/ of the
+install tree), as the window program is run: the engine library is looked for
+there and in ./cuda/, the model at ../Models/nano.ckpt.
+
+Options:
+  --prompt TEXT      what the icon shows
+  --negative TEXT    what it should not show (default: nothing)
+  --seed N           seed of the picture, a whole number from 0 up; with
+                     --count, picture k gets N + k - 1 (default: a random seed
+                     for each picture)
+  --count N          how many pictures to make (default 1); the files are
+                     numbered: -o icon.png writes icon-1.png, icon-2.png, ...
+  -o, --output PATH  the file to write; its extension chooses the type: .ico
+                     (six sizes from 16 to 128), .png, .jpg, .bmp, .tif or
+                     .gif. With --set, the folder to write into (made when
+                     missing)
+  --set FILE.json    make every icon listed in a set file (see below)
+  --format EXT       file type of a set's icons: ico, png, jpg, bmp, tif or
+                     gif (default png)
+  --transparent      make the picture's flat background transparent (.jpg and
+                     .bmp, which hold no transparency, show white there)
+  --verbose          also write the engine's log lines to standard error
+  -h, --help         show this help and end
+
+Set file: a JSON list with one object per icon; "name" is the file name
+without extension, "prompt" is required, "negative" and "seed" are optional
+(a random seed when absent):
+  [
+    {"name": "calculator", "prompt": "calculator", "negative": "", "seed": 42},
+    {"name": "mail", "prompt": "envelope, mail", "negative": "text"}
+  ]
+
+Progress goes to standard error: one line per step, or a bar when standard
+error is a terminal. Each written file is named on standard output with its
+seed, so that a picture can be made again.
+
+Exit status: 0 when every file was written; 1 for bad options or a bad set
+file, a missing engine or model, an engine failure, or a file that cannot be
+written (files written before the failure stay).
+)");
+}

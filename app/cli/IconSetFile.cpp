@@ -1,0 +1,114 @@
+#include "IconSetFile.h"
+
+#include "JsonFile.h"
+#include "SDError.h"
+#include "TextTrim.h"
+
+#include <QDir>
+#include <QSet>
+
+#include <limits>
+
+namespace {
+
+const QStringList KnownMembers = {u"name"_qs, u"prompt"_qs, u"negative"_qs, u"seed"_qs};
+
+// Reads the members of one entry; every failure names the file and the entry.
+class EntryReader {
+public:
+    EntryReader(const QString& fileName, const rapidjson::Value& entry, int number)
+        : FWhere(QStringLiteral("%1, entry %2:").arg(QDir::toNativeSeparators(fileName)).arg(number))
+        , FEntry(entry)
+    {
+        if (!entry.IsObject())
+            Fail(QStringLiteral("not an object"));
+        for (const auto& member : entry.GetObject()) {
+            const QString key = QString::fromUtf8(member.name.GetString(), member.name.GetStringLength());
+            if (!KnownMembers.contains(key))
+                Fail(QStringLiteral("unknown member \"%1\" (known: %2)").arg(key, KnownMembers.join(u", ")));
+        }
+    }
+
+    [[noreturn]] void Fail(const QString& what) const { throw SDError(FWhere + u' ' + what); }
+
+    // Text or number as written; nothing when absent or null.
+    std::optional<QString> Member(const char* name) const
+    {
+        const auto member = FEntry.FindMember(name);
+        if (member == FEntry.MemberEnd() || member->value.IsNull())
+            return std::nullopt;
+        // Numbers were parsed as strings, so they come back as written.
+        if (!member->value.IsString())
+            Fail(QStringLiteral("\"%1\" must be text").arg(QString::fromUtf8(name)));
+        return QString::fromUtf8(member->value.GetString(), member->value.GetStringLength());
+    }
+
+    QString RequiredTrimmed(const char* name) const
+    {
+        const QString text = TrimControl(Member(name).value_or(QString()));
+        if (text.isEmpty())
+            Fail(QStringLiteral("\"%1\" is missing or empty").arg(QString::fromUtf8(name)));
+        return text;
+    }
+
+    const QString& Where() const { return FWhere; }
+
+private:
+    QString FWhere;
+    const rapidjson::Value& FEntry;
+};
+
+bool IsUsableFileName(const QString& name)
+{
+    return !name.startsWith(u'.') && !name.contains(u'/') && !name.contains(u'\\');
+}
+
+QByteArray WithoutByteOrderMark(QByteArray utf8)
+{
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        utf8.remove(0, 3);
+    return utf8;
+}
+
+} // namespace
+
+QList<TIconSetEntry> ReadIconSetFile(const QString& fileName)
+{
+    rapidjson::Document document;
+    ParseJsonText(WithoutByteOrderMark(ReadWholeFile(fileName)), fileName, document);
+    if (!document.IsArray() || document.Empty())
+        throw SDError(QStringLiteral("%1: expected a list of icons, [{\"name\": ..., \"prompt\": ...}, ...]")
+                          .arg(QDir::toNativeSeparators(fileName)));
+
+    QList<TIconSetEntry> entries;
+    QSet<QString> names;
+    int number = 0;
+    for (const rapidjson::Value& element : document.GetArray()) {
+        const EntryReader entry(fileName, element, ++number);
+        TIconSetEntry read;
+        read.name = entry.RequiredTrimmed("name");
+        if (!IsUsableFileName(read.name))
+            entry.Fail(QStringLiteral("\"name\" must be a file name without folders, not starting with \".\""));
+        if (names.contains(read.name.toCaseFolded()))
+            entry.Fail(QStringLiteral("the name \"%1\" is used twice").arg(read.name));
+        names.insert(read.name.toCaseFolded());
+        read.prompt = entry.RequiredTrimmed("prompt");
+        read.negative = TrimControl(entry.Member("negative").value_or(QString()));
+        if (const std::optional<QString> seed = entry.Member("seed"))
+            read.seed = ParseSeed(*seed, entry.Where() + QStringLiteral(" \"seed\""));
+        entries.append(read);
+    }
+    return entries;
+}
+
+qint64 ParseSeed(const QString& text, const QString& what)
+{
+    bool ok = false;
+    const qint64 seed = text.toLongLong(&ok);
+    if (!ok || seed < 0 || text.isEmpty() || !text.front().isDigit())
+        throw SDError(QStringLiteral("%1 must be a whole number from 0 to %2, not \"%3\"")
+                          .arg(what)
+                          .arg(std::numeric_limits<qint64>::max())
+                          .arg(text));
+    return seed;
+}

@@ -1,0 +1,35 @@
+#ifndef VANTOREL_STEP_PROGRESS_H
+#define VANTOREL_STEP_PROGRESS_H
+
+#include <QString>
+
+#include <cstdio>
+
+// Progress of the pictures on a stream: one line per step, or, on a terminal,
+// a bar redrawn in place.
+class TStepProgress {
+public:
+    TStepProgress(std::FILE* stream, bool asBar);
+
+    // Starts the progress of one picture, shown as `label`.
+    void Begin(const QString& label);
+    void Step(int step, int steps);
+    // Writes a log line (a line break is added when it has none), keeping the bar.
+    void Log(const QString& text);
+    // Ends the picture's bar line; nothing to do for lines.
+    void End();
+
+private:
+    void DrawBar();
+    void ClearBar();
+    void Write(const QString& text);
+
+    std::FILE* FStream;
+    bool FAsBar;
+    bool FBarShown = false;
+    QString FLabel;
+    int FStep = 0;
+    int FSteps = 0;
+};
+
+#endif
