@@ -1,5 +1,6 @@
 #include "EngineDouble.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -9,6 +10,52 @@ using namespace recording;
 namespace {
 
 State state;
+
+// Defined after `state`, so that it is constructed after it.
+struct EnvironmentScript {
+    std::string recordFile;
+
+    EnvironmentScript()
+    {
+        if (const char* file = std::getenv("ENGINE_DOUBLE_RECORD"))
+            recordFile = file;
+        const char* words = std::getenv("ENGINE_DOUBLE_SCRIPT");
+        std::string rest = words ? words : "";
+        while (!rest.empty()) {
+            const size_t comma = rest.find(',');
+            apply(rest.substr(0, comma));
+            rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+        }
+    }
+
+    static void apply(const std::string& word)
+    {
+        Script& script = state.script;
+        if (word == "nullContext")
+            script.nullContext = true;
+        else if (word == "nullImages")
+            script.nullImages = true;
+        else if (word.rfind("steps=", 0) == 0)
+            for (int32_t step = 1, steps = std::atoi(word.c_str() + 6); step <= steps; ++step)
+                script.emits["txt2img"].push_back({Emit::Progress, 0, {}, step, steps, 0.5f});
+        else if (word.rfind("log=", 0) == 0)
+            script.emits["txt2img"].insert(script.emits["txt2img"].begin(), {Emit::Log, 2, word.substr(4)});
+    }
+
+    void append(const Call& call) const
+    {
+        if (recordFile.empty())
+            return;
+        std::string line = call.function;
+        for (const std::string& arg : call.args)
+            line += '\t' + arg;
+        line += '\n';
+        if (std::FILE* file = std::fopen(recordFile.c_str(), "a")) {
+            std::fputs(line.c_str(), file);
+            std::fclose(file);
+        }
+    }
+} environmentScript;
 
 // Results stay owned by the context that made them until its next job or its release.
 struct Results {
@@ -40,6 +87,7 @@ void record(std::string function, std::vector<std::string> args,
     std::lock_guard lock(state.mutex);
     state.calls.push_back({std::move(function), std::move(args), std::move(imageBytes),
                            std::this_thread::get_id()});
+    environmentScript.append(state.calls.back());
 }
 
 void emitFor(const std::string& function)

@@ -4,6 +4,14 @@
 // A recording test double of the engine library. It exports the twelve engine
 // functions plus `engine_double`, which gives a test the shared state below:
 // the script of what the double does and the record of every call.
+//
+// A program that loads the double in a process of its own is scripted, and
+// shows the calls it made, through two environment variables:
+//   ENGINE_DOUBLE_SCRIPT  words separated by ",": nullContext, nullImages,
+//                         steps=N (txt2img reports steps 1 to N of N),
+//                         log=TEXT (txt2img logs TEXT first)
+//   ENGINE_DOUBLE_RECORD  a file that every call is appended to as one line:
+//                         the function's name and its arguments, tab-separated
 
 #include "StableDiffusionTypes.h"
 

@@ -1,0 +1,305 @@
+#include "RandomSeed.h"
+#include "StableDiffusion.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct Finished {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// One engine call as the double's record file gives it.
+struct RecordedCall {
+    QString function;
+    QStringList args;
+};
+
+// txt2img's arguments by position.
+enum Txt2ImgArg { Prompt = 1, Negative, ClipSkip, CfgScale, Width, Height, SampleMethod, SampleSteps, Seed, BatchCount };
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// Runs the installed command-line program as a user would: from bin/ of a
+// temporary install tree whose engine is the recording double.
+class CliTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void singleIconUsesTheWindowSettings();
+    void countNumbersTheFilesAndSeeds();
+    void setMakesEveryIconIntoTheFolder();
+    void engineLogOnlyWhenVerbose_data();
+    void engineLogOnlyWhenVerbose();
+    void helpDocumentsEveryOption();
+    void failureExitsWithOneAndAMessage_data();
+    void failureExitsWithOneAndAMessage();
+
+private:
+    QString path(const QString& relative) const { return QDir(FRoot->path()).filePath(relative); }
+    Finished Run(QStringList arguments, const QString& script = QString());
+    QList<RecordedCall> CallsTo(const QString& function) const;
+
+    std::unique_ptr<QTemporaryDir> FRoot;
+};
+
+void CliTest::init()
+{
+    FRoot = std::make_unique<QTemporaryDir>();
+    QVERIFY(FRoot->isValid());
+    QVERIFY(QDir(FRoot->path()).mkpath("bin/cuda") && QDir(FRoot->path()).mkpath("Models") &&
+            QDir(FRoot->path()).mkpath("out"));
+    QVERIFY(QFile::copy(VANTOREL_CLI_FILE, path("bin/vantorel-cli")));
+    QVERIFY(QFile::copy(ENGINE_DOUBLE_FILE, path("bin/cuda/") + SDLibraryFileName));
+    writeFile(path("Models/nano.ckpt"), "model");
+}
+
+void CliTest::cleanup() { FRoot.reset(); }
+
+// Runs it from bin/; "OUT/" and "SET" in the arguments stand for the output
+// folder and the set file of the tree.
+Finished CliTest::Run(QStringList arguments, const QString& script)
+{
+    arguments.replaceInStrings(QStringLiteral("OUT/"), path("out/"));
+    arguments.replaceInStrings(QRegularExpression("^SET$"), path("set.json"));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ENGINE_DOUBLE_RECORD", path("record.txt"));
+    environment.insert("ENGINE_DOUBLE_SCRIPT", script);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(path("bin"));
+    process.start(path("bin/vantorel-cli"), arguments);
+    Finished finished;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return finished;
+    finished.exitCode = process.exitCode();
+    finished.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    finished.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return finished;
+}
+
+QList<RecordedCall> CliTest::CallsTo(const QString& function) const
+{
+    QFile file(path("record.txt"));
+    QList<RecordedCall> calls;
+    if (!file.open(QIODevice::ReadOnly))
+        return calls;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        QStringList fields = line.split(u'\t');
+        if (fields.takeFirst() == function)
+            calls.append({function, fields});
+    }
+    return calls;
+}
+
+void CliTest::singleIconUsesTheWindowSettings()
+{
+    const Finished run = Run({"--prompt", " calculator\n", "--negative", "text ", "--seed", "42", "-o", "OUT/calc.png"},
+                             "steps=3");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("wrote %1 (seed 42)\n").arg(path("out/calc.png")));
+    QCOMPARE(run.err, QStringLiteral("[1/1] %1: step 1/3\n[1/1] %1: step 2/3\n[1/1] %1: step 3/3\n")
+                          .arg(path("out/calc.png")));
+
+    QImageReader reader(path("out/calc.png"));
+    QCOMPARE(reader.format(), QByteArray("png"));
+    QCOMPARE(reader.size(), QSize(128, 128));
+
+    const auto contexts = CallsTo("new_sd_ctx");
+    QCOMPARE(contexts.size(), 1);
+    QCOMPARE(contexts[0].args[0], "../Models/nano.ckpt");
+    const auto jobs = CallsTo("txt2img");
+    QCOMPARE(jobs.size(), 1);
+    const QStringList& args = jobs[0].args;
+    QCOMPARE(args[Prompt], "calculator");
+    QCOMPARE(args[Negative], "text");
+    QCOMPARE(args[ClipSkip], "-1");
+    QCOMPARE(args[CfgScale], "7");
+    QCOMPARE(args[Width], "128");
+    QCOMPARE(args[Height], "128");
+    QCOMPARE(args[SampleMethod], "0");
+    QCOMPARE(args[SampleSteps], "20");
+    QCOMPARE(args[Seed], "42");
+    QCOMPARE(args[BatchCount], "1");
+}
+
+// Ten pictures: numbered with two digits so that they sort, consecutive seeds, one model load.
+void CliTest::countNumbersTheFilesAndSeeds()
+{
+    const Finished run = Run({"--prompt", "mail", "--count", "10", "--seed", "7", "-o", "OUT/mail.ico"});
+    QCOMPARE(run.exitCode, 0);
+    QStringList expectedFiles;
+    QStringList expectedSeeds;
+    QString expectedOut;
+    for (int i = 1; i <= 10; ++i) {
+        const QString name = QStringLiteral("mail-%1.ico").arg(i, 2, 10, QChar(u'0'));
+        expectedFiles.append(name);
+        expectedSeeds.append(QString::number(6 + i));
+        expectedOut += QStringLiteral("wrote %1 (seed %2)\n").arg(path("out/" + name)).arg(6 + i);
+    }
+    QCOMPARE(QDir(path("out")).entryList(QDir::Files, QDir::Name), expectedFiles);
+    QCOMPARE(run.out, expectedOut);
+    QStringList seeds;
+    for (const RecordedCall& call : CallsTo("txt2img"))
+        seeds.append(call.args[Seed]);
+    QCOMPARE(seeds, expectedSeeds);
+    QCOMPARE(CallsTo("new_sd_ctx").size(), 1);
+    QCOMPARE(QImageReader(path("out/mail-01.ico")).format(), QByteArray("ico"));
+}
+
+void CliTest::setMakesEveryIconIntoTheFolder()
+{
+    writeFile(path("set.json"), "\xEF\xBB\xBF" R"([
+        {"name": "calculator", "prompt": "calculator", "negative": "text", "seed": 9007199254740993},
+        {"name": "mail", "prompt": " envelope ", "negative": null},
+        {"name": "terminal", "prompt": "terminal", "seed": "12"}
+    ])");
+    const Finished run = Run({"--set", "SET", "--format", "gif", "-o", "OUT/set/icons"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QDir(path("out/set/icons")).entryList(QDir::Files, QDir::Name),
+             (QStringList{"calculator.gif", "mail.gif", "terminal.gif"}));
+
+    const auto jobs = CallsTo("txt2img");
+    QCOMPARE(jobs.size(), 3);
+    QCOMPARE(jobs[0].args[Prompt], "calculator");
+    QCOMPARE(jobs[0].args[Negative], "text");
+    QCOMPARE(jobs[0].args[Seed], "9007199254740993");
+    QCOMPARE(jobs[1].args[Prompt], "envelope");
+    QCOMPARE(jobs[1].args[Negative], "");
+    const qint64 randomSeed = jobs[1].args[Seed].toLongLong();
+    QVERIFY(randomSeed >= 0 && randomSeed <= MaxRandomSeed);
+    QCOMPARE(jobs[2].args[Seed], "12");
+    QVERIFY(run.out.contains(QStringLiteral("wrote %1 (seed %2)\n").arg(path("out/set/icons/mail.gif")).arg(randomSeed)));
+}
+
+void CliTest::engineLogOnlyWhenVerbose_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<bool>("logShown");
+    QTest::newRow("quiet") << QStringList() << false;
+    QTest::newRow("verbose") << QStringList{"--verbose"} << true;
+}
+
+void CliTest::engineLogOnlyWhenVerbose()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(bool, logShown);
+    const Finished run = Run(QStringList{"--prompt", "x", "-o", "OUT/x.png"} + extra, "log=sampling now");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err.contains("sampling now\n"), logShown);
+}
+
+void CliTest::helpDocumentsEveryOption()
+{
+    const Finished run = Run({"--help"});
+    QCOMPARE(run.exitCode, 0);
+    for (const char* option : {"--prompt TEXT", "--negative TEXT", "--seed N", "--count N", "-o, --output PATH",
+                               "--set FILE.json", "--format EXT", "--transparent", "--verbose", "-h, --help",
+                               "\"name\"", "\"prompt\"", "\"negative\"", "\"seed\"", "Exit status"})
+        QVERIFY2(run.out.contains(option), option);
+    QVERIFY(CallsTo("sd_set_log_callback").isEmpty());
+}
+
+void CliTest::failureExitsWithOneAndAMessage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("setFile");  // written to SET when not empty
+    QTest::addColumn<QString>("removed");     // a file of the tree taken away first
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("message");
+
+    const QStringList single{"--prompt", "calculator", "-o", "OUT/calc.png"};
+    const QStringList set{"--set", "SET", "-o", "OUT/"};
+    const QByteArray oneIcon = R"([{"name": "a", "prompt": "a"}])";
+    const auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
+
+    row("unknown option") << QStringList{"--bogus"} << QByteArray() << "" << "" << "Unknown option 'bogus'.";
+    row("no prompt") << QStringList{"-o", "OUT/x.png"} << QByteArray() << "" << "" << "give --prompt TEXT";
+    row("blank prompt") << QStringList{"--prompt", " \t", "-o", "OUT/x.png"} << QByteArray() << "" << ""
+                        << "--prompt is empty";
+    row("no output") << QStringList{"--prompt", "x"} << QByteArray() << "" << "" << "-o is missing";
+    row("unknown file type") << QStringList{"--prompt", "x", "-o", "OUT/x.svg"} << QByteArray() << "" << ""
+                             << "cannot tell the file type of";
+    row("output folder missing") << QStringList{"--prompt", "x", "-o", "OUT/no/x.png"} << QByteArray() << "" << ""
+                                 << "does not exist";
+    row("negative seed") << single + QStringList{"--seed", "-1"} << QByteArray() << "" << ""
+                         << "--seed must be a whole number";
+    row("seed too large") << single + QStringList{"--seed", "9223372036854775807", "--count", "2"} << QByteArray()
+                          << "" << "" << "--seed is too large";
+    row("zero count") << single + QStringList{"--count", "0"} << QByteArray() << "" << "" << "--count must be";
+    row("option given twice") << single + QStringList{"--prompt", "y"} << QByteArray() << "" << ""
+                              << "--prompt given more than once";
+    row("prompt with a set") << set + QStringList{"--prompt", "x"} << oneIcon << "" << ""
+                             << "--prompt cannot be used with --set";
+    row("set file missing") << set << QByteArray() << "" << "" << "Cannot open file";
+    row("set file not JSON") << set << QByteArray("[{]") << "" << "" << "Invalid JSON in file";
+    row("set file not a list") << set << QByteArray(R"({"name": "a"})") << "" << "" << "expected a list of icons";
+    row("set entry without prompt") << set << QByteArray(R"([{"name": "a", "prompt": "a"}, {"name": "b"}])") << ""
+                                    << "" << "entry 2: \"prompt\" is missing or empty";
+    row("set entry with a folder in its name") << set << QByteArray(R"([{"name": "../a", "prompt": "a"}])") << ""
+                                               << "" << "entry 1: \"name\" must be a file name";
+    row("set names used twice") << set << QByteArray(R"([{"name": "a", "prompt": "a"}, {"name": "A", "prompt": "b"}])")
+                                << "" << "" << "entry 2: the name \"A\" is used twice";
+    row("set entry with a misspelt member") << set << QByteArray(R"([{"name": "a", "prompt": "a", "sede": 1}])") << ""
+                                            << "" << "entry 1: unknown member \"sede\"";
+    row("set entry with a fractional seed") << set << QByteArray(R"([{"name": "a", "prompt": "a", "seed": 1.5}])")
+                                            << "" << "" << "entry 1: \"seed\" must be a whole number";
+    row("engine missing") << single << QByteArray() << QStringLiteral("bin/cuda/") + SDLibraryFileName << ""
+                          << "Can not load ./cuda/libstable-diffusion.so";
+    row("model missing") << single << QByteArray() << "Models/nano.ckpt" << ""
+                         << "Model File does not exist: ../Models/nano.ckpt";
+    row("engine cannot open the model") << single << QByteArray() << "" << "nullContext"
+                                        << "Failed to init Stable Diffusion";
+    row("engine returns no image") << single << QByteArray() << "" << "nullImages"
+                                   << "Stable Diffusion returned no image";
+    // A folder where the second icon's file should go: the first stays written.
+    row("file cannot be written")
+        << QStringList{"--set", "SET", "-o", "OUT/"}
+        << QByteArray(R"([{"name": "first", "prompt": "a"}, {"name": "blocked", "prompt": "b"}])") << "" << ""
+        << "Cannot create file";
+}
+
+void CliTest::failureExitsWithOneAndAMessage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, setFile);
+    QFETCH(QString, removed);
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    if (!setFile.isEmpty())
+        writeFile(path("set.json"), setFile);
+    if (!removed.isEmpty())
+        QVERIFY(QFile::remove(path(removed)));
+    QVERIFY(QDir(path("out")).mkpath("blocked.png"));
+
+    const Finished run = Run(arguments, script);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith("vantorel-cli: "), qPrintable(run.err));
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    const QStringList written = QDir(path("out")).entryList(QDir::Files);
+    QCOMPARE(written, QTest::currentDataTag() == QByteArray("file cannot be written") ? QStringList{"first.png"}
+                                                                                        : QStringList());
+    QCOMPARE(run.out.count("wrote "), written.size());
+}
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "CliTest.moc"
