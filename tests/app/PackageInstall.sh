@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Usage: PackageInstall.sh CPACK_CONFIG MODEL
+#
+# Builds the Debian package with cpack, unpacks it into a temporary root with
+# dpkg -x and checks what it declares, the tree under /opt/vantorel, the desktop
+# entry and the icons under /usr/share; then makes one icon with the unpacked
+# vantorel-cli, run from its folder with the packaged engine and model.
+# Exits 77 (skipped) when the model has not been built.
+set -euo pipefail
+
+config=$1 model=$2
+if [[ ! -f "$model" ]]; then
+  echo "model $model not built (scripts/build-model); skipping"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cpack --config "$config" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack did not build the package"; }
+debs=("$work"/package/vantorel_*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one vantorel_*.deb, found: ${debs[*]}"
+deb=${debs[0]}
+echo "package: $(basename "$deb"), $(du -h "$deb" | cut -f1)"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 qt6-image-formats-plugins libc6; do
+  [[ $depends =~ (^|, )$needed( |,|$) ]] || fail "Depends lacks $needed: $depends"
+done
+
+root="$work/root"
+dpkg -x "$deb" "$root"
+cd "$root"
+app=opt/vantorel
+share=usr/share
+for executable in $app/bin/vantorel $app/bin/vantorel-cli; do
+  [[ -x $executable ]] || fail "$executable missing or not executable"
+done
+for file in $app/bin/templates.json $app/bin/cuda/libstable-diffusion.so $share/applications/vantorel.desktop; do
+  [[ -s $file ]] || fail "$file missing"
+done
+cmp -s $app/Models/nano.ckpt "$model" || fail "$app/Models/nano.ckpt is not the model"
+outside=$(find . -type f ! -path "./$app/*" ! -path "./$share/applications/*" ! -path "./$share/icons/*")
+[[ -z $outside ]] || fail "files outside /$app and the desktop folders: $outside"
+
+entry=$share/applications/vantorel.desktop
+desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
+for line in 'Exec="/opt/vantorel/bin/vantorel"' 'Path=/opt/vantorel/bin' 'Icon=vantorel' 'Type=Application'; do
+  grep -qxF "$line" "$entry" || fail "the entry lacks the line $line"
+done
+
+python3 - "$share/icons/hicolor" <<'PY' || fail "the icons are not the hicolor sizes as RGBA PNG"
+import os, struct, sys
+theme = sys.argv[1]
+sizes = sorted(int(d.split("x")[0]) for d in os.listdir(theme))
+assert sizes == [16, 22, 24, 32, 48, 64, 128, 256], sizes
+for size in sizes:
+    folder = os.path.join(theme, f"{size}x{size}", "apps")
+    assert os.listdir(folder) == ["vantorel.png"], folder
+    data = open(os.path.join(folder, "vantorel.png"), "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", folder
+    width, height, depth, colour = struct.unpack_from(">IIBB", data, 16)
+    assert (width, height, colour) == (size, size, 6), (folder, width, height, colour)
+PY
+
+(cd $app/bin && ./vantorel-cli --prompt calculator --seed 1 -o "$work/calculator.png" >/dev/null 2>"$work/cli.log") ||
+  { cat "$work/cli.log" >&2; fail "the packaged vantorel-cli made no icon"; }
+[[ -s "$work/calculator.png" ]] || fail "no icon written"
+echo "package install test passed"
