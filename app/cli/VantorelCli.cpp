@@ -1,11 +1,13 @@
 // vantorel-cli: makes icons from the command line with the generator component
 // and the settings of the window program, from the same working directory.
 
+#include "BackgroundTransparency.h"
 #include "BitmapWriter.h"
 #include "BlockingGenerator.h"
 #include "CliCommand.h"
 #include "ErrorBox.h"
 #include "IconGenerationSettings.h"
+#include "IconProvenance.h"
 #include "SDError.h"
 #include "StepProgress.h"
 #include "Startup.h"
@@ -80,7 +82,10 @@ int MakeIcons(const TCliCommand& command)
                 throw;
             }
             progress.End();
-            SaveBitmapToFile(picture, order.fileName);
+            if (command.transparent)
+                picture = WithTransparentBackground(picture);
+            const IconProvenance provenance = ProvenanceOfRun(order.prompt, order.negative, order.seed);
+            SaveBitmapToFile(picture, order.fileName, &provenance);
             PrintTo(stdout, QStringLiteral("wrote %1 (seed %2)\n").arg(order.fileName).arg(order.seed));
         }
     } catch (...) {

@@ -1,3 +1,4 @@
+#include "IconProvenance.h"
 #include "RandomSeed.h"
 #include "StableDiffusion.h"
 
@@ -48,6 +49,8 @@ private slots:
     void singleIconUsesTheWindowSettings();
     void countNumbersTheFilesAndSeeds();
     void setMakesEveryIconIntoTheFolder();
+    void transparentClearsTheFlatBackground_data();
+    void transparentClearsTheFlatBackground();
     void engineLogOnlyWhenVerbose_data();
     void engineLogOnlyWhenVerbose();
     void helpDocumentsEveryOption();
@@ -122,7 +125,14 @@ void CliTest::singleIconUsesTheWindowSettings()
 
     QImageReader reader(path("out/calc.png"));
     QCOMPARE(reader.format(), QByteArray("png"));
-    QCOMPARE(reader.size(), QSize(128, 128));
+    const QImage saved = reader.read();
+    QCOMPARE(saved.size(), QSize(128, 128));
+    const IconProvenance provenance = ProvenanceOf(saved);
+    QCOMPARE(provenance.prompt, "calculator");
+    QCOMPARE(provenance.negativePrompt, "text");
+    QCOMPARE(provenance.seed, 42);
+    QCOMPARE(provenance.engineLibrary, SDLibraryFileName);
+    QVERIFY(provenance.programVersion.startsWith("Vantorel "));
 
     const auto contexts = CallsTo("new_sd_ctx");
     QCOMPARE(contexts.size(), 1);
@@ -189,6 +199,29 @@ void CliTest::setMakesEveryIconIntoTheFolder()
     QVERIFY(randomSeed >= 0 && randomSeed <= MaxRandomSeed);
     QCOMPARE(jobs[2].args[Seed], "12");
     QVERIFY(run.out.contains(QStringLiteral("wrote %1 (seed %2)\n").arg(path("out/set/icons/mail.gif")).arg(randomSeed)));
+}
+
+void CliTest::transparentClearsTheFlatBackground_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("transparent");
+    QTest::newRow("png as made") << "OUT/x.png" << false;
+    QTest::newRow("png transparent") << "OUT/x.png" << true;
+    QTest::newRow("ico transparent") << "OUT/x.ico" << true;
+}
+
+void CliTest::transparentClearsTheFlatBackground()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, transparent);
+    QStringList arguments{"--prompt", "x", "-o", file};
+    if (transparent)
+        arguments.append("--transparent");
+    QCOMPARE(Run(arguments, "squareOnFlatBackground").exitCode, 0);
+    const QImage saved(path(file.replace("OUT/", "out/")));
+    QVERIFY(!saved.isNull());
+    QCOMPARE(qAlpha(saved.pixel(0, 0)), transparent ? 0 : 255);
+    QCOMPARE(saved.pixel(saved.width() / 2, saved.height() / 2), qRgb(40, 40, 40));
 }
 
 void CliTest::engineLogOnlyWhenVerbose_data()

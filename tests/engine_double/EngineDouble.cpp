@@ -35,6 +35,8 @@ struct EnvironmentScript {
             script.nullContext = true;
         else if (word == "nullImages")
             script.nullImages = true;
+        else if (word == "squareOnFlatBackground")
+            script.squareOnFlatBackground = true;
         else if (word.rfind("steps=", 0) == 0)
             for (int32_t step = 1, steps = std::atoi(word.c_str() + 6); step <= steps; ++step)
                 script.emits["txt2img"].push_back({Emit::Progress, 0, {}, step, steps, 0.5f});
@@ -121,7 +123,8 @@ Script script()
     return state.script;
 }
 
-// Image k's byte i is (k + i) mod 256, so tests can tell images and their order apart.
+// Image k's byte i is (k + i) mod 256, so tests can tell images and their order
+// apart; or, when scripted, a dark square on a flat light grey background.
 sd_image_t* makeImages(Results& results, int32_t count, int32_t width, int32_t height)
 {
     const Script s = script();
@@ -133,8 +136,12 @@ sd_image_t* makeImages(Results& results, int32_t count, int32_t width, int32_t h
     const size_t size = size_t(w) * h * s.imageChannel;
     for (int32_t k = 0; k < count; ++k) {
         auto buffer = std::make_unique<uint8_t[]>(size);
-        for (size_t i = 0; i < size; ++i)
-            buffer[i] = uint8_t(k + i);
+        for (size_t i = 0; i < size; ++i) {
+            const size_t x = i / s.imageChannel % w;
+            const size_t y = i / s.imageChannel / w;
+            const bool inSquare = x >= w / 4 && x < w - w / 4 && y >= h / 4 && y < h - h / 4;
+            buffer[i] = s.squareOnFlatBackground ? (inSquare ? 40 : 200) : uint8_t(k + i);
+        }
         results.images.push_back({w, h, s.imageChannel, buffer.get()});
         results.buffers.push_back(std::move(buffer));
     }

@@ -8,6 +8,7 @@
 // A program that loads the double in a process of its own is scripted, and
 // shows the calls it made, through two environment variables:
 //   ENGINE_DOUBLE_SCRIPT  words separated by ",": nullContext, nullImages,
+//                         squareOnFlatBackground,
 //                         steps=N (txt2img reports steps 1 to N of N),
 //                         log=TEXT (txt2img logs TEXT first)
 //   ENGINE_DOUBLE_RECORD  a file that every call is appended to as one line:
@@ -42,6 +43,7 @@ struct Script {
     int32_t imageWidth = 0;            // 0: the size the call asked for
     int32_t imageHeight = 0;
     uint32_t imageChannel = 3;
+    bool squareOnFlatBackground = false; // images show a dark square on a flat light grey background
     std::map<std::string, std::vector<Emit>> emits;  // by function name
 };
 
