@@ -25,6 +25,7 @@ cpack --config "$config" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
 debs=("$work"/package/vantorel_*.deb)
 [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one vantorel_*.deb, found: ${debs[*]}"
 deb=${debs[0]}
+rm -rf "$work/package/_CPack_Packages" # the staged copy of the tree
 echo "package: $(basename "$deb"), $(du -h "$deb" | cut -f1)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
