@@ -103,7 +103,7 @@ QList<TIconOrder> SetOrders(const QCommandLineParser& parser, const Options& opt
 
     QList<TIconOrder> orders;
     for (const TIconSetEntry& entry : ReadIconSetFile(SingleValue(parser, options.set)))
-        orders.append({entry.prompt, entry.negative, entry.seed.value_or(RandomSeed()),
+        orders.append({entry.prompt, entry.negative, entry.seed ? *entry.seed : RandomSeed(),
                        QDir(folder).filePath(entry.name + u'.' + format)});
     return orders;
 }
@@ -114,7 +114,6 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
 {
     const Options options;
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions(options.All());
     if (!parser.parse(arguments))
         Fail(parser.errorText());
@@ -129,19 +128,20 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
     command.transparent = parser.isSet(options.transparent);
     command.verbose = parser.isSet(options.verbose);
 
+    const bool makesSet = parser.isSet(options.set);
+    if (!makesSet && !parser.isSet(options.prompt))
+        Fail(QStringLiteral("give --prompt TEXT, or --set FILE for a set of icons"));
     const QString output = SingleValue(parser, options.output);
     if (output.isEmpty())
         Fail(QStringLiteral("-o is missing: name the file (or, with --set, the folder) to write"));
 
-    if (parser.isSet(options.set)) {
+    if (makesSet) {
         RejectWith(parser, {options.prompt, options.negative, options.seed, options.count}, u"--set"_qs);
         command.outputFolder = output;
         command.icons = SetOrders(parser, options, output);
-    } else if (parser.isSet(options.prompt)) {
+    } else {
         RejectWith(parser, {options.format}, u"--prompt (the file's extension chooses the type)"_qs);
         command.icons = SingleIconOrders(parser, options, output);
-    } else {
-        Fail(QStringLiteral("give --prompt TEXT, or --set FILE for a set of icons"));
     }
     return command;
 }
