@@ -16,7 +16,8 @@ struct OwnedSDImage {
 };
 
 // A new opaque Format_ARGB32 bitmap of the engine image's size. Reads the first
-// three bytes of every pixel; throws SDError for fewer than three channels.
+// three bytes of every pixel. Throws SDError for fewer than three channels, for
+// an image of 2^31 bytes or more, and for a non-empty image without pixel data.
 QImage SDImageToBitmap(const sd_image_t& image);
 
 // Fills `out` with the bitmap's pixels as 3-channel RGB at the bitmap's own

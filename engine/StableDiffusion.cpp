@@ -15,18 +15,9 @@
 QString SDLibPath;
 void* SDLibHandle = nullptr;
 
-sd_set_log_callback_t sd_set_log_callback = nullptr;
-sd_set_progress_callback_t sd_set_progress_callback = nullptr;
-get_num_physical_cores_t get_num_physical_cores = nullptr;
-new_sd_ctx_t new_sd_ctx = nullptr;
-free_sd_ctx_t free_sd_ctx = nullptr;
-txt2img_t txt2img = nullptr;
-img2img_t img2img = nullptr;
-new_upscaler_ctx_t new_upscaler_ctx = nullptr;
-free_upscaler_ctx_t free_upscaler_ctx = nullptr;
-upscale_t upscale = nullptr;
-preprocess_canny_t preprocess_canny = nullptr;
-img2vid_t img2vid = nullptr;
+#define SD_DEFINE_ENGINE_FUNCTION(name) name##_t name = nullptr;
+SD_ENGINE_FUNCTIONS(SD_DEFINE_ENGINE_FUNCTION)
+#undef SD_DEFINE_ENGINE_FUNCTION
 
 namespace {
 
@@ -65,18 +56,9 @@ bool isFile(const QString& path)
 
 void clearTable()
 {
-    sd_set_log_callback = nullptr;
-    sd_set_progress_callback = nullptr;
-    get_num_physical_cores = nullptr;
-    new_sd_ctx = nullptr;
-    free_sd_ctx = nullptr;
-    txt2img = nullptr;
-    img2img = nullptr;
-    new_upscaler_ctx = nullptr;
-    free_upscaler_ctx = nullptr;
-    upscale = nullptr;
-    preprocess_canny = nullptr;
-    img2vid = nullptr;
+#define SD_CLEAR_ENGINE_FUNCTION(name) name = nullptr;
+    SD_ENGINE_FUNCTIONS(SD_CLEAR_ENGINE_FUNCTION)
+#undef SD_CLEAR_ENGINE_FUNCTION
 }
 
 template <typename Fn>
@@ -87,18 +69,9 @@ void resolve(Fn& pointer, const char* name)
 
 void resolveTable()
 {
-    resolve(sd_set_log_callback, "sd_set_log_callback");
-    resolve(sd_set_progress_callback, "sd_set_progress_callback");
-    resolve(get_num_physical_cores, "get_num_physical_cores");
-    resolve(new_sd_ctx, "new_sd_ctx");
-    resolve(free_sd_ctx, "free_sd_ctx");
-    resolve(txt2img, "txt2img");
-    resolve(img2img, "img2img");
-    resolve(new_upscaler_ctx, "new_upscaler_ctx");
-    resolve(free_upscaler_ctx, "free_upscaler_ctx");
-    resolve(upscale, "upscale");
-    resolve(preprocess_canny, "preprocess_canny");
-    resolve(img2vid, "img2vid");
+#define SD_RESOLVE_ENGINE_FUNCTION(name) resolve(name, #name);
+    SD_ENGINE_FUNCTIONS(SD_RESOLVE_ENGINE_FUNCTION)
+#undef SD_RESOLVE_ENGINE_FUNCTION
 }
 
 // Unloads the library at program exit, after every object that could call it is gone.

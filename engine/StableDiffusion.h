@@ -22,18 +22,26 @@ extern QString SDLibPath;
 // Handle of the loaded library; null when not loaded.
 extern void* SDLibHandle;
 
-extern sd_set_log_callback_t sd_set_log_callback;
-extern sd_set_progress_callback_t sd_set_progress_callback;
-extern get_num_physical_cores_t get_num_physical_cores;
-extern new_sd_ctx_t new_sd_ctx;
-extern free_sd_ctx_t free_sd_ctx;
-extern txt2img_t txt2img;
-extern img2img_t img2img;
-extern new_upscaler_ctx_t new_upscaler_ctx;
-extern free_upscaler_ctx_t free_upscaler_ctx;
-extern upscale_t upscale;
-extern preprocess_canny_t preprocess_canny;
-extern img2vid_t img2vid;
+// The twelve engine functions, in the order the loader resolves them. X is
+// applied to each name, which is at once the global pointer, the library's
+// symbol and, with _t appended, the pointer's type.
+#define SD_ENGINE_FUNCTIONS(X)   \
+    X(sd_set_log_callback)       \
+    X(sd_set_progress_callback)  \
+    X(get_num_physical_cores)    \
+    X(new_sd_ctx)                \
+    X(free_sd_ctx)               \
+    X(txt2img)                   \
+    X(img2img)                   \
+    X(new_upscaler_ctx)          \
+    X(free_upscaler_ctx)         \
+    X(upscale)                   \
+    X(preprocess_canny)          \
+    X(img2vid)
+
+#define SD_DECLARE_ENGINE_FUNCTION(name) extern name##_t name;
+SD_ENGINE_FUNCTIONS(SD_DECLARE_ENGINE_FUNCTION)
+#undef SD_DECLARE_ENGINE_FUNCTION
 
 // Loads the library and resolves all twelve functions unless it is loaded
 // already. Throws SDError "Can not load %s" or "Load %s failed!"; after a

@@ -41,13 +41,38 @@ INSTANTIATE_TEST_SUITE_P(
         EngineToBitmapCase{"empty", 0, 0, 3, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EngineToBitmapErrors, RefusesFewerThanThreeChannelsWithoutReading)
+struct RefusedImageCase {
+    const char* name;
+    sd_image_t image;
+    const char* message;
+};
+
+class EngineToBitmapErrors : public ::testing::TestWithParam<RefusedImageCase> {};
+
+// None of these is read: a wrong size or a null buffer must not reach the pixel loop.
+TEST_P(EngineToBitmapErrors, FailWithAClearMessage)
 {
-    for (uint32_t channel : {1u, 2u}) {
-        const sd_image_t image{4, 4, channel, nullptr};
-        EXPECT_THROW(SDImageToBitmap(image), SDError) << channel;
+    try {
+        SDImageToBitmap(GetParam().image);
+        FAIL() << "no error";
+    } catch (const SDError& error) {
+        EXPECT_EQ(error.message(), QString::fromLatin1(GetParam().message));
     }
 }
+
+uint8_t neverRead;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngineToBitmapErrors,
+    ::testing::Values(
+        RefusedImageCase{"oneChannel", {4, 4, 1, &neverRead}, "Engine image has 1 channels; at least 3 are needed"},
+        RefusedImageCase{"twoChannels", {4, 4, 2, nullptr}, "Engine image has 2 channels; at least 3 are needed"},
+        RefusedImageCase{"nullData", {2, 2, 3, nullptr}, "Engine image of 2 x 2 pixels has no pixel data"},
+        RefusedImageCase{"bytesReach2Pow31", {32768, 21846, 3, &neverRead},
+                         "Engine image of 32768 x 21846 pixels with 3 channels is too large"},
+        RefusedImageCase{"widthAboveInt32", {0x80000000u, 1, 3, &neverRead},
+                         "Engine image of 2147483648 x 1 pixels with 3 channels is too large"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BitmapToEngine, StoresRedGreenBlueAndDropsAlpha)
 {
@@ -61,6 +86,23 @@ TEST(BitmapToEngine, StoresRedGreenBlueAndDropsAlpha)
     EXPECT_EQ(image.image.channel, 3u);
     const std::vector<uint8_t> bytes(image.image.data, image.image.data + 6);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{0x12, 0x34, 0x56, 0xAB, 0xCD, 0xEF}));
+}
+
+TEST(BitmapToEngine, ReadsEveryRowAtItsOwnStride)
+{
+    // A caller's bitmap over its own memory, 2 pixels a row in rows of 16 bytes.
+    std::vector<uchar> memory(3 * 16, 0xEE);
+    QImage padded(memory.data(), 2, 3, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 2; ++x)
+            padded.setPixel(x, y, qRgb(y * 16 + x, 0x40 + y, 0x80 + x));
+    OwnedSDImage image;
+    BitmapToSDImage(padded, image);
+    ASSERT_EQ(image.image.width, 2u);
+    ASSERT_EQ(image.image.height, 3u);
+    EXPECT_EQ(std::vector<uint8_t>(image.image.data, image.image.data + 18),
+              (std::vector<uint8_t>{0x00, 0x40, 0x80, 0x01, 0x40, 0x81, 0x10, 0x41, 0x80, 0x11, 0x41, 0x81, 0x20,
+                                    0x42, 0x80, 0x21, 0x42, 0x81}));
 }
 
 TEST(BitmapToEngine, ReadsColoursWhateverTheBitmapFormat)

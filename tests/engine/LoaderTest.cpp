@@ -16,13 +16,10 @@ namespace {
 
 int setPointers()
 {
-    const void* table[] = {
-        reinterpret_cast<const void*>(sd_set_log_callback), reinterpret_cast<const void*>(sd_set_progress_callback),
-        reinterpret_cast<const void*>(get_num_physical_cores), reinterpret_cast<const void*>(new_sd_ctx),
-        reinterpret_cast<const void*>(free_sd_ctx), reinterpret_cast<const void*>(txt2img),
-        reinterpret_cast<const void*>(img2img), reinterpret_cast<const void*>(new_upscaler_ctx),
-        reinterpret_cast<const void*>(free_upscaler_ctx), reinterpret_cast<const void*>(upscale),
-        reinterpret_cast<const void*>(preprocess_canny), reinterpret_cast<const void*>(img2vid)};
+#define ENGINE_FUNCTION_ADDRESS(name) reinterpret_cast<const void*>(name),
+    const void* table[] = {SD_ENGINE_FUNCTIONS(ENGINE_FUNCTION_ADDRESS)};
+#undef ENGINE_FUNCTION_ADDRESS
+    static_assert(std::size(table) == 12, "the engine has twelve functions");
     return int(std::count_if(std::begin(table), std::end(table), [](const void* p) { return p != nullptr; }));
 }
 
