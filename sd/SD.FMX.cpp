@@ -69,6 +69,7 @@ TFMXStableDiffusion::TFMXStableDiffusion(QObject* AOwner, bool designMode)
 
 TFMXStableDiffusion::~TFMXStableDiffusion()
 {
+    WaitForJob();
     Deactivate();
     if (FUpScaleContext) {
         free_upscaler_ctx(FUpScaleContext);
@@ -78,18 +79,32 @@ TFMXStableDiffusion::~TFMXStableDiffusion()
         WithdrawEngineCallbacks(this);
 }
 
+void TFMXStableDiffusion::WaitForJob()
+{
+    FJob.Join();
+}
+
 void TFMXStableDiffusion::SetActive(bool value)
 {
     if (value == FActive)
         return;
-    if (value)
+    if (value) {
         Activate();
-    else
+    } else {
+        FJob.WaitUntilFinished();
         Deactivate();
+    }
+}
+
+void TFMXStableDiffusion::RequireEngine() const
+{
+    if (FDesignMode)
+        throw SDError(QStringLiteral("A component in design mode can not run the engine"));
 }
 
 void TFMXStableDiffusion::Activate()
 {
+    RequireEngine();
     if (!IsFile(FModelPath))
         throw SDError(QStringLiteral("Model File does not exist"));
     RequireFileIfSet(FVAEPath, "Vae Model File does not exist");

@@ -5,11 +5,15 @@
 // context, and three jobs that run on worker threads of their own and report
 // through events raised on the UI thread.
 //
-// Rules for callers: one job at a time; no property writes, no deactivation
-// and no destruction while a job runs; the UI thread keeps servicing its event
-// loop while a job with assigned handlers can still raise an event (each event
-// blocks the raising thread until its handler has run on the UI thread).
+// Rules for callers: one job at a time (a second one is refused with an
+// error); no property writes while a job runs; the UI thread keeps servicing
+// its event loop while a job with assigned handlers can still raise an event
+// (each event blocks the raising thread until its handler has run on the UI
+// thread). Deactivation and destruction wait for a running job, running its
+// events meanwhile; neither may therefore be done from inside the job's own
+// OnLog, OnProgress or OnError handler (deleteLater is fine).
 
+#include "JobThread.h"
 #include "StableDiffusionTypes.h"
 
 #include <QImage>
@@ -76,8 +80,9 @@ public:
     bool DesignMode() const { return FDesignMode; }
 
     bool Active() const { return FActive; }
-    // true tests the model paths and opens the engine context; false closes it.
-    // Throws SDError when activation fails, leaving the component inactive.
+    // true tests the model paths and opens the engine context; false waits for
+    // a running job, then closes it. Throws SDError when activation fails,
+    // leaving the component inactive, and on activation in design mode.
     void SetActive(bool value);
 
     QString ModelPath() const { return FModelPath; }
@@ -146,6 +151,8 @@ public:
 
     // The jobs start a worker thread and return at once. Every job ends with
     // OnComplete; one that ends early raises OnError with the reason first.
+    // Each throws SDError "A job is already running" while a job runs, and in
+    // design mode.
     // The caller's control and input bitmaps are resized in place to
     // Width x Height and must be left alone until the job has completed.
     void Text2Image(const QString& prompt, const QString& negative, QImage* controlImage);
@@ -162,6 +169,12 @@ protected:
     virtual void DoProgress(int32_t step, int32_t steps, float time);
     virtual void DoComplete(const QList<QImage>& outputs);
     virtual void DoError(const QString& text);
+
+    // Waits until the job's worker has ended, running its events meanwhile
+    // when called on the UI thread. The destructor does so first; a derived
+    // class that overrides a Do operation calls it in its own destructor, since
+    // the worker may still raise events until then.
+    void WaitForJob();
 
     // Threads, or the engine's physical core count when Threads is 0.
     int32_t GetThreadCount() const;
@@ -181,8 +194,10 @@ private:
     QList<QImage> RunImage2Image(const QString& prompt, const QString& negative, QImage* inputImage,
                                  QImage* controlImage);
     QList<QImage> RunUpscaleImage(QImage* Input, const QString& ScaleModel, uint32_t Scale);
-    // Runs `work` on a self-freeing worker thread and reports how it ended.
+    // Runs `work` on the component's worker thread and reports how it ended.
     void StartJob(std::function<QList<QImage>()> work);
+    // Throws SDError in design mode, where no engine functions are at hand.
+    void RequireEngine() const;
 
     const bool FDesignMode;
 
@@ -221,6 +236,7 @@ private:
     TSDOnCompleteEvent FOnComplete;
     float FStrength = 0.0f;
     TSDOnErrorEvent FOnError;
+    JobThread FJob;
 };
 
 #endif

@@ -1,4 +1,4 @@
-// The three jobs: each runs on a self-freeing worker thread that does all
+// The three jobs: each runs on the component's worker thread, which does all
 // engine work and ends with OnComplete, preceded by OnError when it ended early.
 
 #include "SD.FMX.h"
@@ -11,7 +11,6 @@
 
 #include <exception>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -59,7 +58,8 @@ void TFMXStableDiffusion::UpscaleImage(QImage* Input, const QString& ScaleModel,
 
 void TFMXStableDiffusion::StartJob(std::function<QList<QImage>()> work)
 {
-    std::thread([this, work = std::move(work)] {
+    RequireEngine();
+    FJob.Start([this, work = std::move(work)] {
         std::optional<QString> failure;
         QList<QImage> outputs;
         try {
@@ -77,11 +77,12 @@ void TFMXStableDiffusion::StartJob(std::function<QList<QImage>()> work)
                     // The empty OnComplete below still tells the caller that the job ended.
                 }
             }
+            FJob.Finished();
             DoComplete(outputs);
         } catch (...) {
             // An error from the OnComplete handler ends the job; nobody is left to tell.
         }
-    }).detach();
+    });
 }
 
 void TFMXStableDiffusion::ActivateForJob(CallbackErrorTrap& handlerErrors)

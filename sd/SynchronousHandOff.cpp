@@ -1,9 +1,26 @@
+// The synchronous hand-off to the UI thread. Lifetime rules:
+//
+// - A queued call is owned by the thread that handed it off: the call and its
+//   record live on that thread's stack, and the queue holds only a pointer,
+//   taken out by the UI thread before the call runs.
+// - A waiter is woken only when its call has run on the UI thread, whether it
+//   returned or threw, or when it was taken back because it could not be posted.
+// - The UI side lives as long as the application object. When the application
+//   object goes away, every call still queued runs on the UI thread before it
+//   is gone, so no waiter is left behind; later calls from other threads fail
+//   at once instead of running on the calling thread.
+// - The queue itself is never destroyed: a thread still handing off at
+//   process exit finds its lock and condition variables intact.
+
 #include "SynchronousHandOff.h"
+
+#include "SDError.h"
 
 #include <QCoreApplication>
 #include <QMetaMethod>
 #include <QObject>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -20,15 +37,46 @@ struct PendingCall {
 
 class UIThreadWaker;
 
+enum class UISide { NotYet, Running, Gone };
+
 // Everything the threads share lives here, under the standard mutex; Qt only
 // carries a data-free wake-up to the UI thread.
 struct HandOffQueue {
     std::mutex mutex;
-    std::condition_variable ran;
+    std::condition_variable ran;     // a queued call has run
+    std::condition_variable changed; // a call was queued, or a server's condition may hold
     std::deque<PendingCall*> pending;
     UIThreadWaker* waker = nullptr;
+    UISide side = UISide::NotYet;
     std::thread::id uiThread;
-} handOff;
+};
+
+HandOffQueue& handOff()
+{
+    static auto* queue = new HandOffQueue;
+    return *queue;
+}
+
+// Runs the queued calls on the UI thread until the queue is empty. Takes and
+// returns with `lock` held.
+void RunQueuedCalls(std::unique_lock<std::mutex>& lock)
+{
+    HandOffQueue& queue = handOff();
+    while (!queue.pending.empty()) {
+        PendingCall* next = queue.pending.front();
+        queue.pending.pop_front();
+        lock.unlock();
+        try {
+            (*next->call)();
+        } catch (...) {
+            next->error = std::current_exception();
+        }
+        lock.lock();
+        next->done = true;
+        queue.ran.notify_all();
+        queue.changed.notify_all();
+    }
+}
 
 // Lives on the UI thread as a child of the application object. A queued call
 // of drain() posted to it wakes whichever event loop the UI thread is running.
@@ -38,36 +86,23 @@ class UIThreadWaker : public QObject {
 public:
     explicit UIThreadWaker(QObject* application) : QObject(application)
     {
-        std::lock_guard lock(handOff.mutex);
-        handOff.waker = this;
-        handOff.uiThread = std::this_thread::get_id();
+        std::lock_guard lock(handOff().mutex);
+        handOff().waker = this;
+        handOff().side = UISide::Running;
+        handOff().uiThread = std::this_thread::get_id();
     }
     ~UIThreadWaker() override
     {
-        std::lock_guard lock(handOff.mutex);
-        handOff.waker = nullptr;
-        handOff.uiThread = {};
+        std::unique_lock lock(handOff().mutex);
+        handOff().waker = nullptr;
+        handOff().side = UISide::Gone;
+        RunQueuedCalls(lock);
     }
 
     Q_INVOKABLE void drain()
     {
-        std::unique_lock lock(handOff.mutex);
-        while (!handOff.pending.empty()) {
-            PendingCall* next = handOff.pending.front();
-            handOff.pending.pop_front();
-            lock.unlock();
-            try {
-                (*next->call)();
-            } catch (...) {
-                next->error = std::current_exception();
-            }
-            lock.lock();
-            next->done = true;
-            // Woken after the unlock, the waiter need not wait for the mutex again.
-            lock.unlock();
-            handOff.ran.notify_all();
-            lock.lock();
-        }
+        std::unique_lock lock(handOff().mutex);
+        RunQueuedCalls(lock);
     }
 
     static const QMetaMethod& drainMethod()
@@ -89,26 +124,55 @@ Q_COREAPP_STARTUP_FUNCTION(createWaker)
 
 void RunOnUIThread(const std::function<void()>& call)
 {
-    std::unique_lock lock(handOff.mutex);
-    if (!handOff.waker || std::this_thread::get_id() == handOff.uiThread) {
+    HandOffQueue& queue = handOff();
+    std::unique_lock lock(queue.mutex);
+    if (queue.side == UISide::NotYet || std::this_thread::get_id() == queue.uiThread) {
         lock.unlock();
         call();
         return;
     }
+    if (queue.side == UISide::Gone)
+        throw SDError(QStringLiteral("The application has ended; the UI thread can not run the call"));
     PendingCall pending{&call, nullptr, false};
-    handOff.pending.push_back(&pending);
+    queue.pending.push_back(&pending);
     // Posted with the mutex held: the UI thread takes the mutex before it runs
     // the call, so whatever Qt allocates here is ordered before its release there.
-    UIThreadWaker::drainMethod().invoke(handOff.waker, Qt::QueuedConnection);
-    handOff.ran.wait(lock, [&pending] { return pending.done; });
+    if (!UIThreadWaker::drainMethod().invoke(queue.waker, Qt::QueuedConnection)) {
+        queue.pending.erase(std::find(queue.pending.begin(), queue.pending.end(), &pending));
+        throw SDError(QStringLiteral("The call could not be posted to the UI thread"));
+    }
+    queue.changed.notify_all();
+    queue.ran.wait(lock, [&pending] { return pending.done; });
     if (pending.error)
         std::rethrow_exception(pending.error);
 }
 
+void ServeUIThreadCallsUntil(const std::function<bool()>& done)
+{
+    HandOffQueue& queue = handOff();
+    std::unique_lock lock(queue.mutex);
+    const bool onUIThread = std::this_thread::get_id() == queue.uiThread;
+    for (;;) {
+        if (onUIThread)
+            RunQueuedCalls(lock);
+        if (done())
+            return;
+        queue.changed.wait(lock);
+    }
+}
+
+void WakeUIThreadCallServers()
+{
+    HandOffQueue& queue = handOff();
+    // Taking the lock orders the change before a server's next test of `done`.
+    std::lock_guard lock(queue.mutex);
+    queue.changed.notify_all();
+}
+
 std::size_t PendingUIThreadCalls()
 {
-    std::lock_guard lock(handOff.mutex);
-    return handOff.pending.size();
+    std::lock_guard lock(handOff().mutex);
+    return handOff().pending.size();
 }
 
 #include "SynchronousHandOff.moc"

@@ -10,12 +10,25 @@
 // the UI thread is woken, and the calling thread blocks without time limit
 // until the UI thread has run it: any event loop on the UI thread runs the
 // queued calls, in arrival order, nested loops (modal dialogs, message boxes)
-// included. An exception thrown by `call` is thrown again in the calling thread.
+// included, and so does ServeUIThreadCallsUntil. An exception thrown by `call`
+// is thrown again in the calling thread.
 //
-// The UI thread must therefore never block on a thread that is handing off
-// without servicing its event loop. Without an application object there is no
-// UI thread to hand to, and the call runs on the calling thread.
+// Before an application object exists there is no UI thread yet and the call
+// runs on the calling thread. Once the application object is gone, only the
+// former UI thread still runs calls (at once); from any other thread, and when
+// the call cannot be posted to the UI thread, RunOnUIThread throws SDError
+// without running it.
 void RunOnUIThread(const std::function<void()>& call);
+
+// Blocks until `done` holds. On the UI thread it runs the calls handed off
+// meanwhile, so a thread that hands off while the caller waits for it goes on.
+// `done` is tested after every call and whenever WakeUIThreadCallServers is
+// called; it must not hand off itself.
+void ServeUIThreadCallsUntil(const std::function<bool()>& done);
+
+// Makes every ServeUIThreadCallsUntil test its condition again. Call it after
+// changing what the condition reads.
+void WakeUIThreadCallServers();
 
 // Calls queued and not yet taken up by the UI thread.
 std::size_t PendingUIThreadCalls();

@@ -99,6 +99,7 @@ void emitFor(const std::string& function)
     void* logData;
     sd_progress_cb_t progress;
     void* progressData;
+    bool fromEngineThread;
     {
         std::lock_guard lock(state.mutex);
         auto found = state.script.emits.find(function);
@@ -108,13 +109,20 @@ void emitFor(const std::string& function)
         logData = state.logData;
         progress = state.progressCallback;
         progressData = state.progressData;
+        fromEngineThread = state.script.emitFromEngineThread;
     }
-    for (const Emit& emit : emits) {
-        if (emit.kind == Emit::Log && log)
-            log(emit.level, emit.text == "<null>" ? nullptr : emit.text.c_str(), logData);
-        else if (emit.kind == Emit::Progress && progress)
-            progress(emit.step, emit.steps, emit.time, progressData);
-    }
+    auto send = [&] {
+        for (const Emit& emit : emits) {
+            if (emit.kind == Emit::Log && log)
+                log(emit.level, emit.text == "<null>" ? nullptr : emit.text.c_str(), logData);
+            else if (emit.kind == Emit::Progress && progress)
+                progress(emit.step, emit.steps, emit.time, progressData);
+        }
+    };
+    if (fromEngineThread)
+        std::thread(send).join();
+    else
+        send();
 }
 
 Script script()
@@ -142,7 +150,7 @@ sd_image_t* makeImages(Results& results, int32_t count, int32_t width, int32_t h
             const bool inSquare = x >= w / 4 && x < w - w / 4 && y >= h / 4 && y < h - h / 4;
             buffer[i] = s.squareOnFlatBackground ? (inSquare ? 40 : 200) : uint8_t(k + i);
         }
-        results.images.push_back({w, h, s.imageChannel, buffer.get()});
+        results.images.push_back({w, h, s.imageChannel, s.nullImageData ? nullptr : buffer.get()});
         results.buffers.push_back(std::move(buffer));
     }
     return results.images.data();

@@ -39,6 +39,8 @@ struct Script {
     bool nullContext = false;          // new_sd_ctx returns null
     bool nullUpscalerContext = false;  // new_upscaler_ctx returns null
     bool nullImages = false;           // txt2img / img2img return null, upscale data null
+    bool nullImageData = false;        // result images keep their size but have null data
+    bool emitFromEngineThread = false; // emits come from a thread the double starts and joins
     int32_t physicalCores = 4;
     int32_t imageWidth = 0;            // 0: the size the call asked for
     int32_t imageHeight = 0;

@@ -10,20 +10,6 @@
 
 using recording::Emit;
 
-namespace {
-
-Emit logLine(const char* text, int32_t level = 0)
-{
-    return {Emit::Log, level, text};
-}
-
-Emit progress(int32_t step, int32_t steps, float time = 0.5f)
-{
-    return {Emit::Progress, 0, {}, step, steps, time};
-}
-
-} // namespace
-
 struct LogTextCase {
     const char* name;
     const char* bytes;
@@ -62,18 +48,11 @@ TEST_F(ComponentTest, EventsArriveOnTheUIThreadInTheEnginesOrderWithOnCompleteLa
 
     runJob([&] { component->Text2Image(QStringLiteral("p"), QString(), nullptr); });
 
-    std::vector<std::string> sequence;
     for (const Event& event : recorder.events) {
         EXPECT_TRUE(event.onUIThread);
         EXPECT_EQ(event.sender, component.get());
-        switch (event.kind) {
-        case Event::Log: sequence.push_back("log " + event.text.toStdString()); break;
-        case Event::Progress: sequence.push_back("progress " + std::to_string(event.step) + "/" + std::to_string(event.steps)); break;
-        case Event::Complete: sequence.push_back("complete " + std::to_string(event.outputs.size())); break;
-        case Event::Error: sequence.push_back("error " + event.text.toStdString()); break;
-        }
     }
-    EXPECT_EQ(sequence, (std::vector<std::string>{"log loading", "log a", "progress 1/3", "progress 2/3", "log b",
+    EXPECT_EQ(recorder.sequence(), (std::vector<std::string>{"log loading", "log a", "progress 1/3", "progress 2/3", "log b",
                                                   "progress 3/3", "complete 1"}));
     EXPECT_EQ(recorder.of(Event::Progress)[0].time, 0.25f);
 }
@@ -115,8 +94,7 @@ TEST_P(HandlerChangeTest, TheHandlerIsReadAgainOnTheUIThread)
         returned = true;
     });
     // The raiser has found a handler and queued the event; the UI thread has not run it yet.
-    while (PendingUIThreadCalls() == 0)
-        std::this_thread::yield();
+    EXPECT_TRUE(WaitWithoutEventLoopUntil([] { return PendingUIThreadCalls() > 0; }));
     std::vector<QString> replacementSaw;
     if (GetParam().replace)
         component->SetOnLog([&](TFMXStableDiffusion*, const QString& text) { replacementSaw.push_back(text); });
@@ -225,6 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Stable Diffusion returned no image"},
         EarlyEndCase{"EngineImageWithTwoChannels", [](auto& s) { s.imageChannel = 2; }, text2image,
                      "Engine image has 2 channels; at least 3 are needed"},
+        EarlyEndCase{"EngineImageWithoutPixelData", [](auto& s) { s.nullImageData = true; }, text2image,
+                     "Engine image of 512 x 512 pixels has no pixel data"},
         EarlyEndCase{"UpscaleModelNotLoaded", [](auto& s) { s.nullUpscalerContext = true; }, upscaleImage,
                      "Failed to load upscale model"},
         EarlyEndCase{"UpscaleWithoutResult", [](auto& s) { s.nullImages = true; }, upscaleImage,

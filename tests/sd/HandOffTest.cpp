@@ -32,8 +32,8 @@ public:
 
 void waitUntilPending(size_t count)
 {
-    while (PendingUIThreadCalls() < count)
-        std::this_thread::yield();
+    ASSERT_TRUE(WaitWithoutEventLoopUntil([count] { return PendingUIThreadCalls() >= count; }))
+        << "fewer than " << count << " calls were queued";
 }
 
 } // namespace

@@ -177,3 +177,22 @@ TEST_F(ComponentTest, UpscalingLoadsItsOwnModelEachTimeAndLeavesTheComponentInac
     EXPECT_EQ(completes[0].outputs[0].size(), QSize(64, 32));
     EXPECT_EQ(completes[1].outputs[0].size(), QSize(32, 16));
 }
+
+TEST_F(ComponentTest, UpscalingReadsAPaddedCallerBitmapRowByRow)
+{
+    // The caller's bitmap over its own memory: 4 pixels a row in rows of 32 bytes.
+    std::vector<uchar> memory(4 * 32, 0xEE);
+    QImage padded(memory.data(), 4, 4, 32, QImage::Format_ARGB32);
+    std::vector<uint8_t> expected;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            padded.setPixel(x, y, qRgb(x, y, 7));
+            expected.insert(expected.end(), {uint8_t(x), uint8_t(y), 7});
+        }
+    }
+    runJob([&] { component->UpscaleImage(&padded, QStringLiteral("up.bin"), 2); });
+    const std::vector<recording::Call> calls = engine->callsTo("upscale");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[1], "4x4x3");
+    EXPECT_EQ(calls[0].imageBytes[0], expected);
+}

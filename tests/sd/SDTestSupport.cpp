@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
 #include <exception>
 
 namespace {
@@ -37,6 +38,18 @@ bool RunEventLoopUntil(const std::function<bool()>& done)
     tick.start(1);
     loop.exec();
     return done();
+}
+
+bool WaitWithoutEventLoopUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.hasExpired(60'000))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 int EndedWorkers()
@@ -83,6 +96,20 @@ std::vector<Event> EventRecorder::of(Event::Kind kind) const
     return found;
 }
 
+std::vector<std::string> EventRecorder::sequence() const
+{
+    std::vector<std::string> texts;
+    for (const Event& event : events) {
+        switch (event.kind) {
+        case Event::Log: texts.push_back("log " + event.text.toStdString()); break;
+        case Event::Progress: texts.push_back("progress " + std::to_string(event.step) + "/" + std::to_string(event.steps)); break;
+        case Event::Complete: texts.push_back("complete " + std::to_string(event.outputs.size())); break;
+        case Event::Error: texts.push_back("error " + event.text.toStdString()); break;
+        }
+    }
+    return texts;
+}
+
 ComponentTest::ComponentTest()
 {
     recorder.attach(*component);
@@ -94,10 +121,15 @@ ComponentTest::~ComponentTest()
     EXPECT_TRUE(RunEventLoopUntil([this] { return EndedWorkers() - endedBefore == jobsRun; }));
 }
 
-void ComponentTest::runJob(const std::function<void()>& start)
+void ComponentTest::startJob(const std::function<void()>& start)
 {
     start();
     ++jobsRun;
+}
+
+void ComponentTest::runJob(const std::function<void()>& start)
+{
+    startJob(start);
     ASSERT_TRUE(RunEventLoopUntil([this] { return EndedWorkers() - endedBefore == jobsRun; }))
         << "the job's worker did not end";
 }

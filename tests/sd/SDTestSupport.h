@@ -31,6 +31,10 @@ inline bool onUIThread()
 // after a minute so that a hang fails the test instead of stalling the suite.
 bool RunEventLoopUntil(const std::function<bool()>& done);
 
+// Waits, without running any event loop, until `condition` holds. Gives up
+// after a minute, like RunEventLoopUntil.
+bool WaitWithoutEventLoopUntil(const std::function<bool()>& condition);
+
 // Counts worker threads that have ended after raising OnComplete.
 int EndedWorkers();
 
@@ -38,6 +42,7 @@ int EndedWorkers();
 class TestComponent : public TFMXStableDiffusion {
 public:
     using TFMXStableDiffusion::TFMXStableDiffusion;
+    ~TestComponent() override { WaitForJob(); }
     using TFMXStableDiffusion::DoComplete;
     using TFMXStableDiffusion::DoError;
     using TFMXStableDiffusion::DoLog;
@@ -49,6 +54,16 @@ public:
 protected:
     void DoComplete(const QList<QImage>& outputs) override;
 };
+
+inline recording::Emit logLine(const char* text, int32_t level = 0)
+{
+    return {recording::Emit::Log, level, text};
+}
+
+inline recording::Emit progress(int32_t step, int32_t steps, float time = 0.5f)
+{
+    return {recording::Emit::Progress, 0, {}, step, steps, time};
+}
 
 struct Event {
     enum Kind { Log, Progress, Complete, Error } kind;
@@ -66,6 +81,8 @@ class EventRecorder {
 public:
     void attach(TFMXStableDiffusion& component);
     std::vector<Event> of(Event::Kind kind) const;
+    // "log <text>", "progress <step>/<steps>", "complete <count>", "error <text>" for each event.
+    std::vector<std::string> sequence() const;
 
     std::vector<Event> events;
 };
@@ -77,6 +94,8 @@ protected:
 
     // Starts a job and runs the event loop until its worker thread has ended.
     void runJob(const std::function<void()>& start);
+    // Starts a job whose end the fixture awaits when the test is over.
+    void startJob(const std::function<void()>& start);
     // Makes ModelPath name an existing file.
     void useValidModel();
     QString createFile(const QString& name);

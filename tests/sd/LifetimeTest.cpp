@@ -1,0 +1,187 @@
+// A job's life against its component's: one job at a time, destruction and
+// deactivation that wait for it, and the engine's ways of calling back.
+
+#include "SDTestSupport.h"
+
+#include "SDError.h"
+#include "StableDiffusion.h"
+#include "SynchronousHandOff.h"
+
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const SDError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(ComponentTest, ASecondJobIsRefusedWhileTheFirstRuns)
+{
+    useValidModel();
+    script([](recording::Script& s) { s.emits["txt2img"] = {logLine("step")}; });
+    // The first job waits in its log event until the event loop below runs it.
+    startJob([&] { component->Text2Image(QStringLiteral("p"), QString(), nullptr); });
+    QImage image(8, 8, QImage::Format_ARGB32);
+    const std::vector<std::function<void()>> secondJobs = {
+        [&] { component->Text2Image(QStringLiteral("q"), QString(), nullptr); },
+        [&] { component->Image2Image(QStringLiteral("q"), QString(), &image, nullptr); },
+        [&] { component->UpscaleImage(&image, QStringLiteral("up.bin"), 2); },
+    };
+    for (const auto& start : secondJobs)
+        EXPECT_EQ(errorOf(start), QStringLiteral("A job is already running"));
+
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !recorder.of(Event::Complete).empty(); }));
+    EXPECT_EQ(engine->callsTo("txt2img").size(), 1u);
+    EXPECT_TRUE(engine->callsTo("img2img").empty());
+    EXPECT_TRUE(engine->callsTo("upscale").empty());
+    EXPECT_EQ(image.size(), QSize(8, 8));
+}
+
+TEST_F(ComponentTest, TheOnCompleteHandlerMayStartTheNextJob)
+{
+    useValidModel();
+    const TSDOnCompleteEvent record = component->OnComplete();
+    component->SetOnComplete([&](TFMXStableDiffusion* sender, const QList<QImage>& outputs) {
+        record(sender, outputs);
+        if (recorder.of(Event::Complete).size() == 1)
+            startJob([&] { component->Text2Image(QStringLiteral("second"), QString(), nullptr); });
+    });
+    runJob([&] { component->Text2Image(QStringLiteral("first"), QString(), nullptr); });
+    ASSERT_TRUE(RunEventLoopUntil([&] { return recorder.of(Event::Complete).size() == 2; }));
+    const std::vector<recording::Call> calls = engine->callsTo("txt2img");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].args[1], "second");
+}
+
+struct JobWaitCase {
+    const char* name;
+    std::function<void(ComponentTest&, std::unique_ptr<TestComponent>&)> end;
+};
+
+class JobWaitTest : public ComponentTest, public ::testing::WithParamInterface<JobWaitCase> {
+public:
+    using ComponentTest::component;
+};
+
+// The worker waits in its first event; the UI thread then ends the component's
+// use without running an event loop of its own.
+TEST_P(JobWaitTest, RunsTheJobsEventsUntilTheJobHasEnded)
+{
+    useValidModel();
+    script([](recording::Script& s) { s.emits["txt2img"] = {logLine("one"), progress(1, 2), logLine("two")}; });
+    startJob([&] { component->Text2Image(QStringLiteral("p"), QString(), nullptr); });
+    ASSERT_TRUE(WaitWithoutEventLoopUntil([] { return PendingUIThreadCalls() == 1; }));
+
+    GetParam().end(*this, component);
+
+    const std::vector<std::string> jobEvents = {"log one", "progress 1/2", "log two"};
+    std::vector<std::string> seen = recorder.sequence();
+    seen.resize(std::min(seen.size(), jobEvents.size()));
+    EXPECT_EQ(seen, jobEvents) << "the job's events did not run before the call returned";
+    EXPECT_EQ(engine->openContexts, 0);
+    const std::vector<std::string> names = engine->functionNames();
+    EXPECT_LT(std::find(names.begin(), names.end(), "txt2img"), std::find(names.begin(), names.end(), "free_sd_ctx"));
+
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !recorder.of(Event::Complete).empty(); }));
+    EXPECT_EQ(recorder.sequence(), (std::vector<std::string>{"log one", "progress 1/2", "log two", "complete 1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JobWaitTest,
+    ::testing::Values(
+        JobWaitCase{"Destruction", [](ComponentTest&, std::unique_ptr<TestComponent>& c) { c.reset(); }},
+        JobWaitCase{"Deactivation", [](ComponentTest&, std::unique_ptr<TestComponent>& c) { c->SetActive(false); }},
+        JobWaitCase{"DestructionAfterTheEventLoopQuit",
+                    [](ComponentTest&, std::unique_ptr<TestComponent>& c) {
+                        // A loop that ends while the job still runs, as when the application quits.
+                        QEventLoop loop;
+                        const TSDOnLogEvent record = c->OnLog();
+                        c->SetOnLog([&](TFMXStableDiffusion* sender, const QString& text) {
+                            record(sender, text);
+                            loop.quit();
+                        });
+                        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+                        loop.exec();
+                        c->SetOnLog(record);
+                        c.reset();
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ComponentTest, CallbacksFromAThreadTheEngineMadeArriveOnTheUIThread)
+{
+    useValidModel();
+    script([](recording::Script& s) {
+        s.emitFromEngineThread = true;
+        s.emits["txt2img"] = {logLine("from the engine's thread"), progress(1, 1)};
+    });
+    runJob([&] { component->Text2Image(QStringLiteral("p"), QString(), nullptr); });
+    EXPECT_EQ(recorder.sequence(),
+              (std::vector<std::string>{"log from the engine's thread", "progress 1/1", "complete 1"}));
+    for (const Event& event : recorder.events)
+        EXPECT_TRUE(event.onUIThread);
+}
+
+TEST_F(ComponentTest, CallbacksDuringFreeSdCtxRunTheHandlersOfTheComponentBeingDestroyed)
+{
+    useValidModel();
+    script([](recording::Script& s) { s.emits["free_sd_ctx"] = {logLine("freeing"), progress(1, 1)}; });
+    component->SetActive(true);
+    component.reset();
+    EXPECT_EQ(recorder.sequence(), (std::vector<std::string>{"log freeing", "progress 1/1"}));
+    for (const Event& event : recorder.events)
+        EXPECT_TRUE(event.onUIThread);
+}
+
+TEST_F(ComponentTest, AnEngineCallbackForAWithdrawnComponentReachesNobody)
+{
+    // The engine may still hold the older registration, as a copy taken before the newer one.
+    const TestComponent newer;
+    SDLogCallback(0, "stale", component.get());
+    SDProgressCallback(1, 2, 0.5f, component.get());
+    EXPECT_TRUE(recorder.events.empty());
+}
+
+struct DesignModeCase {
+    const char* name;
+    std::function<void(TFMXStableDiffusion&, QImage&)> use;
+};
+
+class DesignModeUse : public ::testing::TestWithParam<DesignModeCase> {};
+
+// No engine library is loaded here, so any engine call would go through a null pointer.
+TEST_P(DesignModeUse, FailsWithAClearError)
+{
+    ASSERT_EQ(SDLibHandle, nullptr);
+    QTemporaryDir files;
+    QFile model(files.filePath(QStringLiteral("model.ckpt")));
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    TFMXStableDiffusion designed(nullptr, true);
+    designed.SetModelPath(model.fileName());
+    QImage image(8, 8, QImage::Format_ARGB32);
+
+    EXPECT_EQ(errorOf([&] { GetParam().use(designed, image); }),
+              QStringLiteral("A component in design mode can not run the engine"));
+    EXPECT_FALSE(designed.Active());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DesignModeUse,
+    ::testing::Values(
+        DesignModeCase{"Activation", [](TFMXStableDiffusion& c, QImage&) { c.SetActive(true); }},
+        DesignModeCase{"Text2Image",
+                       [](TFMXStableDiffusion& c, QImage&) { c.Text2Image(QStringLiteral("p"), QString(), nullptr); }},
+        DesignModeCase{"Image2Image",
+                       [](TFMXStableDiffusion& c, QImage& i) { c.Image2Image(QStringLiteral("p"), QString(), &i, nullptr); }},
+        DesignModeCase{"UpscaleImage",
+                       [](TFMXStableDiffusion& c, QImage& i) { c.UpscaleImage(&i, QStringLiteral("up.bin"), 2); }}),
+    [](const auto& info) { return std::string(info.param.name); });
