@@ -4,6 +4,7 @@
 #include "BackgroundTransparency.h"
 #include "BitmapWriter.h"
 #include "CProgress.h"
+#include "EditorText.h"
 #include "ErrorBox.h"
 #include "ImageViewer.h"
 #include "StableDiffusion.h"
@@ -208,7 +209,7 @@ void TFormMain::UpdateActions()
         actSaveIcon->setEnabled(canSave);
 }
 
-bool TFormMain::actCreateUpdate() const { return !TrimControl(mmoPrompt->toPlainText()).isEmpty(); }
+bool TFormMain::actCreateUpdate() const { return !TrimControl(EditorText(*mmoPrompt)).isEmpty(); }
 
 bool TFormMain::actSaveIconUpdate() const
 {
@@ -218,7 +219,7 @@ bool TFormMain::actSaveIconUpdate() const
 
 void TFormMain::actCreateExecute()
 {
-    TFormProgress::Execute(TrimControl(mmoPrompt->toPlainText()), TrimControl(mmoNegative->toPlainText()));
+    TFormProgress::Execute(TrimControl(EditorText(*mmoPrompt)), TrimControl(EditorText(*mmoNegative)));
     // A failed run has thrown above; never read an image that a run did not make.
     const QList<QImage>& outputs = FormProgress->Outputs();
     if (outputs.isEmpty())

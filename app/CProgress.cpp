@@ -39,6 +39,11 @@ TFormProgress::TFormProgress(QWidget* parent)
     FormCreate();
 }
 
+TFormProgress::~TFormProgress()
+{
+    delete FSdIcon;
+}
+
 void TFormProgress::Execute(const QString& prompt, const QString& negative)
 {
     TFormProgress* form = FormProgress;

@@ -19,6 +19,9 @@ public:
 
     // Constructing it loads the engine library; throws SDError when that fails.
     explicit TFormProgress(QWidget* parent = nullptr);
+    // Destroys the component first: it waits for a running job and may still
+    // report to the bar while it frees its engine context.
+    ~TFormProgress() override;
 
     // Runs one generation on FormProgress and returns once it has ended; the
     // images are then in FormProgress->Outputs(). Throws SDError with the job's

@@ -52,6 +52,8 @@ void appendLE32(QByteArray& out, quint32 value)
 
 QByteArray EncodeIco(const QImage& image)
 {
+    if (image.isNull())
+        return {};
     std::array<QByteArray, IcoSizes.size()> pngs;
     for (size_t i = 0; i < IcoSizes.size(); ++i) {
         pngs[i] = encodePng(squareOfSize(image, IcoSizes[i]), image);

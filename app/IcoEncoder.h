@@ -13,7 +13,7 @@ inline constexpr std::array<int, 6> IcoSizes{16, 24, 32, 48, 64, 128};
 // already has an entry's size is stored as it is; the others are scaled down
 // with area averaging, keeping the aspect ratio, centred on transparency.
 // Every entry carries the image's text as PNG text chunks.
-// Returns an empty array when an entry cannot be encoded.
+// Returns an empty array for an empty image and when an entry cannot be encoded.
 QByteArray EncodeIco(const QImage& image);
 
 #endif

@@ -106,6 +106,8 @@ private slots:
     void failedSaveReportsAndKeepsExistingFile_data();
     void failedSaveReportsAndKeepsExistingFile();
     void saveReplacesExistingFile();
+    void emptyBitmapIsRefusedByEveryWriter_data();
+    void emptyBitmapIsRefusedByEveryWriter();
 
 private:
     QTemporaryDir FDir;
@@ -407,6 +409,21 @@ void ShellUnitsTest::saveReplacesExistingFile()
     writeFile(path, QByteArray(100000, 'x'));
     SaveBitmapToFile(samplePicture(), path);
     QCOMPARE(QImage(path).size(), QSize(128, 128));
+}
+
+void ShellUnitsTest::emptyBitmapIsRefusedByEveryWriter_data()
+{
+    QTest::addColumn<QString>("fileName");
+    for (const char* name : {"empty.ico", "empty.png", "empty.bmp", "empty.jpg", "empty.tif", "empty.gif"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void ShellUnitsTest::emptyBitmapIsRefusedByEveryWriter()
+{
+    QFETCH(QString, fileName);
+    const QString path = FDir.filePath(fileName);
+    QCOMPARE(thrownMessage([&] { SaveBitmapToFile(QImage(), path); }), QStringLiteral("Saving bitmap failed (%1).").arg(path));
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_MAIN(ShellUnitsTest)

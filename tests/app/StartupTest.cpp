@@ -11,12 +11,38 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
+
+// Started with this argument, the test program runs the application once, as
+// its own process, and reports on standard error what it saw, each line
+// beginning with OrderPrefix (see runProgramOnce).
+constexpr const char* RunProgramArgument = "--run-program-once";
+constexpr const char* OrderPrefix = "[order] ";
+bool runningProgram = false;
+
+void report(const QString& line)
+{
+    std::fprintf(stderr, "%s%s\n", OrderPrefix, line.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+// Built before, and so destroyed after, every other static object of the
+// program: its line marks the end of module finalisation.
+struct FinalisationMarker {
+    ~FinalisationMarker()
+    {
+        if (runningProgram)
+            report(QStringLiteral("finalisation done"));
+    }
+};
+__attribute__((init_priority(101))) FinalisationMarker finalisationMarker;
 
 const QByteArray ValidTemplates = R"([{"template": "Calculator", "prompt": "calculator", "negative": ""}])";
 
@@ -135,7 +161,8 @@ void StartupTest::failedStartupReportsAndExitsWithOne()
     QCOMPARE(QString::fromLocal8Bit(capture.Written()), expectedReport(message) + u'\n');
 }
 
-// Two runs each make one icon from the same prompt and end with File, Exit.
+// Two runs of the program, each a process of its own, make one icon from the
+// same prompt and end with File, Exit.
 void StartupTest::normalRunShutsDownInReverseOrderBeforeUnload()
 {
     writeFile(binPath("templates.json"), ValidTemplates);
@@ -143,37 +170,71 @@ void StartupTest::normalRunShutsDownInReverseOrderBeforeUnload()
 
     QList<qint64> seeds;
     for (int run = 0; run < 2; ++run) {
-        InitialiseModules();
-        QStringList destroyed;
-        bool shownMaximized = false;
-        QTimer::singleShot(0, [&] {
-            shownMaximized = FormMain->isVisible() && FormMain->isMaximized();
-            for (QObject* object : {static_cast<QObject*>(FormMain), static_cast<QObject*>(dmIcon),
-                                    static_cast<QObject*>(FormProgress)})
-                QObject::connect(object, &QObject::destroyed, [&destroyed, name = object->objectName()] {
-                    destroyed.append(name + (SDLibHandle ? "" : " after unload"));
-                });
-            FormMain->mmoPrompt->setPlainText("calculator");
-            FormMain->UpdateActions();
-            FormMain->actCreate->trigger();
-            FormMain->actExit->trigger();
-        });
-        QCOMPARE(RunApplication(), 0);
+        QProcess program;
+        program.setWorkingDirectory(binPath("."));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ENGINE_DOUBLE_REPORT_UNLOAD"), QStringLiteral("1"));
+        program.setProcessEnvironment(environment);
+        program.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(RunProgramArgument)});
+        QVERIFY(program.waitForFinished(120'000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
 
-        QVERIFY(shownMaximized);
-        QCOMPARE(destroyed, (QStringList{"FormProgress", "dmIcon", "FormMain"}));
-        QVERIFY(SDLibHandle);
-        auto state = reinterpret_cast<recording::StateFn>(GetSDProc(SDLibHandle, "engine_double"))();
-        const auto calls = state->callsTo("txt2img");
-        QCOMPARE(calls.size(), size_t(1));
-        seeds.append(std::stoll(calls.front().args[9]));
-        QCOMPARE(state->openContexts, 0);
-        UnloadSDLibrary();
+        QStringList order;
+        for (const QByteArray& line : program.readAllStandardError().split('\n'))
+            if (line.startsWith(OrderPrefix))
+                order.append(QString::fromUtf8(line.mid(qstrlen(OrderPrefix))));
+        QCOMPARE(order.size(), 8);
+        const QString seedLine = order.takeAt(4);
+        QVERIFY2(seedLine.startsWith(QStringLiteral("seed ")), qPrintable(seedLine));
+        seeds.append(seedLine.mid(5).toLongLong());
+        QCOMPARE(order, (QStringList{"shown maximized", "destroyed FormProgress", "destroyed dmIcon",
+                                     "destroyed FormMain", "open contexts 0", "engine unloaded", "finalisation done"}));
     }
+    // Each process seeds its own generator, so the two runs draw different seeds.
     QVERIFY(seeds[0] != seeds[1]);
     for (qint64 seed : seeds)
         QVERIFY(seed >= 0 && seed <= MaxRandomSeed);
 }
 
-QTEST_MAIN(StartupTest)
+namespace {
+
+// One run of the application in this process, reported line by line.
+int runProgramOnce(int argc, char** argv)
+{
+    runningProgram = true;
+    InitialiseModules();
+    QApplication application(argc, argv);
+    QTimer::singleShot(0, [] {
+        if (FormMain->isVisible() && FormMain->isMaximized())
+            report(QStringLiteral("shown maximized"));
+        for (QObject* object : {static_cast<QObject*>(FormMain), static_cast<QObject*>(dmIcon),
+                                static_cast<QObject*>(FormProgress)})
+            QObject::connect(object, &QObject::destroyed, [name = object->objectName()] {
+                report(QStringLiteral("destroyed ") + name);
+            });
+        FormMain->mmoPrompt->setPlainText("calculator");
+        FormMain->UpdateActions();
+        FormMain->actCreate->trigger();
+        FormMain->actExit->trigger();
+    });
+    const int status = RunApplication();
+    auto state = reinterpret_cast<recording::StateFn>(GetSDProc(SDLibHandle, "engine_double"))();
+    for (const recording::Call& call : state->callsTo("txt2img"))
+        report(QStringLiteral("seed ") + QString::fromStdString(call.args[9]));
+    report(QStringLiteral("open contexts %1").arg(state->openContexts));
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], RunProgramArgument) == 0)
+        return runProgramOnce(argc, argv);
+    QApplication application(argc, argv);
+    StartupTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "StartupTest.moc"

@@ -97,6 +97,8 @@ private slots:
     void createEnabledByTrimmedPrompt();
     void createdIconReachesViewerAndList();
     void promptsReachEngineTrimmedWithDialogSettings();
+    void editorTextReachesEngineAsHeld_data();
+    void editorTextReachesEngineAsHeld();
     void twoCreationsLeaveOneEntry();
     void failedCreationShowsErrorAndKeepsWindow_data();
     void failedCreationShowsErrorAndKeepsWindow();
@@ -116,6 +118,7 @@ private slots:
     void progressDialogStaysOpenUntilRunEnds();
     void everyRunDrawsNewSeedInRange();
     void logLinesReachStandardErrorAsWritten();
+    void teardownFreesEngineBeforeProgressBar();
 
 private:
     void setEmits(std::vector<recording::Emit> emits);
@@ -195,6 +198,7 @@ void WindowsTest::createEnabledByTrimmedPrompt_data()
     QTest::newRow("blanks, tabs and line breaks") << " \t\n  \r\n" << "blurry" << false;
     QTest::newRow("word, empty negative") << "calculator" << "" << true;
     QTest::newRow("word between line breaks") << "\n calculator \n" << "" << true;
+    QTest::newRow("no-break space only") << QStringLiteral(u"\u00A0") << "" << true;
 }
 
 void WindowsTest::createEnabledByTrimmedPrompt()
@@ -252,6 +256,31 @@ void WindowsTest::promptsReachEngineTrimmedWithDialogSettings()
     QCOMPARE(args[ArgStyleStrength], std::string("20"));
     QCOMPARE(args[ArgNormalizeInput], std::string("false"));
     QCOMPARE(FormProgress->sdIcon()->ModelPath(), QStringLiteral("../Models/nano.ckpt"));
+}
+
+void WindowsTest::editorTextReachesEngineAsHeld_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("negative");
+    QTest::addColumn<QByteArray>("enginePrompt");
+    QTest::addColumn<QByteArray>("engineNegative");
+    QTest::newRow("no-break spaces") << QStringLiteral(u"a\u00A0b") << QStringLiteral(u"\u00A0blurry")
+                                     << QByteArray("a\xC2\xA0" "b") << QByteArray("\xC2\xA0" "blurry");
+    QTest::newRow("line separator") << QStringLiteral(u"a\u2028b") << QStringLiteral(u"x\ny")
+                                    << QByteArray("a\xE2\x80\xA8" "b") << QByteArray("x\ny");
+}
+
+void WindowsTest::editorTextReachesEngineAsHeld()
+{
+    QFETCH(QString, prompt);
+    QFETCH(QString, negative);
+    QFETCH(QByteArray, enginePrompt);
+    QFETCH(QByteArray, engineNegative);
+    create(prompt, negative);
+    const auto calls = (*FEngine)->callsTo("txt2img");
+    QCOMPARE(calls.size(), size_t(1));
+    QCOMPARE(QByteArray::fromStdString(calls.front().args[ArgPrompt]), enginePrompt);
+    QCOMPARE(QByteArray::fromStdString(calls.front().args[ArgNegative]), engineNegative);
 }
 
 void WindowsTest::twoCreationsLeaveOneEntry()
@@ -552,6 +581,25 @@ void WindowsTest::logLinesReachStandardErrorAsWritten()
     TStderrCapture capture;
     TFormProgress::Execute("calculator", "");
     QCOMPARE(capture.Written(), QByteArray::fromStdString(line + "no line break"));
+}
+
+// An engine may log and report progress while it frees its context; by then
+// the dialog's handlers must still find the bar.
+void WindowsTest::teardownFreesEngineBeforeProgressBar()
+{
+    using recording::Emit;
+    TFormProgress::Execute("calculator", "");
+    {
+        std::lock_guard lock((*FEngine)->mutex);
+        (*FEngine)->script.emits["free_sd_ctx"] = {Emit{Emit::Log, 0, "freeing"}, Emit{Emit::Progress, 0, {}, 1, 4, 0.5f}};
+    }
+    bool contextFreedBeforeBar = false;
+    QObject::connect(FormProgress->pbProgress(), &QObject::destroyed,
+                     [&] { contextFreedBeforeBar = (*FEngine)->callsTo("free_sd_ctx").size() == 1; });
+    TStderrCapture capture;
+    FObjects.reset();
+    QVERIFY(contextFreedBeforeBar);
+    QCOMPARE(capture.Written(), QByteArray("freeing"));
 }
 
 QTEST_MAIN(WindowsTest)

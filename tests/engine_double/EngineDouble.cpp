@@ -160,6 +160,17 @@ struct Upscaler {
     Results results;
 };
 
+// Tells a test that watches a whole process when the library is unloaded.
+struct UnloadReport {
+    ~UnloadReport()
+    {
+        if (std::getenv("ENGINE_DOUBLE_REPORT_UNLOAD")) {
+            std::fputs("[order] engine unloaded\n", stderr);
+            std::fflush(stderr);
+        }
+    }
+} unloadReport;
+
 } // namespace
 
 extern "C" {
