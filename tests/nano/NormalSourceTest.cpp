@@ -36,10 +36,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {0xd16cfe09, 0x94fdcceb, 0x5001e420, 0x24126ea1}}));
 
 TEST(MersenneNormalSource, UsesTheStandardEngineStream) {
-    // The published check value: the 10000th output of mt19937 with its default seed.
-    std::mt19937 engine(5489u);
-    engine.discard(9999);
-    EXPECT_EQ(engine(), 4123659995u);
+    // mt19937's published check value: seeded with 5489, its 10000th output is
+    // 4123659995. The source's draws 9999 and 10000 are one Box-Muller pair,
+    // whose angle is 2 pi times that output (plus half a step) over 2^32.
+    MersenneNormalSource source(5489);
+    std::vector<float> draws(10000);
+    source.fill(draws.data(), draws.size());
+    double turn = std::atan2(double{draws[9999]}, double{draws[9998]}) / (2.0 * std::acos(-1.0));
+    if (turn < 0) turn += 1.0;
+    EXPECT_NEAR(turn, (4123659995.0 + 0.5) / 4294967296.0, 1e-6);
 }
 
 TEST(MersenneNormalSource, BoxMullerKnownAnswer) {

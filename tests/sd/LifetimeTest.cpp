@@ -112,7 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
                         });
                         QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
                         loop.exec();
-                        c->SetOnLog(record);
                         c.reset();
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
