@@ -55,6 +55,10 @@ void TFormProgress::Execute(const QString& prompt, const QString& negative)
     form->exec();
     if (form->FRunFailed)
         throw SDError(form->FRunError);
+    // The modal loop ended before the run did, as when the application quits:
+    // Outputs holds no image of this run.
+    if (form->FRunning)
+        throw SDError(QStringLiteral("The generation was interrupted"));
 }
 
 void TFormProgress::FormCreate() { FSdIcon->SetModelPath(IconModelPath()); }

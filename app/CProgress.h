@@ -25,7 +25,7 @@ public:
 
     // Runs one generation on FormProgress and returns once it has ended; the
     // images are then in FormProgress->Outputs(). Throws SDError with the job's
-    // message when the run failed.
+    // message when the run failed, and when the modal loop ended before the run.
     static void Execute(const QString& prompt, const QString& negative);
 
     const QString& Prompt() const { return FPrompt; }

@@ -8,6 +8,7 @@
 #include "PreciseProgressBar.h"
 #include "RandomSeed.h"
 #include "SD.FMX.h"
+#include "SDError.h"
 #include "StableDiffusion.h"
 #include "StderrCapture.h"
 
@@ -116,6 +117,7 @@ private slots:
     void progressBarFollowsSteps_data();
     void progressBarFollowsSteps();
     void progressDialogStaysOpenUntilRunEnds();
+    void runOutlivingModalLoopBringsNoImage();
     void everyRunDrawsNewSeedInRange();
     void logLinesReachStandardErrorAsWritten();
     void teardownFreesEngineBeforeProgressBar();
@@ -557,6 +559,22 @@ void WindowsTest::progressDialogStaysOpenUntilRunEnds()
     QVERIFY(openAfterCloseAttempts);
     QVERIFY(!FormProgress->isVisible());
     QCOMPARE(FormProgress->Outputs().size(), 1);
+}
+
+void WindowsTest::runOutlivingModalLoopBringsNoImage()
+{
+    setEmits({recording::Emit{recording::Emit::Log, 0, "loading"}});
+    // Ends the modal loop from outside while the run goes on, as quitting the application does.
+    FormProgress->sdIcon()->SetOnLog([](TFMXStableDiffusion*, const QString&) { FormProgress->done(QDialog::Rejected); });
+    QString error;
+    try {
+        TFormProgress::Execute("calculator", "");
+    } catch (const SDError& failure) {
+        error = failure.message();
+    }
+    QCOMPARE(error, QStringLiteral("The generation was interrupted"));
+    QVERIFY(FormProgress->Outputs().isEmpty());
+    QTRY_COMPARE(FormProgress->Outputs().size(), 1); // the run still ends, later
 }
 
 void WindowsTest::everyRunDrawsNewSeedInRange()
