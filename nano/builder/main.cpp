@@ -1,64 +1,176 @@
-// nano_model_builder OUTPUT [ICONS_ROOT]: renders the icon themes installed
-// under ICONS_ROOT (default /usr/share/icons) into a nano model file.
+// nano_model_builder OUTPUT SOURCES_DIR [--cldr DIR] [--emoji-font FILE] [--letter-font FILE]
+// Draws the parts of the nano model from sources that may be shipped: the colour
+// emoji font with CLDR's English names, the glyph packages unpacked under
+// SOURCES_DIR by scripts/fetch-icon-sources, and a font for monograms.
 
-#include "CorpusBuilder.h"
-#include "IconThemeScanner.h"
+#include "EmojiSource.h"
+#include "GlyphSource.h"
+#include "LetterSource.h"
 #include "ModelWriter.h"
+#include "RelatedPhrases.h"
+#include "SourceLicences.h"
+#include "Words.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <thread>
 
 namespace {
 
-const std::vector<nano::builder::ThemeSpec>& themes() {
-    static const std::vector<nano::builder::ThemeSpec> list = {
-        {"Papirus", "papirus"}, {"oxygen", "oxygen"},     {"Tango", "tango"},
-        {"mate", "mate"},       {"elementary-xfce", "elementary"}, {"gnome", "gnome"},
-        {"Faenza", "faenza"},   {"breeze", "breeze"},
-    };
-    return list;
+using nano::builder::SourceSymbol;
+
+struct Options {
+    std::string output;
+    std::string sources;
+    std::string cldr = "/usr/share/unicode/cldr";
+    std::string emojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+    std::string letterFont = "/usr/share/fonts/truetype/open-sans/OpenSans-Bold.ttf";
+};
+
+std::optional<Options> parseOptions(int argc, char** argv) {
+    Options options;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        std::string* target = argument == "--cldr"          ? &options.cldr
+                              : argument == "--emoji-font"  ? &options.emojiFont
+                              : argument == "--letter-font" ? &options.letterFont
+                                                            : nullptr;
+        if (target) {
+            if (++i == argc) return std::nullopt;
+            *target = argv[i];
+        } else {
+            positional.push_back(argument);
+        }
+    }
+    if (positional.size() != 2) return std::nullopt;
+    options.output = positional[0];
+    options.sources = positional[1];
+    return options;
+}
+
+std::string packageVersion(const std::string& packageRoot) {
+    QFile file(QString::fromStdString(packageRoot + "/package.json"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value("version").toString().toStdString();
+}
+
+// Brand names that are also everyday words ("apple") name the thing, not the brand.
+void keepEverydayWords(std::set<std::string>& brandWords, const std::vector<SourceSymbol>& emoji) {
+    std::set<std::string> everyday;
+    for (const auto& symbol : emoji)
+        for (const auto& phrase : symbol.phrases)
+            for (const auto& word : nano::splitWords(phrase.text)) everyday.insert(nano::foldWord(word));
+    std::erase_if(brandWords, [&](const std::string& word) { return word.empty() || everyday.contains(nano::foldWord(word)); });
+}
+
+void addSymbols(nano::ModelContent& content, std::vector<SourceSymbol>&& symbols, std::uint16_t source) {
+    for (auto& symbol : symbols) {
+        const auto index = static_cast<std::uint32_t>(content.symbols.size());
+        for (const auto& phrase : symbol.phrases) {
+            const std::string key = nano::foldPhrase(phrase.text);
+            if (key.empty()) continue;
+            float& strength = content.terms[key][index];
+            strength = std::max(strength, phrase.strength);
+        }
+        content.symbols.push_back({std::move(symbol.name), symbol.kind, symbol.outline, source,
+                                   nano::builder::partBytes(symbol.picture, symbol.kind)});
+    }
+}
+
+void addRelatedPhrases(nano::ModelContent& content) {
+    std::map<std::string, std::map<std::uint32_t, float>> added;
+    for (const auto& [phrase, related] : nano::builder::relatedPhrases()) {
+        auto& postings = added[nano::foldPhrase(phrase)];
+        for (const auto& other : related) {
+            const auto found = content.terms.find(nano::foldPhrase(other));
+            if (found == content.terms.end()) continue;
+            for (const auto& [symbol, strength] : found->second) {
+                float& kept = postings[symbol];
+                kept = std::max(kept, strength * nano::builder::kRelatedStrength);
+            }
+        }
+    }
+    for (auto& [phrase, postings] : added)
+        for (const auto& [symbol, strength] : postings) {
+            float& kept = content.terms[phrase][symbol];
+            kept = std::max(kept, strength);
+        }
+    std::erase_if(content.terms, [](const auto& term) { return term.second.empty(); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s OUTPUT [ICONS_ROOT]\n", argv[0]);
+    const auto options = parseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr,
+                     "usage: %s OUTPUT SOURCES_DIR [--cldr DIR] [--emoji-font FILE] [--letter-font FILE]\n",
+                     argv[0]);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    // Several themes ship SVGs with dangling references; they still render usefully.
     QLoggingCategory::setFilterRules("qt.svg=false");
-    const std::string output = argv[1];
-    const std::string iconsRoot = argc == 3 ? argv[2] : "/usr/share/icons";
     const auto start = std::chrono::steady_clock::now();
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    nano::ModelContent content;
+    const int side = static_cast<int>(content.partSide);
 
-    std::vector<nano::builder::IconSource> sources;
-    for (const auto& theme : themes()) {
-        auto found = nano::builder::scanTheme(iconsRoot, theme);
-        std::printf("%-16s %5zu icons\n", theme.directory.c_str(), found.size());
-        sources.insert(sources.end(), found.begin(), found.end());
-    }
-    nano::builder::CorpusOptions options;
-    options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const nano::IconModel model = nano::builder::buildCorpus(sources, options);
-    if (model.count() == 0) {
-        std::fprintf(stderr, "no icons found under %s: install the icon theme packages\n",
-                     iconsRoot.c_str());
+    const std::string tablerRoot = options->sources + "/tabler-icons/package";
+    const std::string materialRoot = options->sources + "/mdi-svg/package";
+    content.sources = {
+        {"Noto Color Emoji", "OFL-1.1"},
+        {"Tabler Icons " + packageVersion(tablerRoot), "MIT"},
+        {"Material Design Icons " + packageVersion(materialRoot), "Apache-2.0"},
+        {"Open Sans Bold", "Apache-2.0"},
+        {"Unicode CLDR emoji annotations (names and keywords only)", "Unicode-DFS-2016"},
+    };
+    for (const auto& source : content.sources)
+        if (!nano::builder::isShippableLicence(source.licence)) {
+            std::fprintf(stderr, "%s: licence %s may not be shipped in the model\n", source.name.c_str(),
+                         source.licence.c_str());
+            return 1;
+        }
+
+    auto emoji = nano::builder::readEmoji(options->cldr, options->emojiFont, side);
+    std::set<std::string> brandWords;
+    auto tablerFiles = nano::builder::listTablerGlyphs(tablerRoot, brandWords);
+    auto materialFiles = nano::builder::listMaterialGlyphs(materialRoot, brandWords);
+    keepEverydayWords(brandWords, emoji);
+    nano::builder::dropBrandNames(tablerFiles, brandWords);
+    nano::builder::dropBrandNames(materialFiles, brandWords);
+    auto tabler = nano::builder::drawGlyphs(tablerFiles, side, threads);
+    auto material = nano::builder::drawGlyphs(materialFiles, side, threads);
+    auto letters = nano::builder::drawLetters(options->letterFont, side);
+    std::printf("%zu emoji, %zu tabler glyphs, %zu material glyphs, %zu monogram letters (%zu brand names left out)\n",
+                emoji.size(), tabler.size(), material.size(), letters.size(), brandWords.size());
+    if (emoji.empty() || tabler.empty() || material.empty() || letters.empty()) {
+        std::fprintf(stderr,
+                     "a source is missing: install the packages (scripts/install-packages) and fetch the glyphs "
+                     "(scripts/fetch-icon-sources %s)\n",
+                     options->sources.c_str());
         return 1;
     }
-    if (!nano::writeModel(model, output)) {
-        std::fprintf(stderr, "cannot write %s\n", output.c_str());
+    addSymbols(content, std::move(emoji), 0);
+    addSymbols(content, std::move(tabler), 1);
+    addSymbols(content, std::move(material), 2);
+    addSymbols(content, std::move(letters), 3);
+    addRelatedPhrases(content);
+
+    if (!nano::writeModel(content, options->output)) {
+        std::fprintf(stderr, "cannot write %s\n", options->output.c_str());
         return 1;
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%zu distinct icons, %zu words written to %s in %.1f s\n", model.count(),
-                model.vocabulary.size(), output.c_str(), seconds);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%zu symbols, %zu index terms written to %s in %.1f s\n", content.symbols.size(),
+                content.terms.size(), options->output.c_str(), seconds);
     return 0;
 }

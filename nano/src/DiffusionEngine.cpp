@@ -1,19 +1,18 @@
 #include "DiffusionEngine.h"
 
 #include "Callbacks.h"
-#include "ColourWords.h"
-#include "GuidedPrior.h"
+#include "CandidateSet.h"
+#include "ExemplarLatents.h"
 #include "LatentEncoder.h"
 #include "ModelReader.h"
-#include "RecolouredCandidates.h"
 #include "Resampler.h"
 #include "Sampler.h"
 #include "SigmaSchedule.h"
-#include "Words.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
 
 namespace nano {
 
@@ -25,106 +24,137 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::vector<float> encodeAll(const IconModel& model) {
-    const std::size_t dimension = std::size_t{model.latentSide} * model.latentSide * 3;
-    std::vector<float> rows(model.count() * dimension);
-    for (std::size_t i = 0; i < model.count(); ++i) {
-        const auto latent = encodeLatent(model.picture(i), model.width, model.height, model.latentSide);
-        std::copy(latent.begin(), latent.end(), rows.begin() + i * dimension);
-    }
-    return rows;
-}
-
-std::string joined(const std::vector<std::string>& words) {
+std::string joined(const std::vector<std::string>& words, const char* separator = " ") {
     std::string text;
     for (const auto& word : words) {
-        if (!text.empty()) text += ' ';
+        if (!text.empty()) text += separator;
         text += word;
     }
     return text;
 }
 
-const char* scheduleName(schedule_t schedule) {
-    return schedule == KARRAS ? "Karras" : "discrete";
+const char* scheduleName(schedule_t schedule) { return schedule == KARRAS ? "Karras" : "discrete"; }
+
+// The letters of a monogram: the first letter of the first word, and of the second if there is one.
+std::string monogramLetters(const std::vector<std::string>& words) {
+    std::string letters;
+    for (const auto& word : words) {
+        const char first = word.front();
+        if ((first >= 'a' && first <= 'z') || (first >= '0' && first <= '9'))
+            letters += first >= 'a' ? static_cast<char>(first - 'a' + 'A') : first;
+        if (letters.size() == 2) break;
+    }
+    return letters.empty() ? "?" : letters;
+}
+
+// A negative phrase that the prompt also names would cancel the prompt itself.
+std::vector<std::string> dropSharedSubjects(PromptReading& negative, const PromptReading& prompt) {
+    std::vector<std::string> dropped;
+    std::erase_if(negative.subjects, [&](const Subject& subject) {
+        const bool shared = std::any_of(prompt.subjects.begin(), prompt.subjects.end(),
+                                        [&](const Subject& own) { return own.phrase == subject.phrase; });
+        if (shared) dropped.push_back(subject.phrase);
+        return shared;
+    });
+    return dropped;
 }
 
 }  // namespace
 
-std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelPath,
-                                                       const EngineSettings& settings,
+struct DiffusionEngine::JobCandidates {
+    std::vector<Composition> compositions;
+    std::unique_ptr<ExemplarLatents> latents;
+    std::vector<PriorEntry> prior;
+};
+
+std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelPath, const EngineSettings& settings,
                                                        std::string& error) {
     const auto start = Clock::now();
     logFormat(NANO_LOG_INFO, "loading model %s", modelPath.c_str());
     auto model = readModel(modelPath, error);
     if (!model) return nullptr;
     std::unique_ptr<DiffusionEngine> engine(new DiffusionEngine(std::move(*model), settings));
-    const IconModel& loaded = engine->model_;
+    const PartsModel& loaded = engine->model_;
     logFormat(NANO_LOG_INFO,
-              "model loaded in %.2f s: %zu icons of %ux%u, sampling space %ux%u, %zu words, %d threads",
-              secondsSince(start), loaded.count(), loaded.width, loaded.height, loaded.latentSide,
-              loaded.latentSide, loaded.vocabulary.size(), engine->pool_.size());
+              "model mapped in %.3f s: %zu symbols from %zu sources, %zu index terms, pictures %ux%u, "
+              "sampling space %ux%u, %d threads",
+              secondsSince(start), loaded.symbolCount(), loaded.sourceCount(), loaded.termCount(),
+              loaded.pictureSide(), loaded.pictureSide(), loaded.latentSide(), loaded.latentSide(),
+              engine->pool_.size());
     return engine;
 }
 
-DiffusionEngine::DiffusionEngine(IconModel model, const EngineSettings& settings)
-    : model_(std::move(model)), settings_(settings),
-      latents_(encodeAll(model_), std::size_t{model_.latentSide} * model_.latentSide * 3),
-      matcher_(model_), pool_(settings.threads), denoiser_(latents_, pool_) {}
+DiffusionEngine::DiffusionEngine(PartsModel model, const EngineSettings& settings)
+    : model_(std::move(model)), settings_(settings), pool_(settings.threads), composer_(model_) {}
 
-std::vector<PriorEntry> DiffusionEngine::promptPrior(const GenerationRequest& request) const {
-    const PromptMatch positive = matcher_.match(request.prompt);
-    // A negative word naming what the prompt asks for would cancel the prompt itself.
-    std::vector<std::string> cancelling;
-    const PromptMatch negative =
-        matcher_.match(withoutSharedConcepts(request.negativePrompt, request.prompt, cancelling));
-    if (!cancelling.empty())
+DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const GenerationRequest& request) {
+    PromptReading prompt = readPrompt(request.prompt, model_);
+    PromptReading negative = readPrompt(request.negativePrompt, model_, PromptRole::Negative);
+    if (const auto dropped = dropSharedSubjects(negative, prompt); !dropped.empty())
         logFormat(NANO_LOG_INFO, "negative prompt words also meant by the prompt are ignored: %s",
-                  joined(cancelling).c_str());
-    if (!positive.knownWords.empty())
-        logFormat(NANO_LOG_INFO, "prompt words used: %s", joined(positive.knownWords).c_str());
-    if (!positive.unknownWords.empty())
-        logFormat(NANO_LOG_DEBUG, "prompt words not in the vocabulary: %s",
-                  joined(positive.unknownWords).c_str());
-    if (positive.scores.empty())
-        logLine(NANO_LOG_WARN, "no known word in the prompt: sampling from the unconditional prior");
-    if (!negative.knownWords.empty())
-        logFormat(NANO_LOG_INFO, "negative prompt words used: %s", joined(negative.knownWords).c_str());
+                  joined(dropped).c_str());
 
-    return guidedPrior(positive, negative, request.guidance, model_.count());
+    std::optional<std::uint32_t> monogram;
+    if (prompt.subjects.empty()) {
+        const std::string letters = monogramLetters(prompt.contentWords);
+        monogram = model_.letters(letters);
+        if (!monogram) monogram = model_.letters("?");
+        logFormat(NANO_LOG_WARN, "no known subject in the prompt (unknown words: %s): drawing the monogram %s",
+                  prompt.unknownWords.empty() ? "none" : joined(prompt.unknownWords, ", ").c_str(), letters.c_str());
+        if (!monogram) throw std::runtime_error("the model has no monogram letters");
+    } else {
+        std::vector<std::string> phrases;
+        for (const auto& subject : prompt.subjects) phrases.push_back("\"" + subject.phrase + "\"");
+        logFormat(NANO_LOG_INFO, "prompt subjects: %s%s", joined(phrases, ", ").c_str(),
+                  prompt.subjects.size() >= 2 ? " (the second as a badge, or one symbol naming both)" : "");
+        if (!prompt.unknownWords.empty())
+            logFormat(NANO_LOG_INFO, "prompt words not in the vocabulary: %s", joined(prompt.unknownWords).c_str());
+        if (!prompt.ignoredWords.empty())
+            logFormat(NANO_LOG_DEBUG, "program kinds taken as context: %s", joined(prompt.ignoredWords).c_str());
+    }
+    for (const auto& word : prompt.styleWords)
+        logFormat(NANO_LOG_INFO, paletteOfWord(word) ? "colour word \"%s\"" : "style word \"%s\"", word.c_str());
+    if (!negative.subjects.empty() || !negative.styleWords.empty()) {
+        std::vector<std::string> words;
+        for (const auto& subject : negative.subjects) words.push_back(subject.phrase);
+        words.insert(words.end(), negative.styleWords.begin(), negative.styleWords.end());
+        logFormat(NANO_LOG_INFO, "negative prompt words used: %s", joined(words).c_str());
+    }
+
+    auto candidates = enumerateCandidates(prompt, negative, request.guidance, model_, monogram);
+    if (candidates.empty()) {
+        logLine(NANO_LOG_WARN, "the style words exclude every composition: they are ignored");
+        prompt.style = StyleChoice{};
+        candidates = enumerateCandidates(prompt, negative, request.guidance, model_, monogram);
+    }
+
+    JobCandidates job;
+    const std::size_t dimension = std::size_t{model_.latentSide()} * model_.latentSide() * 3;
+    std::vector<float> rows(candidates.size() * dimension);
+    composer_.forgetSymbols();
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        composer_.composeLatent(candidates[i].composition, rows.data() + i * dimension);
+        job.compositions.push_back(candidates[i].composition);
+        job.prior.push_back({static_cast<std::uint32_t>(i), candidates[i].logWeight});
+    }
+    job.latents = std::make_unique<ExemplarLatents>(std::move(rows), dimension);
+    logFormat(NANO_LOG_INFO, "%zu compositions to sample from", job.compositions.size());
+    return job;
 }
 
 std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRequest& request) {
     if (request.width < 8 || request.width > 1024 || request.height < 8 || request.height > 1024) {
-        logFormat(NANO_LOG_ERROR, "size %dx%d refused: width and height must lie in 8..1024",
-                  request.width, request.height);
+        logFormat(NANO_LOG_ERROR, "size %dx%d refused: width and height must lie in 8..1024", request.width,
+                  request.height);
         return std::nullopt;
     }
     if (request.steps < 1 || request.batch < 1) {
-        logFormat(NANO_LOG_ERROR, "refused: %d steps and a batch of %d (both must be at least 1)",
-                  request.steps, request.batch);
+        logFormat(NANO_LOG_ERROR, "refused: %d steps and a batch of %d (both must be at least 1)", request.steps,
+                  request.batch);
         return std::nullopt;
     }
     const auto start = Clock::now();
-    const ColourPrompt colour = splitColour(request.prompt);
-    GenerationRequest subject = request;
-    if (colour.colour) subject.prompt = colour.subject;
-    std::vector<PriorEntry> prior = promptPrior(subject);
-
-    PosteriorDenoiser* denoiser = &denoiser_;
-    PictureSource pictureOf = [this](std::uint32_t i) { return model_.picture(i); };
-    std::optional<RecolouredCandidates> recoloured;
-    std::optional<PosteriorDenoiser> recolouredDenoiser;
-    if (colour.colour) {
-        recoloured.emplace(model_, std::move(prior), *colour.colour);
-        recolouredDenoiser.emplace(recoloured->latents(), pool_);
-        recolouredDenoiser->setPrior(recoloured->prior());
-        denoiser = &*recolouredDenoiser;
-        pictureOf = [&recoloured](std::uint32_t i) { return recoloured->picture(i); };
-        logFormat(NANO_LOG_INFO, "colour word \"%s\": sampling from %zu candidate icons recoloured",
-                  colour.colourWord.c_str(), recoloured->prior().size());
-    } else {
-        denoiser_.setPrior(std::move(prior));
-    }
+    const JobCandidates job = candidatesFor(request);
 
     std::vector<double> sigmas = sigmaSchedule(settings_.schedule, request.steps);
     std::optional<std::vector<float>> initialLatent;
@@ -133,27 +163,23 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
         const int run = std::max(1, static_cast<int>(std::lround(request.steps * strength)));
         sigmas.erase(sigmas.begin(), sigmas.end() - (run + 1));
         Picture input = *request.initial;
-        if (input.width != model_.width || input.height != model_.height)
-            input = resample(input, model_.width, model_.height, ResampleFilter{}, false);
-        initialLatent = encodeLatent(input.pixels.data(), input.width, input.height, model_.latentSide);
-        logFormat(NANO_LOG_INFO, "img2img: strength %.2f runs %d of %d steps from sigma %.4f",
-                  strength, run, request.steps, sigmas.front());
+        if (input.width != model_.pictureSide() || input.height != model_.pictureSide())
+            input = resample(input, model_.pictureSide(), model_.pictureSide(), ResampleFilter{}, false);
+        initialLatent = encodeLatent(input.pixels.data(), input.width, input.height, model_.latentSide());
+        logFormat(NANO_LOG_INFO, "img2img: strength %.2f runs %d of %d steps from sigma %.4f", strength, run,
+                  request.steps, sigmas.front());
     }
     logFormat(NANO_LOG_INFO, "sampling with %s, %s schedule, %d steps, guidance %.1f, %s noise",
-              samplerName(request.method), scheduleName(settings_.schedule),
-              static_cast<int>(sigmas.size()) - 1, request.guidance,
-              settings_.rng == CUDA_RNG ? "Philox" : "mt19937");
+              samplerName(request.method), scheduleName(settings_.schedule), static_cast<int>(sigmas.size()) - 1,
+              request.guidance, settings_.rng == CUDA_RNG ? "Philox" : "mt19937");
 
     std::vector<Picture> pictures;
     for (int k = 0; k < request.batch; ++k) {
         const std::int64_t seed = request.seed + k;
-        logFormat(NANO_LOG_INFO, "image %d of %d: seed %lld", k + 1, request.batch,
-                  static_cast<long long>(seed));
+        logFormat(NANO_LOG_INFO, "image %d of %d: seed %lld", k + 1, request.batch, static_cast<long long>(seed));
         const auto imageStart = Clock::now();
-        Picture picture = sampleOne(request, sigmas, initialLatent ? &*initialLatent : nullptr, seed,
-                                    *denoiser, pictureOf);
-        if (static_cast<int>(picture.width) != request.width ||
-            static_cast<int>(picture.height) != request.height)
+        Picture picture = sampleOne(request, sigmas, initialLatent ? &*initialLatent : nullptr, seed, job);
+        if (static_cast<int>(picture.width) != request.width || static_cast<int>(picture.height) != request.height)
             picture = resample(picture, request.width, request.height, ResampleFilter{}, false);
         logFormat(NANO_LOG_INFO, "image %d sampled in %.3f s", k + 1, secondsSince(imageStart));
         pictures.push_back(std::move(picture));
@@ -162,12 +188,13 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
     return pictures;
 }
 
-Picture DiffusionEngine::sampleOne(const GenerationRequest& request,
-                                   const std::vector<double>& sigmas,
+Picture DiffusionEngine::sampleOne(const GenerationRequest& request, const std::vector<double>& sigmas,
                                    const std::vector<float>* initialLatent, std::int64_t seed,
-                                   PosteriorDenoiser& denoiser, const PictureSource& pictureOf) {
+                                   const JobCandidates& job) {
+    PosteriorDenoiser denoiser(*job.latents, pool_);
+    denoiser.setPrior(job.prior);
     auto noise = makeNormalSource(settings_.rng, static_cast<std::uint64_t>(seed));
-    const std::size_t dimension = latents_.dimension();
+    const std::size_t dimension = job.latents->dimension();
     std::vector<float> draws(dimension);
     noise->fill(draws.data(), draws.size());
     Latent x(dimension);
@@ -182,29 +209,33 @@ Picture DiffusionEngine::sampleOne(const GenerationRequest& request,
         reportProgress(step, steps, static_cast<float>(secondsSince(stepStart)));
         stepStart = Clock::now();
     });
-    return composeResult(denoiser.lastWeights(), pictureOf);
+
+    // The last step leaves (almost always all) the weight on one composition; draw that one.
+    const auto& weights = denoiser.lastWeights();
+    const auto winner = std::max_element(weights.begin(), weights.end(), [](const auto& a, const auto& b) {
+        return a.weight < b.weight || (a.weight == b.weight && a.exemplar > b.exemplar);
+    });
+    const Composition& composition = job.compositions[winner == weights.end() ? 0 : winner->exemplar];
+    logFormat(NANO_LOG_INFO, "image: %s", describe(composition).c_str());
+    const std::uint32_t side = model_.pictureSide();
+    return Picture{side, side, 3, composer_.composePicture(composition)};
 }
 
-Picture DiffusionEngine::composeResult(const std::vector<ExemplarWeight>& weights,
-                                       const PictureSource& pictureOf) const {
-    // The posterior mean of the full-size exemplars under the last step's weights.
-    constexpr double kVisibleShare = 1e-4;
-    double largest = 0.0;
-    for (const auto& entry : weights) largest = std::max(largest, entry.weight);
-    const std::size_t bytes = model_.pictureBytes();
-    std::vector<double> mean(bytes, 0.0);
-    double total = 0.0;
-    for (const auto& [exemplar, weight] : weights) {
-        if (weight < kVisibleShare * largest) continue;
-        const std::uint8_t* picture = pictureOf(exemplar);
-        for (std::size_t b = 0; b < bytes; ++b) mean[b] += weight * picture[b];
-        total += weight;
-    }
-    Picture result{model_.width, model_.height, 3, std::vector<std::uint8_t>(bytes)};
-    for (std::size_t b = 0; b < bytes; ++b)
-        result.pixels[b] = static_cast<std::uint8_t>(
-            std::clamp(std::lround(total > 0.0 ? mean[b] / total : 0.0), 0L, 255L));
-    return result;
+std::string DiffusionEngine::describe(const Composition& composition) const {
+    const auto symbolText = [this](std::uint32_t index) {
+        const SymbolView symbol = model_.symbol(index);
+        const SourceInfo source = model_.source(symbol.source);
+        return "\"" + std::string(symbol.name) + "\" from " + std::string(source.name) + " (" +
+               std::string(source.licence) + ")";
+    };
+    std::string text = symbolText(composition.symbol);
+    if (composition.hasBadge()) text += " with the badge " + symbolText(composition.badge);
+    text += std::string("; ") + std::string(kPalettes[composition.palette].name) + " " + shapeName(composition.shape);
+    if (composition.shape != TileShape::None)
+        text += std::string(composition.fill == TileFill::Gradient ? ", gradient" : ", flat") +
+                (composition.tone == Tone::Dark ? ", dark" : ", light");
+    text += std::string(", ") + treatmentName(composition.treatment);
+    return text;
 }
 
 }  // namespace nano

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "ExemplarLatents.h"
-#include "IconModel.h"
+#include "Composer.h"
+#include "PartsModel.h"
 #include "Picture.h"
 #include "PosteriorDenoiser.h"
-#include "PromptMatcher.h"
+#include "PromptReader.h"
 #include "WorkerPool.h"
 #include "nano_engine.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +23,7 @@ struct EngineSettings {
 };
 
 struct GenerationRequest {
-    std::string prompt;  // a colour word in it recolours the candidate icons
+    std::string prompt;
     std::string negativePrompt;
     float guidance = 7.0f;
     int width = 128;
@@ -37,38 +36,31 @@ struct GenerationRequest {
     float strength = 1.0f;             // img2img: fraction of the steps that run
 };
 
-// One opened icon model and everything a job needs to sample from it.
+// One opened model and everything a job needs to sample from it.
 class DiffusionEngine {
 public:
     // Returns null and sets error when the model file is unusable.
-    static std::unique_ptr<DiffusionEngine> open(const std::string& modelPath,
-                                                 const EngineSettings& settings, std::string& error);
+    static std::unique_ptr<DiffusionEngine> open(const std::string& modelPath, const EngineSettings& settings,
+                                                 std::string& error);
 
     // The batch's pictures, or nothing (after a log line) when the request is refused.
     std::optional<std::vector<Picture>> generate(const GenerationRequest& request);
 
-    const IconModel& model() const { return model_; }
-    const ExemplarLatents& latents() const { return latents_; }
-    const PromptMatcher& matcher() const { return matcher_; }
+    const PartsModel& model() const { return model_; }
 
 private:
-    DiffusionEngine(IconModel model, const EngineSettings& settings);
+    DiffusionEngine(PartsModel model, const EngineSettings& settings);
 
-    std::vector<PriorEntry> promptPrior(const GenerationRequest& request) const;
-    // The full-size picture of an exemplar of the set a job samples from.
-    using PictureSource = std::function<const std::uint8_t*(std::uint32_t)>;
-
+    struct JobCandidates;
+    JobCandidates candidatesFor(const GenerationRequest& request);
     Picture sampleOne(const GenerationRequest& request, const std::vector<double>& sigmas,
-                      const std::vector<float>* initialLatent, std::int64_t seed,
-                      PosteriorDenoiser& denoiser, const PictureSource& pictureOf);
-    Picture composeResult(const std::vector<ExemplarWeight>& weights, const PictureSource& pictureOf) const;
+                      const std::vector<float>* initialLatent, std::int64_t seed, const JobCandidates& job);
+    std::string describe(const Composition& composition) const;
 
-    IconModel model_;
+    PartsModel model_;
     EngineSettings settings_;
-    ExemplarLatents latents_;
-    PromptMatcher matcher_;
     WorkerPool pool_;
-    PosteriorDenoiser denoiser_;
+    Composer composer_;
 };
 
 }  // namespace nano

@@ -1,6 +1,37 @@
 #pragma once
 
-// Constants and checksum of the nano model file; its layout is documented in ModelReader.h.
+// The nano model file ("nano.ckpt"): the parts icons are composed from, their
+// sources and licences, and a word index. All integers are little-endian; the
+// file is mapped and read in place, so every section starts 8-byte aligned.
+//
+//   offset size  field
+//   0      8     magic "NANOICON"
+//   8      4     u32 version, kModelVersion
+//   12     4     u32 picture side in pixels (128)
+//   16     4     u32 latent side (16): the sampling space is the picture
+//                area-averaged to side x side; the picture side is a multiple of it
+//   20     4     u32 background colour 0x00RRGGBB outside the tile
+//   24     4     u32 part side: every symbol is stored part side x part side
+//   28     4     u32 source count S
+//   32     4     u32 symbol count N
+//   36     4     u32 term count T
+//   40     4     u32 posting count P
+//   44     4     u32 string bytes B
+//   48     8     u64 pixel bytes X
+//   56     8     u64 checksum (modelChecksum) of the index: bytes 64 .. 64 + index size
+//   64           sources: S x SourceRecord
+//                symbols: N x SymbolRecord
+//                terms: T x TermRecord, sorted by their text (bytewise), no repeats
+//                postings: P x PostingRecord
+//                strings: B bytes of UTF-8, padded with zeros to a multiple of 8
+//                pixels: X bytes. A colour symbol is premultiplied RGBA, a mask
+//                symbol one alpha byte per pixel, row by row from the top.
+//
+// Strings are (offset, length) pairs into the string bytes. A reader refuses a
+// file with another magic or version, sizes out of range, any reference
+// outside its section, unsorted terms, a length other than the sections add up
+// to, or an index whose checksum does not match. The pixels are not summed:
+// at hundreds of MiB that would cost more than the first picture.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,8 +39,54 @@
 namespace nano {
 
 inline constexpr char kModelMagic[8] = {'N', 'A', 'N', 'O', 'I', 'C', 'O', 'N'};
-inline constexpr std::uint32_t kModelVersion = 1;
-inline constexpr std::size_t kModelHeaderBytes = 40;
+inline constexpr std::uint32_t kModelVersion = 2;
+inline constexpr std::size_t kModelHeaderBytes = 64;
+
+struct StringRef {
+    std::uint32_t offset;
+    std::uint32_t length;
+};
+
+// Where a symbol comes from: "Noto Color Emoji", and its SPDX licence id.
+struct SourceRecord {
+    StringRef name;
+    StringRef licence;
+};
+
+enum class SymbolKind : std::uint8_t {
+    Colour = 0,  // drawn in its own colours (an emoji)
+    Mask = 1,    // a shape drawn in a colour of the composition (a glyph)
+    Letters = 2, // a monogram's letters, drawn like a mask
+};
+
+struct SymbolRecord {
+    StringRef name;         // "pizza", "shopping-cart", "AB" for letters
+    std::uint64_t pixelOffset;  // into the pixel section
+    std::uint16_t source;
+    SymbolKind kind;
+    std::uint8_t outline;   // 1 when drawn as strokes ("outline" style)
+    std::uint32_t reserved;
+};
+
+// A folded phrase ("shopping cart") and the symbols it names.
+struct TermRecord {
+    StringRef text;
+    std::uint32_t firstPosting;
+    std::uint32_t postingCount;
+};
+
+// How strongly a term names a symbol: 1 for its name, less for keywords and tags.
+struct PostingRecord {
+    std::uint32_t symbol;
+    float strength;
+};
+
+static_assert(sizeof(SourceRecord) == 16 && sizeof(SymbolRecord) == 24 && sizeof(TermRecord) == 16 &&
+              sizeof(PostingRecord) == 8);
+
+inline std::size_t symbolBytes(SymbolKind kind, std::uint32_t side) {
+    return std::size_t{side} * side * (kind == SymbolKind::Colour ? 4 : 1);
+}
 
 // Four interleaved lanes over 8-byte little-endian words (the tail zero-padded):
 // lane = (lane ^ word) * 0x9E3779B97F4A7C15; the result mixes the lanes and the length.

@@ -1,8 +1,5 @@
 #include "ModelWriter.h"
 
-#include "ModelFormat.h"
-
-#include <cstring>
 #include <fstream>
 
 namespace nano {
@@ -12,7 +9,7 @@ namespace {
 class ByteSink {
 public:
     template <typename T>
-    void put(T value) {
+    void put(const T& value) {
         const auto* raw = reinterpret_cast<const std::uint8_t*>(&value);
         bytes.insert(bytes.end(), raw, raw + sizeof(T));
     }
@@ -24,36 +21,72 @@ public:
     std::vector<std::uint8_t> bytes;
 };
 
+class StringTable {
+public:
+    StringRef add(const std::string& text) {
+        const StringRef ref{static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(text.size())};
+        bytes += text;
+        return ref;
+    }
+
+    std::string bytes;
+};
+
 }  // namespace
 
-bool writeModel(const IconModel& model, const std::string& path) {
-    ByteSink sink;
-    sink.putBytes(kModelMagic, sizeof(kModelMagic));
-    sink.put(kModelVersion);
-    sink.put(model.width);
-    sink.put(model.height);
-    sink.put(model.channels);
-    sink.put(model.latentSide);
-    sink.put(model.background);
-    sink.put(static_cast<std::uint32_t>(model.vocabulary.size()));
-    sink.put(static_cast<std::uint32_t>(model.count()));
-    for (const auto& word : model.vocabulary) {
-        sink.put(static_cast<std::uint16_t>(word.size()));
-        sink.putBytes(word.data(), word.size());
+std::vector<std::uint8_t> serializeModel(const ModelContent& content) {
+    StringTable strings;
+    ByteSink index;
+    for (const auto& source : content.sources) {
+        const StringRef name = strings.add(source.name);
+        index.put(SourceRecord{name, strings.add(source.licence)});
     }
-    for (const auto& captions : model.captions) {
-        sink.put(static_cast<std::uint16_t>(captions.size()));
-        for (const auto& caption : captions) {
-            sink.put(static_cast<std::uint16_t>(caption.size()));
-            for (std::uint32_t word : caption) sink.put(word);
-        }
+    std::uint64_t pixelBytes = 0;
+    for (const auto& symbol : content.symbols) {
+        SymbolRecord record{};
+        record.name = strings.add(symbol.name);
+        record.pixelOffset = pixelBytes;
+        record.source = symbol.source;
+        record.kind = symbol.kind;
+        record.outline = symbol.outline ? 1 : 0;
+        index.put(record);
+        pixelBytes += symbol.pixels.size();
     }
-    sink.putBytes(model.picture(0), model.pictureBytes() * model.count());
-    sink.put(modelChecksum(sink.bytes.data(), sink.bytes.size()));
+    std::uint32_t postingCount = 0;
+    for (const auto& [text, postings] : content.terms) {
+        index.put(TermRecord{strings.add(text), postingCount, static_cast<std::uint32_t>(postings.size())});
+        postingCount += static_cast<std::uint32_t>(postings.size());
+    }
+    for (const auto& [text, postings] : content.terms)
+        for (const auto& [symbol, strength] : postings) index.put(PostingRecord{symbol, strength});
+    const auto stringBytes = static_cast<std::uint32_t>(strings.bytes.size());
+    strings.bytes.resize((strings.bytes.size() + 7) / 8 * 8, '\0');
+    index.putBytes(strings.bytes.data(), strings.bytes.size());
 
+    ByteSink header;
+    header.putBytes(kModelMagic, sizeof(kModelMagic));
+    header.put(kModelVersion);
+    header.put(content.pictureSide);
+    header.put(content.latentSide);
+    header.put(content.background);
+    header.put(content.partSide);
+    header.put(static_cast<std::uint32_t>(content.sources.size()));
+    header.put(static_cast<std::uint32_t>(content.symbols.size()));
+    header.put(static_cast<std::uint32_t>(content.terms.size()));
+    header.put(postingCount);
+    header.put(stringBytes);
+    header.put(pixelBytes);
+    header.put(modelChecksum(index.bytes.data(), index.bytes.size()));
+    header.putBytes(index.bytes.data(), index.bytes.size());
+
+    for (const auto& symbol : content.symbols) header.putBytes(symbol.pixels.data(), symbol.pixels.size());
+    return std::move(header.bytes);
+}
+
+bool writeModel(const ModelContent& content, const std::string& path) {
+    const std::vector<std::uint8_t> bytes = serializeModel(content);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(sink.bytes.data()),
-               static_cast<std::streamsize>(sink.bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file.flush());
 }
 

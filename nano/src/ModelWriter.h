@@ -1,13 +1,42 @@
 #pragma once
 
-#include "IconModel.h"
+#include "ModelFormat.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace nano {
 
-// Writes model (its pictures from storage at pixelOffset) in the layout of
-// ModelFormat.h. Returns false if the file cannot be written completely.
-bool writeModel(const IconModel& model, const std::string& path);
+struct ModelSource {
+    std::string name;
+    std::string licence;  // SPDX id
+};
+
+struct ModelSymbol {
+    std::string name;
+    SymbolKind kind = SymbolKind::Mask;
+    bool outline = false;
+    std::uint16_t source = 0;
+    std::vector<std::uint8_t> pixels;  // symbolBytes(kind, partSide) bytes
+};
+
+struct ModelContent {
+    std::uint32_t pictureSide = 128;
+    std::uint32_t latentSide = 16;
+    std::uint32_t background = 0xF0F0F0;
+    std::uint32_t partSide = 96;
+    std::vector<ModelSource> sources;
+    std::vector<ModelSymbol> symbols;
+    // Folded phrase -> (symbol, strength), at most one entry per symbol.
+    std::map<std::string, std::map<std::uint32_t, float>> terms;
+};
+
+// The bytes of a model file holding content, in the layout of ModelFormat.h.
+std::vector<std::uint8_t> serializeModel(const ModelContent& content);
+// Writes content in the layout of ModelFormat.h. Returns false if the file
+// cannot be written completely.
+bool writeModel(const ModelContent& content, const std::string& path);
 
 }  // namespace nano

@@ -8,17 +8,25 @@ namespace nano {
 
 // Splits text into lower-case words at every character that is not an ASCII
 // letter or digit (bytes of other UTF-8 characters stay inside words). Used
-// alike for icon names when a model is built and for prompts.
+// alike for the sources' names and keywords when a model is built and for prompts.
 std::vector<std::string> splitWords(std::string_view text);
 
-// The concepts a word stands for: its entries in the synonym table ("kcalc" is
-// "calculator", "firefox" is "web" and "browser"), else the word with a plural
-// "s" removed. Filler words ("a", "icon", "of") stand for nothing.
-std::vector<std::string> wordConcepts(const std::string& word);
+// The form a word is indexed and looked up under: spelling variants and a few
+// synonyms to one word ("colour" is "color", "automobile" is "car"), plurals to
+// the singular ("boxes" is "box", "mice" is "mouse") except where the plural
+// names another thing ("glasses", "news", "scissors").
+std::string foldWord(std::string_view word);
 
-// The words of text that share no concept with any word of other, joined by
-// spaces, and (in dropped) the words that do.
-std::string withoutSharedConcepts(std::string_view text, std::string_view other,
-                                  std::vector<std::string>& dropped);
+// Words that say nothing about the picture ("a", "the", "icon", "of").
+bool isFillerWord(std::string_view word);
+// Words that join two subjects ("with", "and", "plus"): the second becomes a badge.
+bool isConnectorWord(std::string_view word);
+// Words that say what kind of program a subject belongs to ("player", "viewer",
+// "manager"); they count as a subject only when nothing else in the prompt is one.
+bool isProgramKindWord(std::string_view word);
+
+// The folded words of text without fillers, "with" and "and", joined by spaces:
+// the key a phrase is indexed under ("Shopping Carts" is "shopping cart").
+std::string foldPhrase(std::string_view text);
 
 }  // namespace nano

@@ -1,131 +1,163 @@
-#include "ModelFormat.h"
 #include "ModelReader.h"
 #include "ModelWriter.h"
+#include "PartsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
+#include <unistd.h>
 
 namespace nano {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::PartsFixture;
 
-IconModel tinyModel() {
-    IconModel model;
-    model.width = model.height = 4;
-    model.channels = 3;
-    model.latentSide = 2;
-    model.background = 0xF0F0F0;
-    model.vocabulary = {"calculator", "papirus", "terminal"};
-    model.captions = {{{0}, {1}}, {{2}, {1}}};
-    for (int i = 0; i < 2 * 4 * 4 * 3; ++i) model.storage.push_back(static_cast<std::uint8_t>(i * 5));
-    return model;
+std::optional<PartsModel> parsed(const std::vector<std::uint8_t>& bytes, std::string& reason) {
+    return PartsModel::parse(bytes, reason);
 }
 
-class ModelFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        static int files = 0;
-        path_ = (fs::temp_directory_path() /
-                 ("nano-model-" + std::to_string(getpid()) + "-" + std::to_string(++files) + ".ckpt"))
-                    .string();
-        ASSERT_TRUE(writeModel(tinyModel(), path_));
-        std::ifstream file(path_, std::ios::binary);
-        bytes_.assign(std::istreambuf_iterator<char>(file), {});
-    }
-    void TearDown() override { fs::remove(path_); }
+// Offsets of the header fields and sections of the fixture's file.
+constexpr std::size_t kSymbolCountField = 32;
+constexpr std::size_t kTermCountField = 36;
+constexpr std::size_t kPixelBytesField = 48;
+constexpr std::size_t kSourcesAt = kModelHeaderBytes;
 
-    void rewrite(const std::vector<char>& bytes) {
-        std::ofstream file(path_, std::ios::binary | std::ios::trunc);
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+std::size_t symbolsAt(const std::vector<std::uint8_t>& bytes) {
+    std::uint32_t sources;
+    std::memcpy(&sources, bytes.data() + 28, 4);
+    return kSourcesAt + sources * sizeof(SourceRecord);
+}
 
-    // Puts a valid checksum on an edited file, so only the edit itself is judged.
-    void resign(std::vector<char>& bytes) {
-        const std::uint64_t sum =
-            modelChecksum(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size() - 8);
-        std::memcpy(bytes.data() + bytes.size() - 8, &sum, 8);
-    }
+std::size_t termsAt(const std::vector<std::uint8_t>& bytes) {
+    std::uint32_t symbols;
+    std::memcpy(&symbols, bytes.data() + kSymbolCountField, 4);
+    return symbolsAt(bytes) + symbols * sizeof(SymbolRecord);
+}
 
-    std::string path_;
-    std::vector<char> bytes_;
-};
+std::size_t pixelsAt(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t pixels;
+    std::memcpy(&pixels, bytes.data() + kPixelBytesField, 8);
+    return bytes.size() - pixels;
+}
 
-TEST_F(ModelFile, RoundTripsEveryField) {
+// Puts a valid index checksum on edited bytes, so only the edit itself is judged.
+void resign(std::vector<std::uint8_t>& bytes) {
+    const std::uint64_t sum = modelChecksum(bytes.data() + kModelHeaderBytes, pixelsAt(bytes) - kModelHeaderBytes);
+    std::memcpy(bytes.data() + 56, &sum, 8);
+}
+
+template <typename T>
+void put(std::vector<std::uint8_t>& bytes, std::size_t at, T value) {
+    std::memcpy(bytes.data() + at, &value, sizeof(T));
+}
+
+TEST(ModelFile, RoundTripsEveryTable) {
+    const PartsFixture fixture;
+    const PartsModel& model = fixture.model;
+    EXPECT_EQ(model.pictureSide(), 32u);
+    EXPECT_EQ(model.latentSide(), 4u);
+    EXPECT_EQ(model.partSide(), 24u);
+    EXPECT_EQ(model.background(), testing::kFixtureBackground);
+    ASSERT_EQ(model.sourceCount(), 2u);
+    EXPECT_EQ(model.source(1).name, "Test emoji");
+    EXPECT_EQ(model.source(1).licence, "OFL-1.1");
+    ASSERT_EQ(model.symbolCount(), 5u);
+    const SymbolView disc = model.symbol(testing::kDisc);
+    EXPECT_EQ(disc.name, "red disc");
+    EXPECT_EQ(disc.kind, SymbolKind::Colour);
+    EXPECT_EQ(disc.source, 1);
+    EXPECT_EQ(disc.pixels[(12 * 24 + 12) * 4], 220);
+    EXPECT_TRUE(model.symbol(testing::kOutlineSquare).outline);
+    const auto lock = model.postings("lock");
+    ASSERT_EQ(lock.size(), 2u);
+    EXPECT_EQ(lock[0].symbol, testing::kSquare);
+    EXPECT_FLOAT_EQ(lock[0].strength, 0.6f);
+    EXPECT_TRUE(model.postings("lo").empty());
+    EXPECT_TRUE(model.postings("zebra").empty());
+    EXPECT_EQ(model.letters("A"), testing::kLetterA);
+    EXPECT_EQ(model.letters("?"), testing::kQuestionMark);
+    EXPECT_FALSE(model.letters("B"));
+}
+
+TEST(ModelFile, IsMappedFromDiskAndNamedInErrors) {
+    const auto path = (fs::temp_directory_path() / ("nano-parts-" + std::to_string(getpid()) + ".ckpt")).string();
+    ASSERT_TRUE(writeModel(testing::partsFixtureContent(), path));
     std::string error;
-    const auto model = readModel(path_, error);
+    const auto model = readModel(path, error);
     ASSERT_TRUE(model) << error;
-    const IconModel expected = tinyModel();
-    EXPECT_EQ(model->width, 4u);
-    EXPECT_EQ(model->latentSide, 2u);
-    EXPECT_EQ(model->background, 0xF0F0F0u);
-    EXPECT_EQ(model->vocabulary, expected.vocabulary);
-    EXPECT_EQ(model->captions, expected.captions);
-    ASSERT_EQ(model->count(), 2u);
-    EXPECT_TRUE(std::equal(model->picture(0), model->picture(0) + 96, expected.storage.begin()));
-}
-
-void setCount(std::vector<char>& bytes, std::size_t offset, std::uint32_t count) {
-    std::memcpy(bytes.data() + offset, &count, 4);
+    EXPECT_EQ(model->symbol(testing::kDisc).name, "red disc");
+    fs::remove(path);
+    EXPECT_FALSE(readModel(path, error));
+    EXPECT_NE(error.find(path), std::string::npos);
+    EXPECT_NE(error.find("cannot be read"), std::string::npos);
 }
 
 struct Damage {
     const char* name;
-    std::function<void(std::vector<char>&)> apply;
-    bool resign;
+    std::function<void(std::vector<std::uint8_t>&)> apply;
     const char* reason;
 };
 
-class DamagedModelFile : public ModelFile, public ::testing::WithParamInterface<Damage> {};
+class DamagedModel : public ::testing::TestWithParam<Damage> {};
 
-TEST_P(DamagedModelFile, IsRefusedWithAReason) {
-    std::vector<char> bytes = bytes_;
+TEST_P(DamagedModel, IsRefusedWithItsReason) {
+    std::vector<std::uint8_t> bytes = PartsFixture().bytes;
     GetParam().apply(bytes);
-    if (GetParam().resign) resign(bytes);
-    rewrite(bytes);
-    std::string error;
-    EXPECT_FALSE(readModel(path_, error));
-    EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
-    EXPECT_NE(error.find(path_), std::string::npos) << error;
+    std::string reason;
+    EXPECT_FALSE(parsed(bytes, reason));
+    EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << reason;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Damages, DamagedModelFile,
+    Damages, DamagedModel,
     ::testing::Values(
-        Damage{"Empty", [](auto& b) { b.clear(); }, false, "magic"},
-        Damage{"ForeignFile", [](auto& b) { b[0] = 'P'; }, false, "magic"},
-        Damage{"OtherVersion", [](auto& b) { b[8] = 2; }, false, "version 2"},
-        Damage{"TruncatedHeader", [](auto& b) { b.resize(30); }, false, "truncated"},
-        Damage{"TruncatedPictures", [](auto& b) { b.resize(b.size() - 20); }, false, "truncated"},
-        Damage{"LastByteMissing", [](auto& b) { b.pop_back(); }, false, "truncated"},
-        Damage{"FlippedPixel", [](auto& b) { b[b.size() - 12] ^= 1; }, false, "checksum"},
-        Damage{"WordIndexOutOfRange", [](auto& b) { b[b.size() - 8 - 96 - 4] = 9; }, true, "word index"},
-        Damage{"ExtraBytes", [](auto& b) { b.insert(b.end() - 8, 3, 'x'); }, true, "unexpected bytes"},
-        Damage{"ZeroLatentSide", [](auto& b) { b[24] = 0; }, true, "sizes"},
-        // Counts a reader that allocates first would turn into gigabytes.
-        Damage{"HugeVocabulary", [](auto& b) { setCount(b, 32, 100'000'000); }, true, "does not fit"},
-        Damage{"HugeExemplarCount", [](auto& b) { setCount(b, 36, 100'000'000); }, true, "does not fit"},
-        Damage{"AllOnesExemplarCount", [](auto& b) { setCount(b, 36, 0xFFFFFFFF); }, true, "does not fit"},
-        Damage{"HeaderOnlyWithManyExemplars",
+        Damage{"Empty", [](auto& b) { b.clear(); }, "wrong magic"},
+        Damage{"WrongMagic", [](auto& b) { b[0] = 'X'; }, "wrong magic"},
+        Damage{"MagicOnly", [](auto& b) { b.resize(8); }, "truncated header"},
+        Damage{"OldVersion", [](auto& b) { put<std::uint32_t>(b, 8, 1); }, "version 1 is not supported"},
+        Damage{"LatentSideNotADivisor", [](auto& b) { put<std::uint32_t>(b, 16, 5); }, "sizes out of range"},
+        Damage{"PartLargerThanPicture", [](auto& b) { put<std::uint32_t>(b, 24, 64); }, "sizes out of range"},
+        Damage{"HugeSymbolCount", [](auto& b) { put<std::uint32_t>(b, kSymbolCountField, 0xFFFFFFFFu); }, "truncated"},
+        Damage{"HugeTermCount", [](auto& b) { put<std::uint32_t>(b, kTermCountField, 0x10000000u); }, "truncated"},
+        Damage{"Truncated", [](auto& b) { b.pop_back(); }, "truncated"},
+        Damage{"ExtraBytes", [](auto& b) { b.push_back(0); }, "unexpected bytes"},
+        Damage{"IndexChanged", [](auto& b) { b[termsAt(b) - 3] ^= 1; }, "checksum"},
+        Damage{"SymbolPixelsOutOfRange",
                [](auto& b) {
-                   b.resize(48);
-                   setCount(b, 32, 0);
-                   setCount(b, 36, 100'000'000);
+                   put<std::uint64_t>(b, symbolsAt(b) + 8, b.size() - pixelsAt(b) - 1);
+                   resign(b);
                },
-               true, "does not fit"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ModelFileMissing, IsRefused) {
-    std::string error;
-    EXPECT_FALSE(readModel("/nonexistent/nano.ckpt", error));
-    EXPECT_NE(error.find("cannot be read"), std::string::npos);
-}
+               "symbol 0"},
+        Damage{"SymbolSourceOutOfRange",
+               [](auto& b) {
+                   put<std::uint16_t>(b, symbolsAt(b) + 16, 7);
+                   resign(b);
+               },
+               "symbol 0"},
+        Damage{"NameOutsideTheStrings",
+               [](auto& b) {
+                   put<std::uint32_t>(b, symbolsAt(b) + 4, 0x7FFFFFFFu);
+                   resign(b);
+               },
+               "symbol 0"},
+        Damage{"PostingsOutOfRange",
+               [](auto& b) {
+                   put<std::uint32_t>(b, termsAt(b) + 12, 1000);
+                   resign(b);
+               },
+               "term 0"},
+        Damage{"TermsOutOfOrder",
+               [](auto& b) {
+                   // The first term takes the second's text.
+                   std::memcpy(b.data() + termsAt(b), b.data() + termsAt(b) + sizeof(TermRecord), 8);
+                   resign(b);
+               },
+               "out of order"}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace nano

@@ -1,0 +1,139 @@
+// nano_contact_sheet MODEL PROMPTS_FILE OUTPUT_PNG [SEEDS]: draws every prompt
+// of PROMPTS_FILE (one a line) with SEEDS seeds (default 4) in a default job,
+// writes them as a contact sheet (one row a prompt, labelled) and prints, per
+// prompt and in total: how many visibly different icons the seeds gave and the
+// smallest mean absolute difference between an output and the source pictures
+// of its candidate symbols, drawn over the same background at the sizes and
+// places a composition uses and at the full picture size.
+
+#include "CandidateSet.h"
+#include "DiffusionEngine.h"
+#include "PromptReader.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextStream>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+namespace {
+
+constexpr double kVisiblyDifferent = 6.0;  // mean absolute difference, 0..255
+
+double meanAbsoluteDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / a.size();
+}
+
+// A source part drawn in its own colours (black for a glyph) over the background.
+std::vector<std::uint8_t> sourcePicture(const nano::PartsModel& model, std::uint32_t symbol, int at, int size) {
+    const nano::SymbolView view = model.symbol(symbol);
+    const int part = static_cast<int>(model.partSide()), side = static_cast<int>(model.pictureSide());
+    QImage source(part, part, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < part; ++y)
+        for (int x = 0; x < part; ++x) {
+            const std::size_t p = std::size_t(y) * part + x;
+            if (view.kind == nano::SymbolKind::Colour)
+                source.setPixel(x, y, qRgba(view.pixels[p * 4], view.pixels[p * 4 + 1], view.pixels[p * 4 + 2], view.pixels[p * 4 + 3]));
+            else
+                source.setPixel(x, y, qRgba(0, 0, 0, view.pixels[p]));
+        }
+    QImage canvas(side, side, QImage::Format_RGB888);
+    canvas.fill(QColor(QRgb(0xFF000000u | model.background())));
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(at, at, size, size), source);
+    }
+    std::vector<std::uint8_t> bytes(std::size_t(side) * side * 3);
+    for (int y = 0; y < side; ++y) std::memcpy(&bytes[std::size_t(y) * side * 3], canvas.constScanLine(y), side * 3);
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s MODEL PROMPTS_FILE OUTPUT_PNG [SEEDS]\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const int seeds = argc > 4 ? std::atoi(argv[4]) : 4;
+    std::string error;
+    auto engine = nano::DiffusionEngine::open(argv[1], nano::EngineSettings{2, STD_DEFAULT_RNG, DEFAULT}, error);
+    if (!engine) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    QFile file(argv[2]);
+    if (!file.open(QIODevice::ReadOnly)) return 1;
+    std::vector<QString> prompts;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (!line.isEmpty()) prompts.push_back(line);
+    }
+
+    const int side = 128, label = 150, gap = 4;
+    QImage sheet(label + seeds * (side + gap), int(prompts.size()) * (side + gap), QImage::Format_RGB888);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    QFont font = painter.font();
+    font.setPixelSize(15);
+    painter.setFont(font);
+    int varied = 0;
+    double smallestDifference = 1e9;
+    const nano::PartsModel& model = engine->model();
+    for (std::size_t row = 0; row < prompts.size(); ++row) {
+        const std::string prompt = prompts[row].toStdString();
+        nano::GenerationRequest request;
+        request.prompt = prompt;
+        std::vector<std::vector<std::uint8_t>> outputs;
+        for (int s = 0; s < seeds; ++s) {
+            request.seed = 1000 + s;
+            outputs.push_back(engine->generate(request)->front().pixels);
+        }
+        // Clusters of pictures that are not visibly different.
+        std::vector<std::size_t> distinct;
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            bool same = false;
+            for (std::size_t j : distinct) same |= meanAbsoluteDifference(outputs[i], outputs[j]) < kVisiblyDifferent;
+            if (!same) distinct.push_back(i);
+        }
+        varied += distinct.size() >= 3;
+        const nano::PromptReading reading = nano::readPrompt(prompt, model);
+        std::set<std::uint32_t> symbols;
+        for (const auto& candidate : nano::enumerateCandidates(reading, {}, 7.0, model, std::nullopt)) {
+            symbols.insert(candidate.composition.symbol);
+            if (candidate.composition.hasBadge()) symbols.insert(candidate.composition.badge);
+        }
+        double nearest = 1e9;
+        for (std::uint32_t symbol : symbols)
+            for (const auto& [at, size] : {std::pair{16, 96}, std::pair{24, 80}, std::pair{16, 72}, std::pair{0, 128}}) {
+                const auto source = sourcePicture(model, symbol, at, size);
+                for (const auto& output : outputs) nearest = std::min(nearest, meanAbsoluteDifference(output, source));
+            }
+        smallestDifference = std::min(smallestDifference, nearest);
+        std::printf("%-28s distinct %zu of %d, nearest source difference %.1f\n", prompt.c_str(), distinct.size(),
+                    seeds, nearest);
+
+        const int y = int(row) * (side + gap);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(4, y, label - 8, side), Qt::AlignVCenter | Qt::TextWordWrap, prompts[row]);
+        for (int s = 0; s < seeds; ++s) {
+            const QImage image(outputs[s].data(), side, side, side * 3, QImage::Format_RGB888);
+            painter.drawImage(label + s * (side + gap), y, image);
+        }
+    }
+    painter.end();
+    sheet.save(argv[3]);
+    std::printf("%d of %zu prompts give at least 3 visibly different icons; smallest nearest-source difference %.1f\n",
+                varied, prompts.size(), smallestDifference);
+    return 0;
+}

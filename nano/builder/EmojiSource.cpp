@@ -1,0 +1,93 @@
+#include "EmojiSource.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QXmlStreamReader>
+
+#include <map>
+
+namespace nano::builder {
+
+namespace {
+
+constexpr int kDrawingSize = 109;  // the font's bitmap strike
+constexpr double kMinimumCoverage = 0.04;
+
+struct Annotation {
+    std::string name;
+    std::vector<std::string> keywords;
+};
+
+bool hasSkinTone(const QString& sequence) {
+    for (const char32_t code : sequence.toUcs4())
+        if (code >= 0x1F3FB && code <= 0x1F3FF) return true;
+    return false;
+}
+
+void readAnnotations(const QString& path, std::map<QString, Annotation>& annotations) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"annotation") continue;
+        const QString sequence = xml.attributes().value("cp").toString();
+        const bool isName = xml.attributes().value("type") == u"tts";
+        const QString text = xml.readElementText();
+        if (sequence.isEmpty() || hasSkinTone(sequence)) continue;
+        Annotation& annotation = annotations[sequence];
+        if (isName) {
+            annotation.name = text.trimmed().toStdString();
+        } else {
+            for (const QString& keyword : text.split(u'|'))
+                if (!keyword.trimmed().isEmpty()) annotation.keywords.push_back(keyword.trimmed().toStdString());
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<SourceSymbol> readEmoji(const std::string& cldrRoot, const std::string& fontFile, int side) {
+    std::map<QString, Annotation> annotations;
+    const QString root = QString::fromStdString(cldrRoot);
+    readAnnotations(root + "/common/annotations/en.xml", annotations);
+    readAnnotations(root + "/common/annotationsDerived/en.xml", annotations);
+
+    const int fontId = QFontDatabase::addApplicationFont(QString::fromStdString(fontFile));
+    if (fontId < 0) return {};
+    QFont font(QFontDatabase::applicationFontFamilies(fontId).value(0));
+    font.setPixelSize(kDrawingSize);
+    const QFontMetricsF metrics(font);
+    const double oneEmoji = metrics.horizontalAdvance(QString::fromUcs4(U"\U0001F600"));
+
+    std::vector<SourceSymbol> symbols;
+    for (const auto& [sequence, annotation] : annotations) {
+        if (annotation.name.empty()) continue;
+        // A sequence the font has no picture for is drawn as several pictures side by side.
+        if (metrics.horizontalAdvance(sequence) > oneEmoji * 1.2) continue;
+        QImage canvas(kDrawingSize * 2, kDrawingSize * 2, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            painter.setFont(font);
+            painter.drawText(canvas.rect(), Qt::AlignCenter, sequence);
+        }
+        QImage picture = fitted(canvas, side, 0);
+        if (coverage(picture) < kMinimumCoverage) continue;
+        SourceSymbol symbol;
+        symbol.name = annotation.name;
+        symbol.kind = SymbolKind::Colour;
+        symbol.picture = std::move(picture);
+        symbol.phrases.push_back({annotation.name, 1.0f});
+        // The name's last word is what it shows ("folder" of "file folder").
+        const std::string head = annotation.name.substr(annotation.name.find_last_of(' ') + 1);
+        for (const auto& keyword : annotation.keywords)
+            symbol.phrases.push_back({keyword, keyword == head ? 1.0f : 0.85f});
+        symbols.push_back(std::move(symbol));
+    }
+    return symbols;
+}
+
+}  // namespace nano::builder

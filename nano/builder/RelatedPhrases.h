@@ -1,0 +1,17 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace nano::builder {
+
+// Phrases that should find the pictures of other phrases too: program kinds
+// ("music player", "web browser") and concepts the sources name by what they
+// show ("settings" is a gear). Keys and values are written as a prompt would.
+const std::map<std::string, std::vector<std::string>>& relatedPhrases();
+
+// How much of its own strength a symbol keeps when found through a related phrase.
+inline constexpr float kRelatedStrength = 0.9f;
+
+}  // namespace nano::builder

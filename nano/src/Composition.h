@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace nano {
+
+enum class TileShape : std::uint8_t { None, RoundedSquare, Squircle, Circle };
+enum class TileFill : std::uint8_t { Flat, Gradient };
+// Dark: a coloured tile with a white glyph. Light: a pale tile with a coloured glyph.
+enum class Tone : std::uint8_t { Dark, Light };
+enum class Treatment : std::uint8_t { Plain, SoftShadow, LongShadow };
+
+inline constexpr std::uint32_t kNoBadge = 0xFFFFFFFFu;
+
+// One icon: a tile, a main symbol with a treatment, and maybe a badge symbol
+// in the bottom right corner. Symbols are indices into the model.
+struct Composition {
+    std::uint32_t symbol = 0;
+    std::uint32_t badge = kNoBadge;
+    TileShape shape = TileShape::RoundedSquare;
+    TileFill fill = TileFill::Flat;
+    Tone tone = Tone::Dark;
+    Treatment treatment = Treatment::Plain;
+    std::uint8_t palette = 0;
+
+    bool hasBadge() const { return badge != kNoBadge; }
+};
+
+struct Rgb {
+    float r, g, b;  // 0..255
+};
+
+struct Palette {
+    std::string_view name;  // the colour word that picks it
+    Rgb base;               // the tile of a dark tone, the glyph of a light one
+    Rgb onBase;             // a glyph drawn on the base colour
+};
+
+inline constexpr std::array<Palette, 13> kPalettes = {{
+    {"red", {229, 57, 53}, {255, 255, 255}},
+    {"orange", {245, 124, 0}, {255, 255, 255}},
+    {"yellow", {249, 168, 37}, {255, 255, 255}},
+    {"green", {67, 160, 71}, {255, 255, 255}},
+    {"teal", {0, 137, 123}, {255, 255, 255}},
+    {"blue", {30, 136, 229}, {255, 255, 255}},
+    {"indigo", {57, 73, 171}, {255, 255, 255}},
+    {"purple", {142, 36, 170}, {255, 255, 255}},
+    {"pink", {216, 27, 96}, {255, 255, 255}},
+    {"brown", {109, 76, 65}, {255, 255, 255}},
+    {"gray", {84, 110, 122}, {255, 255, 255}},
+    {"black", {38, 50, 56}, {255, 255, 255}},
+    {"white", {250, 250, 250}, {55, 71, 79}},
+}};
+// The palettes the seed chooses from when the prompt names no colour.
+inline constexpr std::size_t kOpenPalettes = 12;
+
+// The palette a colour word picks ("red", "violet", "grey"), if it is one.
+std::optional<std::uint8_t> paletteOfWord(std::string_view word);
+
+const char* shapeName(TileShape shape);
+const char* treatmentName(Treatment treatment);
+
+}  // namespace nano
