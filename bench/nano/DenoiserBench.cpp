@@ -1,13 +1,11 @@
-// One denoiser evaluation and one warm default job (128 x 128, 20 steps, Euler
-// ancestral, guidance 7), each next to the memory floor: the time to stream,
-// once, as many exemplar bytes as the evaluation read. The ratios are printed
-// after the run.
+// One denoiser evaluation next to its memory floor (the time to stream, once,
+// as many candidate rows as the evaluation read), a warm default job (128 x
+// 128, 20 steps, Euler ancestral, guidance 7), and the first job after start
+// (mapping the model and one default job) against a warm one. The ratios are
+// printed after the run.
 
 #include "DiffusionEngine.h"
-#include "GuidedPrior.h"
 #include "NormalSource.h"
-#include "Sampler.h"
-#include "SigmaSchedule.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,42 +17,44 @@
 namespace {
 
 constexpr int kThreads = 2;
+constexpr const char* kPrompt = "calculator";
+
+std::unique_ptr<nano::DiffusionEngine> openEngine() {
+    std::string error;
+    auto engine = nano::DiffusionEngine::open(NANO_MODEL_FILE, nano::EngineSettings{kThreads, STD_DEFAULT_RNG, DEFAULT},
+                                              error);
+    if (!engine) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(1);
+    }
+    return engine;
+}
 
 struct Fixture {
-    std::unique_ptr<nano::DiffusionEngine> engine;
-    std::unique_ptr<nano::WorkerPool> pool;
+    std::unique_ptr<nano::DiffusionEngine> engine = openEngine();
+    nano::DiffusionEngine::JobCandidates job;
     std::unique_ptr<nano::PosteriorDenoiser> denoiser;
 };
 
 Fixture& fixture() {
     static Fixture shared = [] {
         Fixture f;
-        std::string error;
-        f.engine = nano::DiffusionEngine::open(NANO_MODEL_FILE,
-                                               nano::EngineSettings{kThreads, STD_DEFAULT_RNG, DEFAULT}, error);
-        if (!f.engine) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::exit(1);
-        }
-        f.pool = std::make_unique<nano::WorkerPool>(kThreads);
-        f.denoiser = std::make_unique<nano::PosteriorDenoiser>(f.engine->latents(), *f.pool);
+        nano::GenerationRequest request;
+        request.prompt = kPrompt;
+        f.job = f.engine->candidatesFor(request);
+        f.denoiser = std::make_unique<nano::PosteriorDenoiser>(*f.job.latents, f.engine->pool());
+        f.denoiser->setPrior(f.job.prior);
         return f;
     }();
     return shared;
 }
 
-struct EvaluationCase {
-    const char* prompt;
-    double sigma;
-};
+// Sigmas of the first step, a middle one and a late one of the default schedule.
+const double kSigmas[] = {14.6146, 1.0, 0.1};
 
-// Cases: a prompt at the first noise level, at a middle one, and no prompt at all
-// (every exemplar is a candidate).
-const EvaluationCase kCases[] = {{"calculator", 14.6146}, {"calculator", 1.0}, {"", 14.6146}};
-
-// The state a sampler is in at sigma: an exemplar of the prompt plus noise.
+// The state a sampler is in at sigma: a candidate plus noise.
 nano::Latent noisyState(double sigma) {
-    const auto& latents = fixture().engine->latents();
+    const auto& latents = *fixture().job.latents;
     auto noise = nano::makeNormalSource(STD_DEFAULT_RNG, 3);
     std::vector<float> draws(latents.dimension());
     noise->fill(draws.data(), draws.size());
@@ -63,34 +63,29 @@ nano::Latent noisyState(double sigma) {
     return x;
 }
 
-std::size_t preparePrior(const EvaluationCase& c) {
-    auto& f = fixture();
-    const auto match = f.engine->matcher().match(c.prompt);
-    f.denoiser->setPrior(nano::guidedPrior(match, {}, 7.0, f.engine->latents().count()));
+std::size_t rowsRead(double sigma) {
     nano::Latent out;
-    f.denoiser->denoise(noisyState(c.sigma), c.sigma, out);
-    return f.denoiser->lastRowsRead();
+    fixture().denoiser->denoise(noisyState(sigma), sigma, out);
+    return fixture().denoiser->lastRowsRead();
 }
 
 void DenoiserEvaluation(benchmark::State& state) {
-    const EvaluationCase& c = kCases[state.range(0)];
-    const std::size_t rows = preparePrior(c);
-    const nano::Latent x = noisyState(c.sigma);
+    const double sigma = kSigmas[state.range(0)];
+    const std::size_t rows = rowsRead(sigma);
+    const nano::Latent x = noisyState(sigma);
     nano::Latent out;
     for (auto _ : state) {
-        fixture().denoiser->denoise(x, c.sigma, out);
+        fixture().denoiser->denoise(x, sigma, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["rows"] = static_cast<double>(rows);
-    state.SetBytesProcessed(state.iterations() * rows * fixture().engine->latents().dimension() * sizeof(float));
 }
 
-// Reads rows exemplar rows once, split across the pool like the denoiser,
-// wrapping around the matrix when rows exceeds it.
+// Reads rows candidate rows once, split across the pool like the denoiser.
 void streamRows(std::size_t rows) {
-    const auto& latents = fixture().engine->latents();
+    const auto& latents = *fixture().job.latents;
     double sums[kThreads] = {};
-    fixture().pool->run(kThreads, [&](int part) {
+    fixture().engine->pool().run(kThreads, [&](int part) {
         float lanes[8] = {};
         std::size_t row = rows * part / kThreads;
         const std::size_t end = rows * (part + 1) / kThreads;
@@ -109,16 +104,14 @@ void streamRows(std::size_t rows) {
 }
 
 void MemoryFloor(benchmark::State& state) {
-    const EvaluationCase& c = kCases[state.range(0)];
-    const std::size_t rows = preparePrior(c);
+    const std::size_t rows = rowsRead(kSigmas[state.range(0)]);
     for (auto _ : state) streamRows(rows);
     state.counters["rows"] = static_cast<double>(rows);
-    state.SetBytesProcessed(state.iterations() * rows * fixture().engine->latents().dimension() * sizeof(float));
 }
 
-void DefaultJob(benchmark::State& state) {
+void WarmJob(benchmark::State& state) {
     nano::GenerationRequest request;
-    request.prompt = "calculator";
+    request.prompt = kPrompt;
     std::int64_t seed = 1;
     for (auto _ : state) {
         request.seed = seed++;
@@ -126,45 +119,27 @@ void DefaultJob(benchmark::State& state) {
     }
 }
 
-// Rows the default job's twenty evaluations read, counted along the same sampler path.
-std::size_t defaultJobRows(std::int64_t seed) {
-    auto& f = fixture();
-    preparePrior(kCases[0]);
-    const auto sigmas = nano::sigmaSchedule(DEFAULT, 20);
-    auto noise = nano::makeNormalSource(STD_DEFAULT_RNG, static_cast<std::uint64_t>(seed));
-    std::vector<float> draws(f.engine->latents().dimension());
-    noise->fill(draws.data(), draws.size());
-    nano::Latent x(draws.size());
-    for (std::size_t k = 0; k < x.size(); ++k) x[k] = sigmas.front() * draws[k];
-    std::size_t rows = 0;
-    nano::runSampler(
-        EULER_A,
-        [&](const nano::Latent& at, double sigma, nano::Latent& out) {
-            f.denoiser->denoise(at, sigma, out);
-            rows += f.denoiser->lastRowsRead();
-        },
-        x, sigmas, *noise, [](int, int) {});
-    return rows;
+// The part of a job before sampling: reading the prompt and composing its candidates.
+void ComposeCandidates(benchmark::State& state) {
+    nano::GenerationRequest request;
+    request.prompt = kPrompt;
+    for (auto _ : state) benchmark::DoNotOptimize(fixture().engine->candidatesFor(request));
 }
 
-// The floor of a whole job: streaming the rows its evaluations read, and the
-// full-size picture it composes, once.
-void DefaultJobFloor(benchmark::State& state) {
-    const auto& model = fixture().engine->model();
-    const std::size_t rows = defaultJobRows(1);
+void FirstJobAfterStart(benchmark::State& state) {
+    nano::GenerationRequest request;
+    request.prompt = kPrompt;
     for (auto _ : state) {
-        streamRows(rows);
-        std::uint64_t bytes = 0;
-        for (std::size_t b = 0; b < model.pictureBytes(); ++b) bytes += model.picture(0)[b];
-        benchmark::DoNotOptimize(bytes);
+        auto engine = openEngine();
+        benchmark::DoNotOptimize(engine->generate(request));
     }
-    state.counters["rows"] = static_cast<double>(rows);
 }
 
 BENCHMARK(DenoiserEvaluation)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MemoryFloor)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(DefaultJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(DefaultJobFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WarmJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(ComposeCandidates)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FirstJobAfterStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Keeps each run's real time so the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -177,18 +152,14 @@ public:
     void printRatios() const {
         std::printf("\n");
         for (int c = 0; c < 3; ++c) {
-            std::string suffix = "/";
-            suffix += std::to_string(c);
-            suffix += "/real_time";
-            const double evaluation = time("DenoiserEvaluation" + suffix);
-            const double floor = time("MemoryFloor" + suffix);
-            std::printf("evaluation / memory floor, prompt \"%s\" at sigma %.2f: %.2f\n", kCases[c].prompt,
-                        kCases[c].sigma, evaluation / floor);
+            const std::string suffix = "/" + std::to_string(c) + "/real_time";
+            std::printf("evaluation / memory floor, \"%s\" at sigma %.2f: %.2f (target < 3)\n", kPrompt, kSigmas[c],
+                        time("DenoiserEvaluation" + suffix) / time("MemoryFloor" + suffix));
         }
-        const double job = time("DefaultJob/min_time:2.000/real_time");
-        const double jobFloor = time("DefaultJobFloor/real_time");
-        std::printf("default job: %.1f ms wall time (target < 1000 ms), %.2f x its floor\n", job,
-                    job / jobFloor);
+        const double warm = time("WarmJob/min_time:2.000/real_time");
+        const double first = time("FirstJobAfterStart/min_time:2.000/real_time");
+        std::printf("warm default job: %.1f ms (target < 50 ms)\n", warm);
+        std::printf("first job after start / warm job: %.2f (target <= 5)\n", first / warm);
     }
 
 private:

@@ -55,7 +55,7 @@ std::optional<QImage> drawGlyph(const GlyphFile& glyph, int side) {
 
 }  // namespace
 
-std::vector<GlyphFile> listTablerGlyphs(const std::string& packageRoot, std::set<std::string>& brandWords) {
+std::vector<GlyphFile> listTablerGlyphs(const std::string& packageRoot, std::set<std::string>& brandNames) {
     const QJsonObject icons = readJson(packageRoot + "/icons.json").object();
     std::vector<GlyphFile> glyphs;
     for (auto it = icons.begin(); it != icons.end(); ++it) {
@@ -63,7 +63,7 @@ std::vector<GlyphFile> listTablerGlyphs(const std::string& packageRoot, std::set
         const std::string name = it.key().toStdString();
         if (endsWith(name, "-off")) continue;  // the thing crossed out
         if (icon.value("category").toString() == u"Brand" || name.starts_with("brand-")) {
-            brandWords.insert(firstWord(name.starts_with("brand-") ? name.substr(6) : name));
+            brandNames.insert(name.starts_with("brand-") ? name.substr(6) : name);
             continue;
         }
         std::vector<NamedPhrase> phrases{{spaced(name), 1.0f}};
@@ -79,7 +79,7 @@ std::vector<GlyphFile> listTablerGlyphs(const std::string& packageRoot, std::set
     return glyphs;
 }
 
-std::vector<GlyphFile> listMaterialGlyphs(const std::string& packageRoot, std::set<std::string>& brandWords) {
+std::vector<GlyphFile> listMaterialGlyphs(const std::string& packageRoot, std::set<std::string>& brandNames) {
     const QJsonArray icons = readJson(packageRoot + "/meta.json").array();
     std::vector<GlyphFile> glyphs;
     for (const auto& entry : icons) {
@@ -89,7 +89,7 @@ std::vector<GlyphFile> listMaterialGlyphs(const std::string& packageRoot, std::s
         for (const auto& tag : icon.value("tags").toArray())
             brand |= tag.toString() == u"Brand / Logo" || tag.toString() == u"Social Media";
         if (brand) {
-            brandWords.insert(firstWord(name));
+            brandNames.insert(name);
             continue;
         }
         if (icon.value("deprecated").toBool() || endsWith(name, "-off") || endsWith(name, "-off-outline")) continue;
@@ -105,8 +105,20 @@ std::vector<GlyphFile> listMaterialGlyphs(const std::string& packageRoot, std::s
     return glyphs;
 }
 
-void dropBrandNames(std::vector<GlyphFile>& glyphs, const std::set<std::string>& brandWords) {
-    std::erase_if(glyphs, [&](const GlyphFile& glyph) { return brandWords.contains(firstWord(glyph.name)); });
+void dropBrandNames(std::vector<GlyphFile>& glyphs, const BrandNames& brands) {
+    const auto everyday = [&](const std::string& word) { return brands.everyday.contains(foldWord(word)); };
+    // First words of brand names that are no everyday words, and products the sets name outside their brands.
+    std::set<std::string> brandWords = {"playstation", "xbox", "airpods", "iphone", "ipad", "ipod", "macbook",
+                                        "imac", "homepod", "nintendo", "wii", "kindle", "alexa", "chromecast"};
+    for (const auto& name : brands.anySet)
+        if (const std::string word = firstWord(name); !word.empty() && !everyday(word)) brandWords.insert(word);
+    const auto isBrand = [&](const GlyphFile& glyph) {
+        for (const auto& brand : brands.ownSet)
+            if (glyph.name == brand || glyph.name.starts_with(brand + "-")) return true;
+        if (brands.anySet.contains(glyph.name) && !everyday(glyph.name)) return true;
+        return brandWords.contains(firstWord(glyph.name));
+    };
+    std::erase_if(glyphs, isBrand);
     for (auto& glyph : glyphs)
         std::erase_if(glyph.phrases, [&](const NamedPhrase& phrase) {
             for (const auto& word : splitWords(phrase.text))

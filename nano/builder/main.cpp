@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace {
@@ -62,13 +63,12 @@ std::string packageVersion(const std::string& packageRoot) {
     return QJsonDocument::fromJson(file.readAll()).object().value("version").toString().toStdString();
 }
 
-// Brand names that are also everyday words ("apple") name the thing, not the brand.
-void keepEverydayWords(std::set<std::string>& brandWords, const std::vector<SourceSymbol>& emoji) {
+std::set<std::string> everydayWords(const std::vector<SourceSymbol>& emoji) {
     std::set<std::string> everyday;
     for (const auto& symbol : emoji)
         for (const auto& phrase : symbol.phrases)
             for (const auto& word : nano::splitWords(phrase.text)) everyday.insert(nano::foldWord(word));
-    std::erase_if(brandWords, [&](const std::string& word) { return word.empty() || everyday.contains(nano::foldWord(word)); });
+    return everyday;
 }
 
 void addSymbols(nano::ModelContent& content, std::vector<SourceSymbol>&& symbols, std::uint16_t source) {
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    QLoggingCategory::setFilterRules("qt.svg=false");
+    QLoggingCategory::setFilterRules("qt.svg=false\nqt.text.*=false\nqt.qpa.fonts=false");
     const auto start = std::chrono::steady_clock::now();
     const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     nano::ModelContent content;
@@ -141,17 +141,21 @@ int main(int argc, char** argv) {
         }
 
     auto emoji = nano::builder::readEmoji(options->cldr, options->emojiFont, side);
-    std::set<std::string> brandWords;
-    auto tablerFiles = nano::builder::listTablerGlyphs(tablerRoot, brandWords);
-    auto materialFiles = nano::builder::listMaterialGlyphs(materialRoot, brandWords);
-    keepEverydayWords(brandWords, emoji);
-    nano::builder::dropBrandNames(tablerFiles, brandWords);
-    nano::builder::dropBrandNames(materialFiles, brandWords);
+    nano::builder::BrandNames tablerBrands, materialBrands;
+    auto tablerFiles = nano::builder::listTablerGlyphs(tablerRoot, tablerBrands.ownSet);
+    auto materialFiles = nano::builder::listMaterialGlyphs(materialRoot, materialBrands.ownSet);
+    for (auto* brands : {&tablerBrands, &materialBrands}) {
+        brands->anySet = tablerBrands.ownSet;
+        brands->anySet.insert(materialBrands.ownSet.begin(), materialBrands.ownSet.end());
+        brands->everyday = everydayWords(emoji);
+    }
+    nano::builder::dropBrandNames(tablerFiles, tablerBrands);
+    nano::builder::dropBrandNames(materialFiles, materialBrands);
     auto tabler = nano::builder::drawGlyphs(tablerFiles, side, threads);
     auto material = nano::builder::drawGlyphs(materialFiles, side, threads);
     auto letters = nano::builder::drawLetters(options->letterFont, side);
-    std::printf("%zu emoji, %zu tabler glyphs, %zu material glyphs, %zu monogram letters (%zu brand names left out)\n",
-                emoji.size(), tabler.size(), material.size(), letters.size(), brandWords.size());
+    std::printf("%zu emoji, %zu tabler glyphs, %zu material glyphs, %zu monogram letters (%zu brands left out)\n",
+                emoji.size(), tabler.size(), material.size(), letters.size(), tablerBrands.anySet.size());
     if (emoji.empty() || tabler.empty() || material.empty() || letters.empty()) {
         std::fprintf(stderr,
                      "a source is missing: install the packages (scripts/install-packages) and fetch the glyphs "

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace nano {
 
@@ -47,7 +48,7 @@ bool isPale(const Palette& palette) {
 std::pair<Rgb, Rgb> tileColours(const Composition& composition) {
     const Palette& palette = kPalettes[composition.palette];
     Rgb plain = palette.base;
-    if (composition.tone == Tone::Light) plain = isPale(palette) ? Rgb{236, 239, 241} : mix(palette.base, kWhite, 0.86f);
+    if (composition.tone == Tone::Light) plain = isPale(palette) ? Rgb{236, 239, 241} : mix(palette.base, kWhite, 0.74f);
     if (composition.fill == TileFill::Flat) return {plain, plain};
     if (composition.tone == Tone::Light) return {mix(plain, kWhite, 0.5f), mix(plain, palette.base, 0.12f)};
     return {mix(plain, kWhite, 0.25f), mix(plain, kBlack, 0.22f)};
@@ -172,10 +173,6 @@ Composer::Composer(const PartsModel& model)
     badgeDiscShadow_[kLatent] = downsampled(badgeDiscShadow_[kFull]);
 }
 
-void Composer::forgetSymbols() { symbols_.clear(); }
-
-void Composer::prepare(std::uint32_t symbol, Placement placement) { prepared(symbol, placement); }
-
 Placement Composer::mainPlacement(const Composition& composition) {
     if (composition.hasBadge()) return Placement::BesideBadge;
     return composition.shape == TileShape::None ? Placement::Alone : Placement::OnTile;
@@ -200,44 +197,41 @@ Composer::Plane Composer::downsampled(const Plane& full) const {
     return result;
 }
 
-const Composer::PreparedSymbol& Composer::prepared(std::uint32_t symbol, Placement placement) {
-    const auto key = std::make_pair(symbol, placement);
-    if (const auto found = symbols_.find(key); found != symbols_.end()) return found->second;
-
+Composer::SymbolPlanes Composer::drawSymbol(std::uint32_t symbol, Placement placement) const {
     const SymbolView view = model_.symbol(symbol);
     const int part = static_cast<int>(model_.partSide());
     const int side = static_cast<int>(side_);
     const Box box = placementBox(placement);
     const int size = box.size * side / 16, at = box.at * side / 16;
-    PreparedSymbol prepared;
-    prepared.colour = view.kind == SymbolKind::Colour;
-    const int channels = prepared.colour ? 4 : 1;
+    SymbolPlanes planes;
+    planes.colour = view.kind == SymbolKind::Colour;
+    const int channels = planes.colour ? 4 : 1;
     std::vector<float> source(std::size_t(part) * part * channels);
     for (std::size_t i = 0; i < source.size(); ++i) source[i] = view.pixels[i];
     const std::vector<float> resized = areaResize(source, part, size, channels);
 
-    Plane& full = prepared.symbol[kFull];
+    Plane& full = planes.symbol;
     full.alpha.assign(std::size_t(side) * side, 0.0f);
-    if (prepared.colour) full.colour.assign(std::size_t(side) * side * 3, 0.0f);
+    if (planes.colour) full.colour.assign(std::size_t(side) * side * 3, 0.0f);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const std::size_t from = (std::size_t(y) * size + x) * channels;
             const std::size_t to = std::size_t(y + at) * side + (x + at);
             full.alpha[to] = resized[from + channels - 1] / 255.0f;
-            if (prepared.colour)
+            if (planes.colour)
                 for (int c = 0; c < 3; ++c) full.colour[to * 3 + c] = resized[from + c];
         }
 
     // A soft shadow: the symbol blurred and dropped a little.
     const int drop = std::max(1, side / 40);
     const std::vector<float> blurred = boxBlur(boxBlur(full.alpha, side, side / 40 + 1), side, side / 40 + 1);
-    Plane& soft = prepared.softShadow[kFull];
+    Plane& soft = planes.softShadow;
     soft.alpha.assign(full.alpha.size(), 0.0f);
     for (int y = drop; y < side; ++y)
         for (int x = 0; x < side; ++x)
             soft.alpha[std::size_t(y) * side + x] = kSoftShadowOpacity * blurred[std::size_t(y - drop) * side + x];
     // A long shadow: the symbol dragged to the bottom right, fading.
-    Plane& longShadow = prepared.longShadow[kFull];
+    Plane& longShadow = planes.longShadow;
     longShadow.alpha.assign(full.alpha.size(), 0.0f);
     for (int y = 1; y < side; ++y)
         for (int x = 1; x < side; ++x) {
@@ -246,28 +240,32 @@ const Composer::PreparedSymbol& Composer::prepared(std::uint32_t symbol, Placeme
                 std::max(full.alpha[from], longShadow.alpha[from] * kLongShadowFade);
         }
     for (float& a : longShadow.alpha) a *= kLongShadowOpacity;
-
-    prepared.symbol[kLatent] = downsampled(full);
-    prepared.softShadow[kLatent] = downsampled(soft);
-    prepared.longShadow[kLatent] = downsampled(longShadow);
-    return symbols_.emplace(key, std::move(prepared)).first->second;
+    return planes;
 }
 
-void Composer::compose(const Composition& composition, int scale, std::vector<float>& rgb) {
+const Composer::SymbolPlanes& Composer::latentSymbol(std::uint32_t symbol, Placement placement) {
+    const auto key = std::make_pair(symbol, placement);
+    if (const auto found = latentSymbols_.find(key); found != latentSymbols_.end()) return found->second;
+    const SymbolPlanes full = drawSymbol(symbol, placement);
+    SymbolPlanes small{full.colour, downsampled(full.symbol), downsampled(full.softShadow),
+                       downsampled(full.longShadow)};
+    return latentSymbols_.emplace(key, std::move(small)).first->second;
+}
+
+void Composer::compose(const Composition& composition, int scale, const SymbolPlanes& main, const SymbolPlanes* badge,
+                       std::vector<float>& rgb) const {
     const int side = static_cast<int>(scale == kFull ? side_ : latentSide_);
     const std::size_t pixels = std::size_t(side) * side;
     rgb.resize(pixels * 3);
-    const PreparedSymbol& main = prepared(composition.symbol, mainPlacement(composition));
-    const PreparedSymbol* badge = composition.hasBadge() ? &prepared(composition.badge, Placement::Badge) : nullptr;
     const bool tiled = composition.shape != TileShape::None;
     const std::vector<float>& tile = tileMasks_[static_cast<int>(composition.shape)][scale].alpha;
     const auto [topLeft, bottomRight] = tileColours(composition);
     const Rgb glyph = glyphColour(composition);
     const auto [discColour, badgeGlyph] = badgeColours(composition);
-    const std::vector<float>* shadow = composition.treatment == Treatment::SoftShadow ? &main.softShadow[scale].alpha
-                                       : composition.treatment == Treatment::LongShadow ? &main.longShadow[scale].alpha
+    const std::vector<float>* shadow = composition.treatment == Treatment::SoftShadow ? &main.softShadow.alpha
+                                       : composition.treatment == Treatment::LongShadow ? &main.longShadow.alpha
                                                                                         : nullptr;
-    const Plane& symbol = main.symbol[scale];
+    const Plane& symbol = main.symbol;
     const std::vector<float>& shadowClip =
         tileMasks_[static_cast<int>(tiled ? composition.shape : TileShape::RoundedSquare)][scale].alpha;
 
@@ -293,7 +291,7 @@ void Composer::compose(const Composition& composition, int scale, std::vector<fl
             if (badge) {
                 over(kBlack, badgeDiscShadow_[scale].alpha[p]);
                 over(discColour, badgeDisc_[scale].alpha[p]);
-                const Plane& mark = badge->symbol[scale];
+                const Plane& mark = badge->symbol;
                 if (badge->colour)
                     overPremultiplied(&mark.colour[p * 3], mark.alpha[p]);
                 else
@@ -304,7 +302,10 @@ void Composer::compose(const Composition& composition, int scale, std::vector<fl
 }
 
 std::vector<std::uint8_t> Composer::composePicture(const Composition& composition) {
-    compose(composition, kFull, scratch_);
+    const SymbolPlanes main = drawSymbol(composition.symbol, mainPlacement(composition));
+    std::optional<SymbolPlanes> badge;
+    if (composition.hasBadge()) badge = drawSymbol(composition.badge, Placement::Badge);
+    compose(composition, kFull, main, badge ? &*badge : nullptr, scratch_);
     std::vector<std::uint8_t> bytes(scratch_.size());
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<std::uint8_t>(std::clamp(std::lround(scratch_[i]), 0L, 255L));
@@ -312,7 +313,12 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
 }
 
 void Composer::composeLatent(const Composition& composition, float* latent) {
-    compose(composition, kLatent, scratch_);
+    // Bounds the memory kept; the two symbols looked up next stay valid.
+    constexpr std::size_t kMostKept = 4096;
+    if (latentSymbols_.size() >= kMostKept) latentSymbols_.clear();
+    const SymbolPlanes& main = latentSymbol(composition.symbol, mainPlacement(composition));
+    const SymbolPlanes* badge = composition.hasBadge() ? &latentSymbol(composition.badge, Placement::Badge) : nullptr;
+    compose(composition, kLatent, main, badge, scratch_);
     for (std::size_t i = 0; i < scratch_.size(); ++i) latent[i] = static_cast<float>(byteToLatent(scratch_[i]));
 }
 

@@ -28,15 +28,10 @@ class Composer {
 public:
     explicit Composer(const PartsModel& model);
 
-    // Drops the prepared symbols (they are kept from one composition to the next).
-    void forgetSymbols();
-    // Prepares what compositions of symbol in placement need; compose() does it
-    // on demand, this lets a caller do it before timing-sensitive loops.
-    void prepare(std::uint32_t symbol, Placement placement);
-
     // Writes the composition's RGB bytes (picture side squared x 3).
     std::vector<std::uint8_t> composePicture(const Composition& composition);
     // Writes the composition in the sampling space (latent side squared x 3, -1..1).
+    // The small drawings of its symbols are kept for later compositions.
     void composeLatent(const Composition& composition, float* latent);
 
     static Placement mainPlacement(const Composition& composition);
@@ -47,15 +42,18 @@ private:
         std::vector<float> alpha;
         std::vector<float> colour;  // 3 per pixel; empty for a mask symbol
     };
-    struct PreparedSymbol {
+    // A symbol drawn in one placement at one size, with its shadows (alpha only).
+    struct SymbolPlanes {
         bool colour = false;
-        std::array<Plane, 2> symbol;       // [full, latent]
-        std::array<Plane, 2> softShadow;   // alpha only
-        std::array<Plane, 2> longShadow;   // alpha only
+        Plane symbol;
+        Plane softShadow;
+        Plane longShadow;
     };
 
-    const PreparedSymbol& prepared(std::uint32_t symbol, Placement placement);
-    void compose(const Composition& composition, int scale, std::vector<float>& rgb);
+    SymbolPlanes drawSymbol(std::uint32_t symbol, Placement placement) const;
+    const SymbolPlanes& latentSymbol(std::uint32_t symbol, Placement placement);
+    void compose(const Composition& composition, int scale, const SymbolPlanes& main, const SymbolPlanes* badge,
+                 std::vector<float>& rgb) const;
     Plane downsampled(const Plane& full) const;
 
     const PartsModel& model_;
@@ -65,7 +63,7 @@ private:
     std::array<std::array<Plane, 2>, 4> tileMasks_;  // by shape, [full, latent]
     std::array<Plane, 2> badgeDisc_;
     std::array<Plane, 2> badgeDiscShadow_;
-    std::map<std::pair<std::uint32_t, Placement>, PreparedSymbol> symbols_;
+    std::map<std::pair<std::uint32_t, Placement>, SymbolPlanes> latentSymbols_;
     std::vector<float> scratch_;
 };
 

@@ -37,22 +37,23 @@ struct Palette {
     std::string_view name;  // the colour word that picks it
     Rgb base;               // the tile of a dark tone, the glyph of a light one
     Rgb onBase;             // a glyph drawn on the base colour
+    bool bareGlyph;         // distinct enough from a black glyph to draw one without a tile
 };
 
 inline constexpr std::array<Palette, 13> kPalettes = {{
-    {"red", {229, 57, 53}, {255, 255, 255}},
-    {"orange", {245, 124, 0}, {255, 255, 255}},
-    {"yellow", {249, 168, 37}, {255, 255, 255}},
-    {"green", {67, 160, 71}, {255, 255, 255}},
-    {"teal", {0, 137, 123}, {255, 255, 255}},
-    {"blue", {30, 136, 229}, {255, 255, 255}},
-    {"indigo", {57, 73, 171}, {255, 255, 255}},
-    {"purple", {142, 36, 170}, {255, 255, 255}},
-    {"pink", {216, 27, 96}, {255, 255, 255}},
-    {"brown", {109, 76, 65}, {255, 255, 255}},
-    {"gray", {84, 110, 122}, {255, 255, 255}},
-    {"black", {38, 50, 56}, {255, 255, 255}},
-    {"white", {250, 250, 250}, {55, 71, 79}},
+    {"red", {229, 57, 53}, {255, 255, 255}, true},
+    {"orange", {245, 124, 0}, {255, 255, 255}, true},
+    {"yellow", {249, 168, 37}, {255, 255, 255}, true},
+    {"green", {67, 160, 71}, {255, 255, 255}, true},
+    {"teal", {0, 137, 123}, {255, 255, 255}, true},
+    {"blue", {30, 136, 229}, {255, 255, 255}, true},
+    {"indigo", {57, 73, 171}, {255, 255, 255}, true},
+    {"purple", {142, 36, 170}, {255, 255, 255}, true},
+    {"pink", {216, 27, 96}, {255, 255, 255}, true},
+    {"brown", {109, 76, 65}, {255, 255, 255}, false},
+    {"gray", {84, 110, 122}, {255, 255, 255}, false},
+    {"black", {38, 50, 56}, {255, 255, 255}, false},
+    {"white", {250, 250, 250}, {55, 71, 79}, false},
 }};
 // The palettes the seed chooses from when the prompt names no colour.
 inline constexpr std::size_t kOpenPalettes = 12;

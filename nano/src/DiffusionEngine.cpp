@@ -61,12 +61,6 @@ std::vector<std::string> dropSharedSubjects(PromptReading& negative, const Promp
 
 }  // namespace
 
-struct DiffusionEngine::JobCandidates {
-    std::vector<Composition> compositions;
-    std::unique_ptr<ExemplarLatents> latents;
-    std::vector<PriorEntry> prior;
-};
-
 std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelPath, const EngineSettings& settings,
                                                        std::string& error) {
     const auto start = Clock::now();
@@ -131,7 +125,6 @@ DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const GenerationRe
     JobCandidates job;
     const std::size_t dimension = std::size_t{model_.latentSide()} * model_.latentSide() * 3;
     std::vector<float> rows(candidates.size() * dimension);
-    composer_.forgetSymbols();
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         composer_.composeLatent(candidates[i].composition, rows.data() + i * dimension);
         job.compositions.push_back(candidates[i].composition);

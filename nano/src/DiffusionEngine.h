@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Composer.h"
+#include "ExemplarLatents.h"
 #include "PartsModel.h"
 #include "Picture.h"
 #include "PosteriorDenoiser.h"
@@ -47,12 +48,20 @@ public:
     std::optional<std::vector<Picture>> generate(const GenerationRequest& request);
 
     const PartsModel& model() const { return model_; }
+    WorkerPool& pool() { return pool_; }
+
+    // What a job samples from: its compositions, drawn in the sampling space, and their prior.
+    struct JobCandidates {
+        std::vector<Composition> compositions;
+        std::unique_ptr<ExemplarLatents> latents;
+        std::vector<PriorEntry> prior;
+    };
+    // Reads the request's prompts (logging what they say) and composes its candidates.
+    JobCandidates candidatesFor(const GenerationRequest& request);
 
 private:
     DiffusionEngine(PartsModel model, const EngineSettings& settings);
 
-    struct JobCandidates;
-    JobCandidates candidatesFor(const GenerationRequest& request);
     Picture sampleOne(const GenerationRequest& request, const std::vector<double>& sigmas,
                       const std::vector<float>* initialLatent, std::int64_t seed, const JobCandidates& job);
     std::string describe(const Composition& composition) const;

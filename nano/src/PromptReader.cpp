@@ -64,6 +64,16 @@ std::string phraseOf(const std::vector<Token>& tokens, std::size_t from, std::si
     return phrase;
 }
 
+// "folder with a lock" asks for two things even if "folder lock" is a phrase;
+// "face with tears of joy" is one, as "tears of joy" names nothing.
+bool joinsTwoSubjects(const std::vector<Token>& tokens, std::size_t from, std::size_t count, const PartsModel& model) {
+    for (std::size_t k = from + 1; k < from + count; ++k)
+        if (tokens[k].afterConnector && !model.postings(phraseOf(tokens, from, k - from)).empty() &&
+            !model.postings(phraseOf(tokens, k, from + count - k)).empty())
+            return true;
+    return false;
+}
+
 Subject subjectOf(std::string phrase, std::span<const PostingRecord> postings) {
     return {std::move(phrase), std::vector<PostingRecord>(postings.begin(), postings.end())};
 }
@@ -102,6 +112,7 @@ PromptReading readPrompt(std::string_view prompt, const PartsModel& model, Promp
     for (std::size_t i = 0; i < tokens.size();) {
         bool matched = false;
         for (std::size_t count = std::min(kLongestPhrase, tokens.size() - i); count >= 2 && !matched; --count) {
+            if (joinsTwoSubjects(tokens, i, count, model)) continue;
             std::string phrase = phraseOf(tokens, i, count);
             if (const auto postings = model.postings(phrase); !postings.empty()) {
                 found.push_back({subjectOf(std::move(phrase), postings), false, tokens[i].afterConnector});

@@ -62,13 +62,22 @@ const std::unordered_set<std::string_view>& keptAsTheyAre() {
     return words;
 }
 
-const std::unordered_set<std::string_view>& fillerWords() {
+// Words without meaning in a phrase, in the sources' names as in prompts.
+const std::unordered_set<std::string_view>& grammaticalWords() {
     static const std::unordered_set<std::string_view> words = {
         "a", "an", "the", "of", "for", "in", "on", "at", "to", "by", "from", "my", "your", "our",
+        "some", "that", "which", "its", "it", "as",
+    };
+    return words;
+}
+
+// Words that say nothing about the picture when a prompt uses them.
+const std::unordered_set<std::string_view>& fillerWords() {
+    static const std::unordered_set<std::string_view> words = {
         "icon", "icons", "app", "apps", "application", "applications", "symbol", "style", "like",
-        "some", "new", "simple", "nice", "beautiful", "modern", "cute", "cool", "pretty", "little",
-        "small", "big", "large", "minimal", "minimalist", "clean", "professional", "design",
-        "desktop", "program", "software", "tool", "tools", "utility", "button", "ui", "made", "that", "which", "showing", "shows", "using", "its", "it", "as",
+        "new", "simple", "nice", "beautiful", "modern", "cute", "cool", "pretty", "little", "small", "big",
+        "large", "minimal", "minimalist", "clean", "professional", "design", "desktop", "program", "software",
+        "tool", "tools", "utility", "button", "ui", "made", "showing", "shows", "using",
     };
     return words;
 }
@@ -119,7 +128,9 @@ std::string foldWord(std::string_view word) {
     return folded;
 }
 
-bool isFillerWord(std::string_view word) { return fillerWords().contains(word); }
+bool isFillerWord(std::string_view word) {
+    return grammaticalWords().contains(word) || fillerWords().contains(word);
+}
 
 bool isConnectorWord(std::string_view word) { return word == "with" || word == "and" || word == "plus"; }
 
@@ -129,7 +140,7 @@ std::string foldPhrase(std::string_view text) {
     std::string phrase;
     for (const auto& word : splitWords(text)) {
         // "plus" in a name is a plus sign ("lock-plus"), not a second subject.
-        if (isFillerWord(word) || word == "with" || word == "and") continue;
+        if (grammaticalWords().contains(word) || word == "with" || word == "and") continue;
         if (!phrase.empty()) phrase += ' ';
         phrase += foldWord(word);
     }

@@ -25,8 +25,9 @@ bool isConnectorWord(std::string_view word);
 // "manager"); they count as a subject only when nothing else in the prompt is one.
 bool isProgramKindWord(std::string_view word);
 
-// The folded words of text without fillers, "with" and "and", joined by spaces:
-// the key a phrase is indexed under ("Shopping Carts" is "shopping cart").
+// The folded words of text without grammatical words ("a", "of"), "with" and
+// "and", joined by spaces: the key a phrase is indexed under ("Shopping Carts"
+// is "shopping cart"). Fillers that only prompts drop ("app", "icon") stay.
 std::string foldPhrase(std::string_view text);
 
 }  // namespace nano

@@ -45,10 +45,14 @@ TEST_F(Candidates, ColourAndStyleWordsKeepOnlyTheirChoices) {
     }
 }
 
-TEST_F(Candidates, AnEmojiWithoutATileAlwaysHasItsLongShadow) {
-    for (const auto& candidate : of("light bulb"))
-        if (candidate.composition.shape == TileShape::None)
-            EXPECT_EQ(candidate.composition.treatment, Treatment::LongShadow);
+TEST_F(Candidates, ASymbolWithoutATileAlwaysHasItsLongShadowAndAColourOfItsOwn) {
+    for (const char* prompt : {"light bulb", "folder", "black folder"})
+        for (const auto& candidate : of(prompt))
+            if (candidate.composition.shape == TileShape::None) {
+                EXPECT_EQ(candidate.composition.treatment, Treatment::LongShadow) << prompt;
+                if (candidate.composition.symbol != testing::kDisc)
+                    EXPECT_TRUE(kPalettes[candidate.composition.palette].bareGlyph) << prompt;
+            }
 }
 
 TEST_F(Candidates, TwoSubjectsGiveBadgedCompositionsWeightedAsHighAsOneSymbol) {

@@ -58,7 +58,7 @@ TEST_F(ComposerOnFixture, LightToneDrawsTheGlyphInThePaletteColourOnAPaleTile) {
         {kSquare, kNoBadge, TileShape::Squircle, TileFill::Flat, Tone::Light, Treatment::Plain, kBlue});
     EXPECT_EQ(pixelAt(rgb, 16, 16), rounded(kPalettes[kBlue].base));
     const auto tile = pixelAt(rgb, 8, 16);
-    EXPECT_GT(tile[0], 200);
+    EXPECT_GT(tile[0], kPalettes[kBlue].base.r + 100);
     EXPECT_GT(tile[2], tile[0]);  // a pale blue
 }
 

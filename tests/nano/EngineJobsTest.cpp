@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 
@@ -102,10 +103,54 @@ TEST_F(NanoJobs, OtherSizesAreResampledAndOutOfRangeSizesRefused) {
     }
 }
 
-TEST_F(NanoJobs, UnknownPromptFallsBackToTheUnconditionalPrior) {
+TEST_F(NanoJobs, UnknownPromptGivesAMonogramAndAWarningNamingItsWords) {
     ASSERT_NE(generate("zxqv wvut", 1, 1, 128, 128, EULER_A, 6), nullptr);
-    EXPECT_TRUE(recorder().logged("unconditional"));
+    bool warned = false;
+    for (const auto& [level, text] : recorder().logLines)
+        warned |= level == kNanoWarnLevel && text.find("zxqv, wvut") != std::string::npos &&
+                  text.find("monogram ZW") != std::string::npos;
+    EXPECT_TRUE(warned);
+    EXPECT_TRUE(recorder().logged("\"ZW\" from Open Sans Bold (Apache-2.0)"));
 }
+
+struct Subject {
+    const char* prompt;
+    std::vector<const char*> names;  // one of them is the main symbol's name
+    const char* badge;               // a fragment of the badge's name, or null
+};
+
+class NanoSubjects : public NanoJobs, public ::testing::WithParamInterface<Subject> {};
+
+TEST_P(NanoSubjects, EverySeedDrawsASymbolOfTheSubjectAndNamesItsSourceAndLicence) {
+    for (std::int64_t seed = 0; seed < 4; ++seed) {
+        recorder().logLines.clear();
+        ASSERT_NE(generate(GetParam().prompt, seed), nullptr);
+        std::string described;
+        for (const auto& [level, text] : recorder().logLines)
+            if (text.starts_with("image: ")) described = text;
+        const std::string main = described.substr(0, described.find(" with the badge"));
+        EXPECT_TRUE(std::any_of(GetParam().names.begin(), GetParam().names.end(),
+                                [&](const char* name) { return main.find(name) != std::string::npos; }))
+            << described;
+        if (GetParam().badge) {
+            const auto badge = described.find(" with the badge");
+            ASSERT_NE(badge, std::string::npos) << described;
+            EXPECT_NE(described.find(GetParam().badge, badge), std::string::npos) << described;
+        }
+        EXPECT_TRUE(described.find("(OFL-1.1)") != std::string::npos || described.find("(MIT)") != std::string::npos ||
+                    described.find("(Apache-2.0)") != std::string::npos)
+            << described;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Everyday, NanoSubjects,
+    ::testing::Values(Subject{"piggy bank", {"piggy", "pig-money"}, nullptr},
+                      Subject{"pizza", {"\"pizza\""}, nullptr},
+                      Subject{"shopping cart", {"cart"}, nullptr},
+                      Subject{"padlock", {"lock"}, nullptr},
+                      Subject{"folder with a lock", {"folder"}, "lock"}),
+    [](const ::testing::TestParamInfo<Subject>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(NanoJobs, ControlImageWithoutControlNetIsIgnoredWithAWarning) {
     std::vector<std::uint8_t> pixels(128 * 128 * 3, 0);
@@ -131,19 +176,23 @@ TEST_F(NanoJobs, Img2ImgAtLowStrengthKeepsItsInputIcon) {
     EXPECT_EQ(bytesOf(*result), start);
 }
 
-TEST_F(NanoJobs, ColourWordRecoloursTheIcon) {
+TEST_F(NanoJobs, ColourWordChoosesThePalette) {
     const sd_image_t* image = generate("red folder", 8);
     ASSERT_NE(image, nullptr);
     EXPECT_TRUE(recorder().logged("colour word \"red\""));
+    EXPECT_TRUE(recorder().logged("; red "));
     const auto bytes = bytesOf(*image);
-    int drawn = 0, red = 0;
-    for (std::size_t p = 0; p < bytes.size(); p += 3) {
-        const int r = bytes[p], g = bytes[p + 1], b = bytes[p + 2];
-        if (r == kBackground && g == kBackground && b == kBackground) continue;
-        ++drawn;
-        red += r > g + 60 && r > b + 60;
+    int red = 0;
+    for (std::size_t p = 0; p < bytes.size(); p += 3) red += bytes[p] > bytes[p + 1] + 60 && bytes[p] > bytes[p + 2] + 60;
+    EXPECT_GT(red, static_cast<int>(bytes.size() / 3 / 20));
+}
+
+TEST_F(NanoJobs, NegativeColourKeepsThatPaletteAway) {
+    for (std::int64_t seed = 0; seed < 6; ++seed) {
+        recorder().logLines.clear();
+        ASSERT_NE(generate("calendar", seed, 1, 128, 128, EULER_A, 20, "blue, purple, red"), nullptr);
+        EXPECT_FALSE(recorder().logged("; blue ") || recorder().logged("; purple ") || recorder().logged("; red "));
     }
-    EXPECT_GT(red, drawn / 3);
 }
 
 TEST_F(NanoJobs, EverySamplerOnBothSchedulesAndGeneratorsProducesAnIcon) {

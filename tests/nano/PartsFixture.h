@@ -58,6 +58,7 @@ inline ModelContent partsFixtureContent() {
         {"player", {{kDisc, 1.0f}}},
         {"car", {{kSquare, 0.9f}}},
         {"face tear joy", {{kDisc, 1.0f}}},
+        {"folder lock", {{kOutlineSquare, 1.0f}}},
     };
     return content;
 }

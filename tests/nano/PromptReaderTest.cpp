@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Reading{"padlock", {"lock"}, {}},             // synonym
                       Reading{"automobile", {"car"}, {}},
                       Reading{"face with tears of joy", {"face tear joy"}, {}},
-                      Reading{"folder with a lock", {"folder", "lock"}, {}},
+                      Reading{"folder with a lock", {"folder", "lock"}, {}},  // two things asked for
+                      Reading{"folder lock", {"folder lock"}, {}},
                       Reading{"music player", {"music"}, {}},       // a program kind beside a subject
                       Reading{"player", {"player"}, {}},            // ... or alone
                       Reading{"orange", {"orange"}, {}},            // a colour word alone names the thing

@@ -1,0 +1,44 @@
+// Reads the built model: every source may be shipped, and no symbol is a brand's logo.
+
+#include "ModelReader.h"
+#include "SourceLicences.h"
+#include "Words.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace nano {
+namespace {
+
+TEST(BuiltModel, HoldsOnlyShippableSourcesAndNoLogos) {
+    std::string error;
+    const auto model = readModel(NANO_MODEL_FILE, error);
+    ASSERT_TRUE(model) << error;
+    for (std::size_t s = 0; s < model->sourceCount(); ++s)
+        EXPECT_TRUE(builder::isShippableLicence(model->source(s).licence))
+            << model->source(s).name << ": " << model->source(s).licence;
+
+    const std::set<std::string> brands = {
+        "brand", "github", "gitlab", "google", "android", "apple", "microsoft", "windows", "facebook", "twitter",
+        "instagram", "youtube", "whatsapp", "slack", "discord", "amazon", "paypal", "steam", "xbox", "playstation",
+        "nintendo", "spotify", "netflix", "docker", "npm", "firefox", "chrome", "linkedin", "reddit", "ubuntu",
+        "debian", "tiktok", "telegram", "dropbox", "mongodb", "figma", "adobe", "visa", "mastercard", "bitcoin",
+    };
+    std::size_t named = 0;
+    for (std::size_t i = 0; i < model->symbolCount(); ++i) {
+        const SymbolView symbol = model->symbol(i);
+        if (symbol.kind == SymbolKind::Letters) continue;
+        const auto words = splitWords(symbol.name);
+        ASSERT_FALSE(words.empty()) << i;
+        // An emoji may show the thing a brand is named after ("apple"); glyphs are named by their subject.
+        if (symbol.kind == SymbolKind::Mask) EXPECT_FALSE(brands.contains(words.front())) << symbol.name;
+        ++named;
+    }
+    EXPECT_GT(named, 10000u);
+    for (const char* subject : {"piggy bank", "pizza", "shopping cart", "lock", "folder", "dog", "calculator"})
+        EXPECT_FALSE(model->postings(subject).empty()) << subject;
+}
+
+}  // namespace
+}  // namespace nano
