@@ -6,6 +6,7 @@
 // of its candidate symbols, drawn over the same background at the sizes and
 // places a composition uses and at the full picture size.
 
+#include "Callbacks.h"
 #include "CandidateSet.h"
 #include "DiffusionEngine.h"
 #include "PromptReader.h"
@@ -90,14 +91,23 @@ int main(int argc, char** argv) {
     int varied = 0;
     double smallestDifference = 1e9;
     const nano::PartsModel& model = engine->model();
+    // Keeps the description of the last image drawn.
+    std::string described;
+    nano::setLogCallback(
+        [](int32_t, const char* text, void* data) {
+            if (std::string_view(text).starts_with("image: ")) *static_cast<std::string*>(data) = text;
+        },
+        &described);
     for (std::size_t row = 0; row < prompts.size(); ++row) {
         const std::string prompt = prompts[row].toStdString();
         nano::GenerationRequest request;
         request.prompt = prompt;
         std::vector<std::vector<std::uint8_t>> outputs;
+        std::vector<std::string> descriptions;
         for (int s = 0; s < seeds; ++s) {
             request.seed = 1000 + s;
             outputs.push_back(engine->generate(request)->front().pixels);
+            descriptions.push_back(described);
         }
         // Clusters of pictures that are not visibly different.
         std::vector<std::size_t> distinct;
@@ -114,14 +124,19 @@ int main(int argc, char** argv) {
             if (candidate.composition.hasBadge()) symbols.insert(candidate.composition.badge);
         }
         double nearest = 1e9;
+        std::size_t nearestOutput = 0;
         for (std::uint32_t symbol : symbols)
             for (const auto& [at, size] : {std::pair{16, 96}, std::pair{24, 80}, std::pair{16, 72}, std::pair{0, 128}}) {
                 const auto source = sourcePicture(model, symbol, at, size);
-                for (const auto& output : outputs) nearest = std::min(nearest, meanAbsoluteDifference(output, source));
+                for (std::size_t o = 0; o < outputs.size(); ++o)
+                    if (const double difference = meanAbsoluteDifference(outputs[o], source); difference < nearest) {
+                        nearest = difference;
+                        nearestOutput = o;
+                    }
             }
         smallestDifference = std::min(smallestDifference, nearest);
-        std::printf("%-28s distinct %zu of %d, nearest source difference %.1f\n", prompt.c_str(), distinct.size(),
-                    seeds, nearest);
+        std::printf("%-28s distinct %zu of %d, nearest source difference %.1f (%s)\n", prompt.c_str(),
+                    distinct.size(), seeds, nearest, descriptions[nearestOutput].c_str());
 
         const int y = int(row) * (side + gap);
         painter.setPen(Qt::black);

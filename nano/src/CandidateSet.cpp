@@ -113,9 +113,11 @@ std::vector<Candidate> enumerateCandidates(const PromptReading& prompt, const Pr
                         if (!allows(style.fills, fill) || !allows(style.tones, tone) ||
                             !allows(style.treatments, treatment))
                             continue;
-                        // Without a tile there is no fill or tone, and a symbol alone needs
-                        // its long shadow and a colour of its own to be more than the source picture.
-                        if (shape == TileShape::None && (f != 0 || t != 0 || treatment != Treatment::LongShadow))
+                        // Without a tile there is no fill or tone, and a glyph alone needs its
+                        // long shadow and a colour of its own to be more than the source picture;
+                        // an emoji alone would be little more than the source picture whatever its shadow.
+                        if (shape == TileShape::None &&
+                            (colourSymbol || f != 0 || t != 0 || treatment != Treatment::LongShadow))
                             continue;
                         for (std::uint8_t palette : palettes) {
                             if (shape == TileShape::None && !colourSymbol && !kPalettes[palette].bareGlyph) continue;

@@ -45,13 +45,13 @@ TEST_F(Candidates, ColourAndStyleWordsKeepOnlyTheirChoices) {
     }
 }
 
-TEST_F(Candidates, ASymbolWithoutATileAlwaysHasItsLongShadowAndAColourOfItsOwn) {
+TEST_F(Candidates, OnlyAGlyphGoesWithoutATileAndThenWithALongShadowAndAColourOfItsOwn) {
     for (const char* prompt : {"light bulb", "folder", "black folder"})
         for (const auto& candidate : of(prompt))
             if (candidate.composition.shape == TileShape::None) {
+                EXPECT_NE(candidate.composition.symbol, testing::kDisc) << prompt;
                 EXPECT_EQ(candidate.composition.treatment, Treatment::LongShadow) << prompt;
-                if (candidate.composition.symbol != testing::kDisc)
-                    EXPECT_TRUE(kPalettes[candidate.composition.palette].bareGlyph) << prompt;
+                EXPECT_TRUE(kPalettes[candidate.composition.palette].bareGlyph) << prompt;
             }
 }
 

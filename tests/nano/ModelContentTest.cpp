@@ -32,7 +32,9 @@ TEST(BuiltModel, HoldsOnlyShippableSourcesAndNoLogos) {
         const auto words = splitWords(symbol.name);
         ASSERT_FALSE(words.empty()) << i;
         // An emoji may show the thing a brand is named after ("apple"); glyphs are named by their subject.
-        if (symbol.kind == SymbolKind::Mask) EXPECT_FALSE(brands.contains(words.front())) << symbol.name;
+        if (symbol.kind == SymbolKind::Mask) {
+            EXPECT_FALSE(brands.contains(words.front())) << symbol.name;
+        }
         ++named;
     }
     EXPECT_GT(named, 10000u);
