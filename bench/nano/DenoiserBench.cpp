@@ -109,6 +109,7 @@ void MemoryFloor(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// A warm job: the prompt was drawn before, with another seed.
 void WarmJob(benchmark::State& state) {
     nano::GenerationRequest request;
     request.prompt = kPrompt;
@@ -119,11 +120,16 @@ void WarmJob(benchmark::State& state) {
     }
 }
 
-// The part of a job before sampling: reading the prompt and composing its candidates.
+// The part of a job before sampling when the prompt is new: reading it and
+// composing its candidates (two prompts in turn, so nothing is reused).
 void ComposeCandidates(benchmark::State& state) {
     nano::GenerationRequest request;
-    request.prompt = kPrompt;
-    for (auto _ : state) benchmark::DoNotOptimize(fixture().engine->candidatesFor(request));
+    const char* prompts[] = {kPrompt, "calendar"};
+    int turn = 0;
+    for (auto _ : state) {
+        request.prompt = prompts[turn++ % 2];
+        benchmark::DoNotOptimize(fixture().engine->candidatesFor(request));
+    }
 }
 
 void FirstJobAfterStart(benchmark::State& state) {

@@ -18,8 +18,9 @@ std::vector<PostingRecord> bestSymbols(const Subject& subject, const StyleChoice
     for (const auto& posting : subject.symbols)
         if (style.allowsSymbol(model.symbol(posting.symbol))) allowed.push_back(posting);
     if (allowed.empty()) allowed = subject.symbols;
-    std::stable_sort(allowed.begin(), allowed.end(),
-                     [](const PostingRecord& a, const PostingRecord& b) { return a.strength > b.strength; });
+    std::sort(allowed.begin(), allowed.end(), [](const PostingRecord& a, const PostingRecord& b) {
+        return a.strength > b.strength || (a.strength == b.strength && a.symbol < b.symbol);
+    });
     if (allowed.size() > most) allowed.resize(most);
     return allowed;
 }

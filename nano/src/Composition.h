@@ -27,6 +27,7 @@ struct Composition {
     std::uint8_t palette = 0;
 
     bool hasBadge() const { return badge != kNoBadge; }
+    bool operator==(const Composition&) const = default;
 };
 
 struct Rgb {

@@ -123,14 +123,19 @@ DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const GenerationRe
     }
 
     JobCandidates job;
-    const std::size_t dimension = std::size_t{model_.latentSide()} * model_.latentSide() * 3;
-    std::vector<float> rows(candidates.size() * dimension);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        composer_.composeLatent(candidates[i].composition, rows.data() + i * dimension);
         job.compositions.push_back(candidates[i].composition);
         job.prior.push_back({static_cast<std::uint32_t>(i), candidates[i].logWeight});
     }
-    job.latents = std::make_unique<ExemplarLatents>(std::move(rows), dimension);
+    if (job.compositions != lastCompositions_ || !lastLatents_) {
+        const std::size_t dimension = std::size_t{model_.latentSide()} * model_.latentSide() * 3;
+        std::vector<float> rows(candidates.size() * dimension);
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            composer_.composeLatent(candidates[i].composition, rows.data() + i * dimension);
+        lastLatents_ = std::make_shared<const ExemplarLatents>(std::move(rows), dimension);
+        lastCompositions_ = job.compositions;
+    }
+    job.latents = lastLatents_;
     logFormat(NANO_LOG_INFO, "%zu compositions to sample from", job.compositions.size());
     return job;
 }

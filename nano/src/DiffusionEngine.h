@@ -53,10 +53,12 @@ public:
     // What a job samples from: its compositions, drawn in the sampling space, and their prior.
     struct JobCandidates {
         std::vector<Composition> compositions;
-        std::unique_ptr<ExemplarLatents> latents;
+        std::shared_ptr<const ExemplarLatents> latents;
         std::vector<PriorEntry> prior;
     };
-    // Reads the request's prompts (logging what they say) and composes its candidates.
+    // Reads the request's prompts (logging what they say) and composes its
+    // candidates; the drawings of the last job are reused when its compositions
+    // are the same (the same prompt again, with another seed or guidance).
     JobCandidates candidatesFor(const GenerationRequest& request);
 
 private:
@@ -70,6 +72,8 @@ private:
     EngineSettings settings_;
     WorkerPool pool_;
     Composer composer_;
+    std::vector<Composition> lastCompositions_;
+    std::shared_ptr<const ExemplarLatents> lastLatents_;
 };
 
 }  // namespace nano
