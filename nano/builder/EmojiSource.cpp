@@ -81,10 +81,7 @@ std::vector<SourceSymbol> readEmoji(const std::string& cldrRoot, const std::stri
         symbol.kind = SymbolKind::Colour;
         symbol.picture = std::move(picture);
         symbol.phrases.push_back({annotation.name, 1.0f});
-        // The name's last word is what it shows ("folder" of "file folder").
-        const std::string head = annotation.name.substr(annotation.name.find_last_of(' ') + 1);
-        for (const auto& keyword : annotation.keywords)
-            symbol.phrases.push_back({keyword, keyword == head ? 1.0f : 0.85f});
+        for (const auto& keyword : annotation.keywords) symbol.phrases.push_back({keyword, 0.85f});
         symbols.push_back(std::move(symbol));
     }
     return symbols;

@@ -107,23 +107,31 @@ std::vector<GlyphFile> listMaterialGlyphs(const std::string& packageRoot, std::s
 
 void dropBrandNames(std::vector<GlyphFile>& glyphs, const BrandNames& brands) {
     const auto everyday = [&](const std::string& word) { return brands.everyday.contains(foldWord(word)); };
-    // First words of brand names that are no everyday words, and products the sets name outside their brands.
-    std::set<std::string> brandWords = {"playstation", "xbox", "airpods", "iphone", "ipad", "ipod", "macbook",
-                                        "imac", "homepod", "nintendo", "wii", "kindle", "alexa", "chromecast"};
+    // Products the sets name outside their brands, wherever they stand in a name.
+    const std::set<std::string> productWords = {"playstation", "xbox", "airpods", "airtag", "iphone", "ipad",
+                                                "ipod", "macbook", "imac", "homepod", "nintendo", "wii", "kindle",
+                                                "alexa", "chromecast"};
+    // First words of brand names that are no everyday words.
+    std::set<std::string> brandWords = productWords;
     for (const auto& name : brands.anySet)
         if (const std::string word = firstWord(name); !word.empty() && !everyday(word)) brandWords.insert(word);
     const auto isBrand = [&](const GlyphFile& glyph) {
         for (const auto& brand : brands.ownSet)
             if (glyph.name == brand || glyph.name.starts_with(brand + "-")) return true;
         if (brands.anySet.contains(glyph.name) && !everyday(glyph.name)) return true;
-        return brandWords.contains(firstWord(glyph.name));
+        if (brandWords.contains(firstWord(glyph.name))) return true;
+        for (const auto& word : splitWords(glyph.name))
+            if (productWords.contains(word)) return true;
+        return false;
     };
     std::erase_if(glyphs, isBrand);
     for (auto& glyph : glyphs)
         std::erase_if(glyph.phrases, [&](const NamedPhrase& phrase) {
             for (const auto& word : splitWords(phrase.text))
                 if (brandWords.contains(word)) return true;
-            return false;
+            std::string name = phrase.text;
+            std::replace(name.begin(), name.end(), ' ', '-');
+            return brands.anySet.contains(name);  // a tag "apple" on a glyph means the brand
         });
 }
 
