@@ -27,7 +27,12 @@ TBlockingGenerator::TBlockingGenerator(StepHandler onStep, LogHandler onLog)
     });
 }
 
-TBlockingGenerator::~TBlockingGenerator() = default;
+// The component goes first: its teardown may still raise events whose
+// handlers use the members below.
+TBlockingGenerator::~TBlockingGenerator()
+{
+    FComponent.reset();
+}
 
 QImage TBlockingGenerator::Generate(const QString& prompt, const QString& negative, qint64 seed)
 {
