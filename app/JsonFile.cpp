@@ -32,7 +32,9 @@ void ParseJsonText(const QByteArray& utf8, const QString& fileName, rapidjson::D
     // byte-order mark. It reads a zero byte as the end, so check that the
     // whole text was consumed.
     rapidjson::MemoryStream stream(utf8.constData(), size_t(utf8.size()));
-    document.ParseStream<rapidjson::kParseNumbersAsStringsFlag, rapidjson::UTF8<>>(stream);
+    // Iterative, so that the depth of nesting in the file cannot exhaust the stack.
+    document.ParseStream<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag,
+                         rapidjson::UTF8<>>(stream);
     rapidjson::ParseErrorCode error = document.GetParseError();
     size_t errorOffset = document.GetErrorOffset();
     if (error == rapidjson::kParseErrorNone && stream.Tell() != size_t(utf8.size())) {

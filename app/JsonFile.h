@@ -10,7 +10,8 @@
 QByteArray ReadWholeFile(const QString& fileName);
 
 // Parses the UTF-8 text read from `fileName` with numbers kept as written (as
-// strings). A byte-order mark is not skipped. Throws SDError "Invalid JSON in
+// strings), without recursion, so any depth of nesting is safe. A byte-order
+// mark is not skipped. Throws SDError "Invalid JSON in
 // file "%s": %s (offset %d)".
 void ParseJsonText(const QByteArray& utf8, const QString& fileName, rapidjson::Document& document);
 

@@ -190,6 +190,7 @@ void ShellUnitsTest::templatesLoad_data()
     QTest::newRow("empty file") << QByteArray() << none << "Invalid JSON in file";
     QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf[]") << none << "Invalid JSON in file";
     QTest::newRow("text after the value") << QByteArray("[] []") << none << "Invalid JSON in file";
+    QTest::newRow("unterminated deep nesting") << QByteArray(140000, '[') << none << "Invalid JSON in file";
     QTest::newRow("zero byte after the value") << QByteArray("[]\0[]", 5) << none << "Invalid JSON in file";
 }
 

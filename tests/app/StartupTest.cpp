@@ -117,6 +117,10 @@ void StartupTest::failedStartupReportsAndExitsWithOne_data()
         << QByteArray() << ENGINE_DOUBLE_FILE << "Cannot open file \"%1\". No such file or directory." << false;
     QTest::newRow("templates of the wrong shape")
         << QByteArray(R"({"template": "x"})") << ENGINE_DOUBLE_FILE << "Invalid class typecast." << false;
+    // Deep enough to overflow the stack of a parser that recurses on nesting.
+    QTest::newRow("templates nested 140000 deep")
+        << QByteArray(140000, '[') + QByteArray(140000, ']') << ENGINE_DOUBLE_FILE << "Invalid class typecast."
+        << false;
     QTest::newRow("engine library missing")
         << ValidTemplates << "" << "Can not load ./cuda/libstable-diffusion.so." << true;
     QTest::newRow("engine library lacks a function")
