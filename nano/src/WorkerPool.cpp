@@ -21,20 +21,33 @@ WorkerPool::~WorkerPool() {
 
 void WorkerPool::run(int parts, const std::function<void(int)>& part) {
     parts = std::clamp(parts, 1, size());
-    if (parts > 1) {
+    if (parts == 1) {
+        part(0);
+        return;
+    }
+    {
         std::lock_guard lock(mutex_);
         task_ = &part;
         parts_ = parts;
         pending_ = parts - 1;
         ++generation_;
     }
-    if (parts > 1) wake_.notify_all();
-    part(0);
-    if (parts > 1) {
+    wake_.notify_all();
+    std::exception_ptr failure;
+    try {
+        part(0);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    {
+        // The helpers still use part, so wait for them even when part 0 failed.
         std::unique_lock lock(mutex_);
         done_.wait(lock, [this] { return pending_ == 0; });
         task_ = nullptr;
+        if (!failure) failure = failure_;
+        failure_ = nullptr;
     }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void WorkerPool::workerLoop(int index) {
@@ -49,8 +62,14 @@ void WorkerPool::workerLoop(int index) {
             if (index < parts_) task = task_;
         }
         if (!task) continue;
-        (*task)(index);
+        std::exception_ptr failure;
+        try {
+            (*task)(index);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         std::lock_guard lock(mutex_);
+        if (failure && !failure_) failure_ = failure;
         if (--pending_ == 0) done_.notify_one();
     }
 }

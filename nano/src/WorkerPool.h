@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -21,7 +22,8 @@ public:
     int size() const { return static_cast<int>(workers_.size()) + 1; }
 
     // Runs part(0) .. part(parts - 1) across the pool and returns when all are done.
-    // parts must not exceed size().
+    // parts must not exceed size(). When parts throw, run still waits for every
+    // part, then rethrows the first exception; the pool stays usable.
     void run(int parts, const std::function<void(int part)>& part);
 
 private:
@@ -35,6 +37,7 @@ private:
     int parts_ = 0;
     int pending_ = 0;
     std::size_t generation_ = 0;
+    std::exception_ptr failure_;  // the first exception a helper's part threw
     bool stopping_ = false;
 };
 
