@@ -1,9 +1,10 @@
-// The bitmap writers on random images and file names, writing into a
-// temporary folder: each save writes a non-empty file or fails with one of
-// the writer's fixed messages.
+// The bitmap writers on random images, file names and provenance texts,
+// writing into a temporary folder: each save writes a non-empty file or fails
+// with one of the writer's fixed messages.
 //
-// Input: width, height (0..63 each), pixel format, extension, name length,
-// then the name's bytes and the pixels' bytes (repeated to fill the image).
+// Input: width, height (0..63 each), pixel format, extension, name length, a
+// provenance flag, then the name's bytes (also the provenance's prompt) and
+// the pixels' bytes (repeated to fill the image).
 
 #include "BitmapWriter.h"
 #include "FuzzCheck.h"
@@ -87,12 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input input(data, size);
     QImage image = imageFrom(input);
     const char* extension = kExtensions[input.next() % std::size(kExtensions)];
-    const QString name = fileNameFrom(input.take(input.next() % 32)) + QLatin1String(extension);
+    const std::size_t nameLength = input.next() % 32;
+    const bool withProvenance = input.next() % 2 == 1;
+    const QByteArray nameBytes = input.take(nameLength);
+    const QString name = fileNameFrom(nameBytes) + QLatin1String(extension);
     fillImage(image, input.rest());
+    const IconProvenance provenance{QString::fromUtf8(nameBytes), QStringLiteral("blurry"), qint64(size),
+                                    QStringLiteral("libstable-diffusion.so"), QStringLiteral("Vantorel fuzz")};
 
     const QString path = folder.filePath(name);
     try {
-        SaveBitmapToFile(image, path);
+        SaveBitmapToFile(image, path, withProvenance ? &provenance : nullptr);
         const QFileInfo saved(path);
         fuzzCheck(saved.isFile() && saved.size() > 0, "saved without a file");
     } catch (const SDError& error) {
