@@ -1,6 +1,7 @@
 // nano's model file reader on arbitrary bytes: each input is accepted or
 // refused with a reason naming the file, never a crash or a huge allocation.
-// A second pass carries a valid checksum, so the accepting path is reached too.
+// A second pass carries a valid index checksum, so the accepting path is
+// reached too; an accepted model is read through from end to end.
 
 #include "FuzzCheck.h"
 #include "ModelFormat.h"
@@ -11,6 +12,21 @@
 
 namespace {
 
+void readThrough(const nano::PartsModel& model) {
+    std::size_t sum = 0;
+    for (std::size_t i = 0; i < model.sourceCount(); ++i)
+        sum += model.source(i).name.size() + model.source(i).licence.size();
+    for (std::size_t i = 0; i < model.termCount(); ++i) sum += model.postings(model.term(i)).size();
+    for (std::size_t i = 0; i < model.symbolCount(); ++i) {
+        const nano::SymbolView symbol = model.symbol(i);
+        fuzzCheck(symbol.source < model.sourceCount(), "symbol of an unknown source");
+        const std::size_t bytes = nano::symbolBytes(symbol.kind, model.partSide());
+        sum += symbol.name.size();
+        if (bytes > 0) sum += symbol.pixels[0] + symbol.pixels[bytes - 1];
+    }
+    fuzzCheck(sum != std::size_t(-1), "unreachable");
+}
+
 void parse(const std::uint8_t* data, std::size_t size) {
     std::string error;
     const auto model = nano::parseModel({data, size}, "fuzz.ckpt", error);
@@ -18,20 +34,21 @@ void parse(const std::uint8_t* data, std::size_t size) {
         fuzzCheck(error.rfind("model file fuzz.ckpt: ", 0) == 0, error.c_str());
         return;
     }
-    fuzzCheck(model->count() > 0 && model->storage.size() == size, "accepted model of the wrong shape");
-    const std::uint8_t* last = model->picture(model->count() - 1) + model->pictureBytes() - 1;
-    fuzzCheck(last < model->storage.data() + model->storage.size() - 8, "pictures run over the checksum");
+    readThrough(*model);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     parse(data, size);
-    if (size >= 8) {
-        std::vector<std::uint8_t> signed_(data, data + size);
-        const std::uint64_t sum = nano::modelChecksum(signed_.data(), size - 8);
-        std::memcpy(signed_.data() + size - 8, &sum, 8);
-        parse(signed_.data(), size);
-    }
+    // The index runs from byte 64 to the pixels, whose size the header holds.
+    std::uint64_t pixelBytes = 0;
+    if (size < 64) return 0;
+    std::memcpy(&pixelBytes, data + 48, 8);
+    if (pixelBytes > size - 64) return 0;
+    std::vector<std::uint8_t> resigned(data, data + size);
+    const std::uint64_t sum = nano::modelChecksum(resigned.data() + 64, size - 64 - pixelBytes);
+    std::memcpy(resigned.data() + 56, &sum, 8);
+    parse(resigned.data(), size);
     return 0;
 }
