@@ -24,14 +24,15 @@ QImage SDImageToBitmap(const sd_image_t& image)
     QImage bitmap(width, height, QImage::Format_ARGB32);
     if (bitmap.isNull())
         throw SDError(QStringLiteral("Out of memory for a %1 x %2 bitmap").arg(width).arg(height));
+    // A new 32-bit bitmap has no row padding, so three channels convert as one run.
+    if (channel == 3) {
+        rgbRowToColours(image.data, reinterpret_cast<QRgb*>(bitmap.bits()), width * height);
+        return bitmap;
+    }
     const int32_t rowBytes = width * channel;
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* source = image.data + y * rowBytes;
         auto* target = reinterpret_cast<QRgb*>(bitmap.scanLine(y));
-        if (channel == 3) {
-            rgbRowToColours(source, target, width);
-            continue;
-        }
         for (int32_t x = 0; x < width; ++x, source += channel)
             target[x] = 0xFF000000u | uint32_t(source[0]) << 16 | uint32_t(source[1]) << 8 | source[2];
     }
@@ -55,7 +56,11 @@ void BitmapToSDImage(const QImage& bitmap, OwnedSDImage& out)
                                : bitmap.convertToFormat(QImage::Format_ARGB32);
     out.pixels = std::make_unique_for_overwrite<uint8_t[]>(size_t(width) * height * 3);
     out.image.data = out.pixels.get();
-    // A caller's bitmap may pad its rows, so every scan line is read on its own.
+    if (colours.bytesPerLine() == qsizetype(width) * 4) {
+        coloursRowToRgb(reinterpret_cast<const QRgb*>(colours.constBits()), out.image.data, width * height);
+        return;
+    }
+    // A caller's bitmap may pad its rows, so then every scan line is read on its own.
     for (int32_t y = 0; y < height; ++y)
         coloursRowToRgb(reinterpret_cast<const QRgb*>(colours.constScanLine(y)), out.image.data + size_t(y) * width * 3,
                         width);
