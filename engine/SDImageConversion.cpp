@@ -56,7 +56,7 @@ void BitmapToSDImage(const QImage& bitmap, OwnedSDImage& out)
                                : bitmap.convertToFormat(QImage::Format_ARGB32);
     out.pixels = std::make_unique_for_overwrite<uint8_t[]>(size_t(width) * height * 3);
     out.image.data = out.pixels.get();
-    if (colours.bytesPerLine() == qsizetype(width) * 4) {
+    if (colours.bytesPerLine() == qsizetype(width) * 4 && qsizetype(width) * height <= INT32_MAX) {
         coloursRowToRgb(reinterpret_cast<const QRgb*>(colours.constBits()), out.image.data, width * height);
         return;
     }
