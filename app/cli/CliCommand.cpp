@@ -87,10 +87,11 @@ QList<TIconOrder> SingleIconOrders(const QCommandLineParser& parser, const Optio
             Fail(QStringLiteral("--seed is too large for %1 pictures").arg(count));
     }
 
+    const QString negative = TrimControl(SingleValue(parser, options.negative));
     QList<TIconOrder> orders;
     for (int i = 0; i < count; ++i)
-        orders.append({prompt, TrimControl(SingleValue(parser, options.negative)),
-                       firstSeed ? *firstSeed + i : RandomSeed(), NumberedFileName(output, i, count)});
+        orders.append(
+            {prompt, negative, firstSeed ? *firstSeed + i : RandomSeed(), NumberedFileName(output, i, count)});
     return orders;
 }
 
