@@ -6,6 +6,13 @@ constexpr int BarWidth = 30;
 
 } // namespace
 
+void PrintTo(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
 TStepProgress::TStepProgress(std::FILE* stream, bool asBar)
     : FStream(stream)
     , FAsBar(asBar)
@@ -30,14 +37,14 @@ void TStepProgress::Step(int step, int steps)
     if (FAsBar)
         DrawBar();
     else
-        Write(QStringLiteral("%1: step %2/%3\n").arg(FLabel).arg(step).arg(steps));
+        PrintTo(FStream, QStringLiteral("%1: step %2/%3\n").arg(FLabel).arg(step).arg(steps));
 }
 
 void TStepProgress::Log(const QString& text)
 {
     const bool redraw = FBarShown;
     ClearBar();
-    Write(text.endsWith(u'\n') ? text : text + u'\n');
+    PrintTo(FStream, text.endsWith(u'\n') ? text : text + u'\n');
     if (redraw)
         DrawBar();
 }
@@ -45,7 +52,7 @@ void TStepProgress::Log(const QString& text)
 void TStepProgress::End()
 {
     if (FBarShown)
-        Write(QStringLiteral("\n"));
+        PrintTo(FStream, QStringLiteral("\n"));
     FBarShown = false;
 }
 
@@ -53,22 +60,15 @@ void TStepProgress::DrawBar()
 {
     const int filled = FSteps > 0 ? FStep * BarWidth / FSteps : 0;
     const int percent = FSteps > 0 ? FStep * 100 / FSteps : 0;
-    Write(QStringLiteral("\r%1 [%2%3] %4%")
-              .arg(FLabel, QString(filled, u'#'), QString(BarWidth - filled, u'.'))
-              .arg(percent, 3));
+    PrintTo(FStream, QStringLiteral("\r%1 [%2%3] %4%")
+                         .arg(FLabel, QString(filled, u'#'), QString(BarWidth - filled, u'.'))
+                         .arg(percent, 3));
     FBarShown = true;
 }
 
 void TStepProgress::ClearBar()
 {
     if (FBarShown)
-        Write(QStringLiteral("\r\033[K"));
+        PrintTo(FStream, QStringLiteral("\r\033[K"));
     FBarShown = false;
-}
-
-void TStepProgress::Write(const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), FStream);
-    std::fflush(FStream);
 }

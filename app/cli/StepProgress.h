@@ -5,6 +5,9 @@
 
 #include <cstdio>
 
+// Writes the text in the locale's encoding and flushes the stream.
+void PrintTo(std::FILE* stream, const QString& text);
+
 // Progress of the pictures on a stream: one line per step, or, on a terminal,
 // a bar redrawn in place.
 class TStepProgress {
@@ -22,7 +25,6 @@ public:
 private:
     void DrawBar();
     void ClearBar();
-    void Write(const QString& text);
 
     std::FILE* FStream;
     bool FAsBar;

@@ -23,13 +23,6 @@
 
 namespace {
 
-void PrintTo(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
 void ReportError(const QString& message) { PrintTo(stderr, QStringLiteral("vantorel-cli: %1\n").arg(message)); }
 
 // The engine and the model are found from the working directory.
