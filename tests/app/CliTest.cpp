@@ -1,6 +1,7 @@
 #include "IconProvenance.h"
 #include "RandomSeed.h"
 #include "StableDiffusion.h"
+#include "Txt2ImgArgs.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -24,9 +25,6 @@ struct RecordedCall {
     QString function;
     QStringList args;
 };
-
-// txt2img's arguments by position.
-enum Txt2ImgArg { Prompt = 1, Negative, ClipSkip, CfgScale, Width, Height, SampleMethod, SampleSteps, Seed, BatchCount };
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -140,16 +138,16 @@ void CliTest::singleIconUsesTheWindowSettings()
     const auto jobs = CallsTo("txt2img");
     QCOMPARE(jobs.size(), 1);
     const QStringList& args = jobs[0].args;
-    QCOMPARE(args[Prompt], "calculator");
-    QCOMPARE(args[Negative], "text");
-    QCOMPARE(args[ClipSkip], "-1");
-    QCOMPARE(args[CfgScale], "7");
-    QCOMPARE(args[Width], "128");
-    QCOMPARE(args[Height], "128");
-    QCOMPARE(args[SampleMethod], "0");
-    QCOMPARE(args[SampleSteps], "20");
-    QCOMPARE(args[Seed], "42");
-    QCOMPARE(args[BatchCount], "1");
+    QCOMPARE(args[ArgPrompt], "calculator");
+    QCOMPARE(args[ArgNegative], "text");
+    QCOMPARE(args[ArgClipSkip], "-1");
+    QCOMPARE(args[ArgCfgScale], "7");
+    QCOMPARE(args[ArgWidth], "128");
+    QCOMPARE(args[ArgHeight], "128");
+    QCOMPARE(args[ArgSampleMethod], "0");
+    QCOMPARE(args[ArgSampleSteps], "20");
+    QCOMPARE(args[ArgSeed], "42");
+    QCOMPARE(args[ArgBatchCount], "1");
 }
 
 // Ten pictures: numbered with two digits so that they sort, consecutive seeds, one model load.
@@ -170,7 +168,7 @@ void CliTest::countNumbersTheFilesAndSeeds()
     QCOMPARE(run.out, expectedOut);
     QStringList seeds;
     for (const RecordedCall& call : CallsTo("txt2img"))
-        seeds.append(call.args[Seed]);
+        seeds.append(call.args[ArgSeed]);
     QCOMPARE(seeds, expectedSeeds);
     QCOMPARE(CallsTo("new_sd_ctx").size(), 1);
     QCOMPARE(QImageReader(path("out/mail-01.ico")).format(), QByteArray("ico"));
@@ -190,14 +188,14 @@ void CliTest::setMakesEveryIconIntoTheFolder()
 
     const auto jobs = CallsTo("txt2img");
     QCOMPARE(jobs.size(), 3);
-    QCOMPARE(jobs[0].args[Prompt], "calculator");
-    QCOMPARE(jobs[0].args[Negative], "text");
-    QCOMPARE(jobs[0].args[Seed], "9007199254740993");
-    QCOMPARE(jobs[1].args[Prompt], "envelope");
-    QCOMPARE(jobs[1].args[Negative], "");
-    const qint64 randomSeed = jobs[1].args[Seed].toLongLong();
+    QCOMPARE(jobs[0].args[ArgPrompt], "calculator");
+    QCOMPARE(jobs[0].args[ArgNegative], "text");
+    QCOMPARE(jobs[0].args[ArgSeed], "9007199254740993");
+    QCOMPARE(jobs[1].args[ArgPrompt], "envelope");
+    QCOMPARE(jobs[1].args[ArgNegative], "");
+    const qint64 randomSeed = jobs[1].args[ArgSeed].toLongLong();
     QVERIFY(randomSeed >= 0 && randomSeed <= MaxRandomSeed);
-    QCOMPARE(jobs[2].args[Seed], "12");
+    QCOMPARE(jobs[2].args[ArgSeed], "12");
     QVERIFY(run.out.contains(QStringLiteral("wrote %1 (seed %2)\n").arg(path("out/set/icons/mail.gif")).arg(randomSeed)));
 }
 

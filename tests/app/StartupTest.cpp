@@ -7,6 +7,7 @@
 #include "StableDiffusion.h"
 #include "Startup.h"
 #include "StderrCapture.h"
+#include "Txt2ImgArgs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -225,7 +226,7 @@ int runProgramOnce(int argc, char** argv)
     const int status = RunApplication();
     auto state = reinterpret_cast<recording::StateFn>(GetSDProc(SDLibHandle, "engine_double"))();
     for (const recording::Call& call : state->callsTo("txt2img"))
-        report(QStringLiteral("seed ") + QString::fromStdString(call.args[9]));
+        report(QStringLiteral("seed ") + QString::fromStdString(call.args[ArgSeed]));
     report(QStringLiteral("open contexts %1").arg(state->openContexts));
     return status;
 }

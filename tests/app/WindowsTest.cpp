@@ -11,6 +11,7 @@
 #include "SDError.h"
 #include "StableDiffusion.h"
 #include "StderrCapture.h"
+#include "Txt2ImgArgs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,13 +40,6 @@ const char* const TemplatesJson = R"([
   {"template": "Object prompt", "prompt": {}, "negative": "x"},
   {"template": "Calculator", "prompt": "second calculator", "negative": 5}
 ])";
-
-// Index of each argument in the double's record of a txt2img call.
-enum Txt2ImgArg {
-    ArgContext, ArgPrompt, ArgNegative, ArgClipSkip, ArgCfgScale, ArgWidth, ArgHeight, ArgSampleMethod,
-    ArgSampleSteps, ArgSeed, ArgBatchCount, ArgControlImage, ArgControlStrength, ArgStyleStrength,
-    ArgNormalizeInput, ArgInputIdImagesPath
-};
 
 // Lets the UI thread's event loop wait once, as it does when the application falls idle.
 void fallIdle()
