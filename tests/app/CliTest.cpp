@@ -2,6 +2,7 @@
 #include "RandomSeed.h"
 #include "StableDiffusion.h"
 #include "Txt2ImgArgs.h"
+#include "WriteFile.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -25,13 +26,6 @@ struct RecordedCall {
     QString function;
     QStringList args;
 };
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 } // namespace
 

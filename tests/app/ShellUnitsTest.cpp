@@ -7,6 +7,7 @@
 #include "StableDiffusion.h"
 #include "Startup.h"
 #include "TextTrim.h"
+#include "WriteFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -42,13 +43,6 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 quint16 le16(const QByteArray& bytes, int at) { return qFromLittleEndian<quint16>(bytes.constData() + at); }

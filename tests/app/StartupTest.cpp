@@ -8,6 +8,7 @@
 #include "Startup.h"
 #include "StderrCapture.h"
 #include "Txt2ImgArgs.h"
+#include "WriteFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,13 +47,6 @@ struct FinalisationMarker {
 __attribute__((init_priority(101))) FinalisationMarker finalisationMarker;
 
 const QByteArray ValidTemplates = R"([{"template": "Calculator", "prompt": "calculator", "negative": ""}])";
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // The box's text: the error's kind and the program file, then the message.
 QString expectedReport(const QString& message)

@@ -12,6 +12,7 @@
 #include "StableDiffusion.h"
 #include "StderrCapture.h"
 #include "Txt2ImgArgs.h"
+#include "WriteFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,13 +48,6 @@ void fallIdle()
     QEventLoop loop;
     QTimer::singleShot(20, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // Types the name into the save dialog's name field and confirms, as a person would.
