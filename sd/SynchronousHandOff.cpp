@@ -37,8 +37,6 @@ struct PendingCall {
 
 class UIThreadWaker;
 
-enum class UISide { NotYet, Running, Gone };
-
 // Everything the threads share lives here, under the standard mutex; Qt only
 // carries a data-free wake-up to the UI thread.
 struct HandOffQueue {
@@ -46,9 +44,8 @@ struct HandOffQueue {
     std::condition_variable ran;     // a queued call has run
     std::condition_variable changed; // a call was queued, or a server's condition may hold
     std::deque<PendingCall*> pending;
-    UIThreadWaker* waker = nullptr;
-    UISide side = UISide::NotYet;
-    std::thread::id uiThread;
+    UIThreadWaker* waker = nullptr; // null before the application object and after it
+    std::thread::id uiThread;       // unset until the first application object
 };
 
 HandOffQueue& handOff()
@@ -88,14 +85,12 @@ public:
     {
         std::lock_guard lock(handOff().mutex);
         handOff().waker = this;
-        handOff().side = UISide::Running;
         handOff().uiThread = std::this_thread::get_id();
     }
     ~UIThreadWaker() override
     {
         std::unique_lock lock(handOff().mutex);
         handOff().waker = nullptr;
-        handOff().side = UISide::Gone;
         RunQueuedCalls(lock);
     }
 
@@ -126,12 +121,12 @@ void RunOnUIThread(const std::function<void()>& call)
 {
     HandOffQueue& queue = handOff();
     std::unique_lock lock(queue.mutex);
-    if (queue.side == UISide::NotYet || std::this_thread::get_id() == queue.uiThread) {
+    if (queue.uiThread == std::thread::id() || std::this_thread::get_id() == queue.uiThread) {
         lock.unlock();
         call();
         return;
     }
-    if (queue.side == UISide::Gone)
+    if (!queue.waker)
         throw SDError(QStringLiteral("The application has ended; the UI thread can not run the call"));
     PendingCall pending{&call, nullptr, false};
     queue.pending.push_back(&pending);
