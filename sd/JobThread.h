@@ -20,7 +20,6 @@ public:
     JobThread(const JobThread&) = delete;
     JobThread& operator=(const JobThread&) = delete;
 
-    bool Running() const { return FRunning; }
     // Throws SDError "A job is already running" while one runs.
     void Start(std::function<void()> body);
     // Called by the body on its worker thread.
