@@ -28,7 +28,7 @@ long StatusField(const std::string& name)
     return -1;
 }
 
-// Self-freeing workers may still be on their way out when their job completed.
+// The last job's worker may still be on its way out after its OnComplete has run.
 long SettledThreadCount(long expected)
 {
     QElapsedTimer waited;
