@@ -35,10 +35,6 @@ std::string firstWord(const std::string& text) {
     return words.empty() ? std::string() : words.front();
 }
 
-bool endsWith(const std::string& text, std::string_view tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 std::optional<QImage> drawGlyph(const GlyphFile& glyph, int side) {
     QSvgRenderer renderer(QString::fromStdString(glyph.path));
     if (!renderer.isValid()) return std::nullopt;
@@ -61,7 +57,7 @@ std::vector<GlyphFile> listTablerGlyphs(const std::string& packageRoot, std::set
     for (auto it = icons.begin(); it != icons.end(); ++it) {
         const QJsonObject icon = it.value().toObject();
         const std::string name = it.key().toStdString();
-        if (endsWith(name, "-off")) continue;  // the thing crossed out
+        if (name.ends_with("-off")) continue;  // the thing crossed out
         if (icon.value("category").toString() == u"Brand" || name.starts_with("brand-")) {
             brandNames.insert(name.starts_with("brand-") ? name.substr(6) : name);
             continue;
@@ -92,12 +88,12 @@ std::vector<GlyphFile> listMaterialGlyphs(const std::string& packageRoot, std::s
             brandNames.insert(name);
             continue;
         }
-        if (icon.value("deprecated").toBool() || endsWith(name, "-off") || endsWith(name, "-off-outline")) continue;
-        GlyphFile glyph{name, packageRoot + "/svg/" + name + ".svg", endsWith(name, "-outline"), {}};
+        if (icon.value("deprecated").toBool() || name.ends_with("-off") || name.ends_with("-off-outline")) continue;
+        GlyphFile glyph{name, packageRoot + "/svg/" + name + ".svg", name.ends_with("-outline"), {}};
         glyph.phrases.push_back({spaced(name), 1.0f});
         // "cart-outline" and "pig-variant" are a cart and a pig too.
         for (std::string_view suffix : {"-outline", "-variant", "-variant-outline"})
-            if (endsWith(name, suffix)) glyph.phrases.push_back({spaced(name.substr(0, name.size() - suffix.size())), 1.0f});
+            if (name.ends_with(suffix)) glyph.phrases.push_back({spaced(name.substr(0, name.size() - suffix.size())), 1.0f});
         for (const auto& alias : icon.value("aliases").toArray())
             glyph.phrases.push_back({spaced(alias.toString().toStdString()), 0.9f});
         glyphs.push_back(std::move(glyph));
