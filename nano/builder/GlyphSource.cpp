@@ -106,7 +106,8 @@ void dropBrandNames(std::vector<GlyphFile>& glyphs, const BrandNames& brands) {
     // Products the sets name outside their brands, wherever they stand in a name.
     const std::set<std::string> productWords = {"playstation", "xbox", "airpods", "airtag", "iphone", "ipad",
                                                 "ipod", "macbook", "imac", "homepod", "nintendo", "wii", "kindle",
-                                                "alexa", "chromecast"};
+                                                "alexa", "chromecast", "pokeball", "pokemon", "pacman", "pac",
+                                                "lego", "raspberry"};
     // First words of brand names that are no everyday words.
     std::set<std::string> brandWords = productWords;
     for (const auto& name : brands.anySet)
