@@ -24,6 +24,7 @@ TEST(BuiltModel, HoldsOnlyShippableSourcesAndNoLogos) {
         "instagram", "youtube", "whatsapp", "slack", "discord", "amazon", "paypal", "steam", "xbox", "playstation",
         "nintendo", "spotify", "netflix", "docker", "npm", "firefox", "chrome", "linkedin", "reddit", "ubuntu",
         "debian", "tiktok", "telegram", "dropbox", "mongodb", "figma", "adobe", "visa", "mastercard", "bitcoin",
+        "pokeball", "pac", "pacman", "lego", "raspberry",
     };
     std::size_t named = 0;
     for (std::size_t i = 0; i < model->symbolCount(); ++i) {
