@@ -159,7 +159,13 @@ Composer::Composer(const PartsModel& model)
         const double du = u - (1 - r), dv = v - (1 - r);
         return du * du + dv * dv <= r * r;
     };
-    const auto squircle = [](double u, double v) { return std::pow(u, 4.5) + std::pow(v, 4.5) <= 1.0; };
+    // t^4.5 as t^4 sqrt(t) at a fraction of pow's cost at start-up; no sample of a picture up to
+    // 1024 pixels a side changes sides of the edge.
+    const auto power4Point5 = [](double t) {
+        const double square = t * t;
+        return square * square * std::sqrt(t);
+    };
+    const auto squircle = [&](double u, double v) { return power4Point5(u) + power4Point5(v) <= 1.0; };
     const auto circle = [](double u, double v) { return u * u + v * v <= 1.0; };
     tileMasks_[static_cast<int>(TileShape::RoundedSquare)][kFull].alpha = shapeCoverage(side, kTile, roundedSquare);
     tileMasks_[static_cast<int>(TileShape::Squircle)][kFull].alpha = shapeCoverage(side, kTile, squircle);
