@@ -1,6 +1,7 @@
 #include "IcoEncoder.h"
 
-#include <QBuffer>
+#include "PngStream.h"
+
 #include <QPainter>
 #include <QtEndian>
 
@@ -24,18 +25,6 @@ QImage squareOfSize(const QImage& image, int size)
     return square;
 }
 
-QByteArray encodePng(QImage image, const QImage& textSource)
-{
-    for (const QString& key : textSource.textKeys())
-        image.setText(key, textSource.text(key));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return {};
-    return png;
-}
-
 void appendLE16(QByteArray& out, quint16 value)
 {
     const quint16 le = qToLittleEndian(value);
@@ -54,21 +43,39 @@ QByteArray EncodeIco(const QImage& image)
 {
     if (image.isNull())
         return {};
-    std::array<QByteArray, IcoSizes.size()> pngs;
-    for (size_t i = 0; i < IcoSizes.size(); ++i) {
-        pngs[i] = encodePng(squareOfSize(image, IcoSizes[i]), image);
-        if (pngs[i].isEmpty())
+    QList<QImage> pictures;
+    for (const int size : IcoSizes) {
+        QImage square = squareOfSize(image, size);
+        for (const QString& key : image.textKeys())
+            square.setText(key, image.text(key));
+        pictures.append(square);
+    }
+    return EncodeIcoEntries(pictures);
+}
+
+QByteArray EncodeIcoEntries(const QList<QImage>& pictures)
+{
+    if (pictures.isEmpty())
+        return {};
+    QList<QByteArray> pngs;
+    for (const QImage& picture : pictures) {
+        const int size = picture.width();
+        if (size < 1 || size > MaxIcoEntrySize || picture.height() != size)
+            return {};
+        pngs.append(EncodePngStream(picture.convertToFormat(QImage::Format_ARGB32), picture));
+        if (pngs.constLast().isEmpty())
             return {};
     }
 
     QByteArray ico;
     appendLE16(ico, 0); // reserved
     appendLE16(ico, 1); // resource type: icon
-    appendLE16(ico, quint16(IcoSizes.size()));
-    quint32 offset = DirectoryHeaderSize + DirectoryEntrySize * quint32(IcoSizes.size());
-    for (size_t i = 0; i < IcoSizes.size(); ++i) {
-        ico.append(char(IcoSizes[i])); // width and height; all sizes are below 256
-        ico.append(char(IcoSizes[i]));
+    appendLE16(ico, quint16(pictures.size()));
+    quint32 offset = DirectoryHeaderSize + DirectoryEntrySize * quint32(pictures.size());
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const char sizeByte = char(pictures[i].width() % MaxIcoEntrySize); // 0 stands for 256
+        ico.append(sizeByte); // width
+        ico.append(sizeByte); // height
         ico.append(char(0)); // no palette
         ico.append(char(0)); // reserved
         appendLE16(ico, 1);  // colour planes
