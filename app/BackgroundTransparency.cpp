@@ -242,6 +242,12 @@ QImage WithTransparentBackground(const QImage& bitmap)
     return result;
 }
 
+QRgb BackgroundColourOf(const QImage& bitmap)
+{
+    const QImage source = bitmap.convertToFormat(QImage::Format_ARGB32);
+    return source.isNull() ? qRgb(0, 0, 0) : borderBackground(source).colour;
+}
+
 QImage DrawnOver(const QImage& bitmap, QRgb colour)
 {
     QImage flat(bitmap.size(), QImage::Format_RGB32);

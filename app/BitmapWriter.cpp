@@ -64,6 +64,12 @@ SDError cannotCreate(const QString& fileName, const QString& reason)
                        .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), reason));
 }
 
+void commitBytes(QSaveFile& file, const QByteArray& bytes)
+{
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw cannotCreate(file.fileName(), file.errorString());
+}
+
 Encoder encoderForFile(const QString& fileName)
 {
     return encoderForExtension(QFileInfo(fileName).suffix().toLower());
@@ -91,6 +97,13 @@ void SaveBitmapToFile(const QImage& bitmap, const QString& fileName, const IconP
     const QByteArray encoded = encode(tagged);
     if (encoded.isEmpty())
         throw savingFailed(fileName);
-    if (file.write(encoded) != encoded.size() || !file.commit())
+    commitBytes(file, encoded);
+}
+
+void SaveBytesToFile(const QByteArray& bytes, const QString& fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
         throw cannotCreate(fileName, file.errorString());
+    commitBytes(file, bytes);
 }

@@ -20,6 +20,10 @@
 // and "Saving bitmap failed (%s)." for another extension or a failing encoder.
 void SaveBitmapToFile(const QImage& bitmap, const QString& fileName, const IconProvenance* provenance = nullptr);
 
+// Replaces the file with the bytes atomically, as SaveBitmapToFile does; throws
+// SDError "Cannot create file "%s". %s" when that fails.
+void SaveBytesToFile(const QByteArray& bytes, const QString& fileName);
+
 // Whether SaveBitmapToFile has an encoder for the file name's extension.
 bool HasBitmapEncoder(const QString& fileName);
 
