@@ -27,10 +27,16 @@ struct Options {
     QCommandLineOption transparent{u"transparent"_qs};
     QCommandLineOption verbose{u"verbose"_qs};
     QCommandLineOption help{QStringList{u"h"_qs, u"help"_qs}};
+    QCommandLineOption size{u"size"_qs, QString(), u"N"_qs};
+    QCommandLineOption bundle{u"bundle"_qs, QString(), u"DIR"_qs};
+    QCommandLineOption opaque{u"opaque"_qs};
+    QCommandLineOption upscale{u"upscale"_qs, QString(), u"FACTOR"_qs};
+    QCommandLineOption input{QStringList{u"i"_qs, u"input"_qs}, QString(), u"FILE"_qs};
 
     QList<QCommandLineOption> All() const
     {
-        return {prompt, negative, seed, count, set, format, output, transparent, verbose, help};
+        return {prompt,  negative, seed, count,  set,    format,  output, transparent,
+                verbose, help,     size, bundle, opaque, upscale, input};
     }
 };
 
@@ -54,11 +60,13 @@ void RejectWith(const QCommandLineParser& parser, const QList<QCommandLineOption
             Fail(QStringLiteral("%1 cannot be used with %2").arg(OptionName(option), mode));
 }
 
-void RequireWritableExtension(const QString& fileName)
+// SVG is the engine's own document, which only a drawing job gives.
+void RequireWritableExtension(const QString& fileName, bool svgAllowed = true)
 {
-    if (!HasBitmapEncoder(fileName))
-        Fail(QStringLiteral("cannot tell the file type of \"%1\": end it in .ico, .png, .jpg, .bmp, .tif or .gif")
-                 .arg(fileName));
+    if (HasBitmapEncoder(fileName) || (svgAllowed && IsSvgFileName(fileName)))
+        return;
+    const QString types = svgAllowed ? u".ico, .png, .jpg, .bmp, .tif, .gif or .svg"_qs : u".ico, .png, .jpg, .bmp, .tif or .gif"_qs;
+    Fail(QStringLiteral("cannot tell the file type of \"%1\": end it in %2").arg(fileName, types));
 }
 
 QList<TIconOrder> SingleIconOrders(const QCommandLineParser& parser, const Options& options, const QString& output)
@@ -95,18 +103,59 @@ QList<TIconOrder> SingleIconOrders(const QCommandLineParser& parser, const Optio
     return orders;
 }
 
-QList<TIconOrder> SetOrders(const QCommandLineParser& parser, const Options& options, const QString& folder)
+// The set's icons, each written to the folder under its name followed by `suffix`.
+QList<TIconOrder> SetOrders(const QCommandLineParser& parser, const Options& options, const QString& folder,
+                            const QString& suffix)
 {
-    const QString format = parser.isSet(options.format) ? SingleValue(parser, options.format) : DefaultSetFormat;
-    RequireWritableExtension(u"icon."_qs + format);
     if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
         Fail(QStringLiteral("\"%1\" is not a folder").arg(folder));
 
     QList<TIconOrder> orders;
     for (const TIconSetEntry& entry : ReadIconSetFile(SingleValue(parser, options.set)))
         orders.append({entry.prompt, entry.negative, entry.seed ? *entry.seed : RandomSeed(),
-                       QDir(folder).filePath(entry.name + u'.' + format)});
+                       QDir(folder).filePath(entry.name + suffix)});
     return orders;
+}
+
+QString SetSuffix(const QCommandLineParser& parser, const Options& options)
+{
+    const QString format = parser.isSet(options.format) ? SingleValue(parser, options.format) : DefaultSetFormat;
+    RequireWritableExtension(u"icon."_qs + format);
+    return u'.' + format;
+}
+
+TUpscaleOrder UpscaleOrder(const QCommandLineParser& parser, const Options& options)
+{
+    RejectWith(parser,
+               {options.prompt, options.negative, options.seed, options.count, options.set, options.format,
+                options.transparent, options.size, options.bundle, options.opaque},
+               u"--upscale"_qs);
+    TUpscaleOrder order;
+    order.factor = ParseUpscaleFactor(SingleValue(parser, options.upscale));
+    order.input = SingleValue(parser, options.input);
+    order.output = SingleValue(parser, options.output);
+    if (order.input.isEmpty() || order.output.isEmpty())
+        Fail(QStringLiteral("--upscale needs -i FILE (the picture) and -o FILE (where to write it)"));
+    RequireReadablePicture(order.input);
+    RequireWritableExtension(order.output, false);
+    return order;
+}
+
+// One bundle for --prompt into the folder, or one for each entry of --set into its own folder within it.
+QList<TIconOrder> BundleOrders(const QCommandLineParser& parser, const Options& options, const QString& folder)
+{
+    RejectWith(parser, {options.output, options.count, options.format, options.transparent, options.size},
+               u"--bundle (each size is drawn; the background is transparent unless --opaque)"_qs);
+    if (parser.isSet(options.set)) {
+        RejectWith(parser, {options.prompt, options.negative, options.seed}, u"--set"_qs);
+        return SetOrders(parser, options, folder, QString());
+    }
+    const QString prompt = TrimControl(SingleValue(parser, options.prompt));
+    if (prompt.isEmpty())
+        Fail(QStringLiteral("--prompt is empty"));
+    const qint64 seed = parser.isSet(options.seed) ? ParseSeed(SingleValue(parser, options.seed), u"--seed"_qs)
+                                                   : RandomSeed();
+    return {{prompt, TrimControl(SingleValue(parser, options.negative)), seed, folder}};
 }
 
 } // namespace
@@ -128,10 +177,25 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
         Fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst()));
     command.transparent = parser.isSet(options.transparent);
     command.verbose = parser.isSet(options.verbose);
+    if (parser.isSet(options.upscale)) {
+        command.upscale = UpscaleOrder(parser, options);
+        return command;
+    }
+    RejectWith(parser, {options.input}, u"anything but --upscale"_qs);
+    if (parser.isSet(options.size))
+        command.size = ParsePictureSize(SingleValue(parser, options.size));
 
     const bool makesSet = parser.isSet(options.set);
     if (!makesSet && !parser.isSet(options.prompt))
         Fail(QStringLiteral("give --prompt TEXT, or --set FILE for a set of icons"));
+    command.bundle = parser.isSet(options.bundle);
+    command.opaque = parser.isSet(options.opaque);
+    if (command.bundle) {
+        command.outputFolder = SingleValue(parser, options.bundle);
+        command.icons = BundleOrders(parser, options, command.outputFolder);
+        return command;
+    }
+    RejectWith(parser, {options.opaque}, u"anything but --bundle"_qs);
     const QString output = SingleValue(parser, options.output);
     if (output.isEmpty())
         Fail(QStringLiteral("-o is missing: name the file (or, with --set, the folder) to write"));
@@ -139,7 +203,7 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
     if (makesSet) {
         RejectWith(parser, {options.prompt, options.negative, options.seed, options.count}, u"--set"_qs);
         command.outputFolder = output;
-        command.icons = SetOrders(parser, options, output);
+        command.icons = SetOrders(parser, options, output, SetSuffix(parser, options));
     } else {
         RejectWith(parser, {options.format}, u"--prompt (the file's extension chooses the type)"_qs);
         command.icons = SingleIconOrders(parser, options, output);

@@ -1,9 +1,13 @@
 #ifndef VANTOREL_CLI_COMMAND_H
 #define VANTOREL_CLI_COMMAND_H
 
+#include "SizeOptions.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // One picture to make and where to write it.
 struct TIconOrder {
@@ -18,8 +22,12 @@ struct TCliCommand {
     bool help = false;
     bool transparent = false;
     bool verbose = false;
-    QString outputFolder;  // with a set: the folder to write into (may not exist yet)
+    QString outputFolder;  // with a set or a bundle: the folder to write into (may not exist yet)
     QList<TIconOrder> icons;
+    int size = DefaultPictureSize;
+    bool bundle = false;   // each icon's fileName is the folder of its app icon bundle
+    bool opaque = false;   // a bundle keeps the engine's background
+    std::optional<TUpscaleOrder> upscale;  // set: nothing but this picture to enlarge
 };
 
 // Reads the arguments (the program name first) and, with --set, the set file.

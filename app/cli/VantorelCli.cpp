@@ -5,9 +5,13 @@
 #include "BitmapWriter.h"
 #include "BlockingGenerator.h"
 #include "CliCommand.h"
+#include "CliIconBundle.h"
+#include "CliUpscale.h"
 #include "ErrorBox.h"
 #include "IconGenerationSettings.h"
 #include "IconProvenance.h"
+#include "ReportedJob.h"
+#include "SD.FMX.h"
 #include "SDError.h"
 #include "StepProgress.h"
 #include "Startup.h"
@@ -35,18 +39,33 @@ void ReportLocationError(const QString& message)
 
 std::unique_ptr<TBlockingGenerator> StartGenerator(TStepProgress& progress, bool verbose)
 {
-    auto generator = std::make_unique<TBlockingGenerator>(
+    return std::make_unique<TBlockingGenerator>(
         [&progress](int32_t step, int32_t steps) { progress.Step(step, steps); },
         [&progress, verbose](const QString& text) {
             if (verbose)
                 progress.Log(text);
         });
-    if (!QFileInfo(IconModelPath()).isFile())
-        throw SDError(QStringLiteral("Model File does not exist: %1").arg(IconModelPath()));
-    return generator;
 }
 
-int MakeIcons(const TCliCommand& command)
+void RequireIconModel()
+{
+    if (!QFileInfo(IconModelPath()).isFile())
+        throw SDError(QStringLiteral("Model File does not exist: %1").arg(IconModelPath()));
+}
+
+// Writes the engine's SVG document of the order's picture.
+void MakeSvg(TBlockingGenerator& generator, TStepProgress& progress, const TIconOrder& order, bool verbose,
+             const QString& label)
+{
+    if (!TFMXStableDiffusion::CanDrawSvg())
+        throw SDError(TFMXStableDiffusion::NoSvgMessage());
+    const QString svg = RunReportedJob(generator, progress, verbose, label, [&] {
+        return generator.GenerateSvg(order.prompt, order.negative, order.seed);
+    });
+    SaveBytesToFile(svg.toUtf8(), order.fileName);
+}
+
+int Upscale(const TCliCommand& command)
 {
     TStepProgress progress(stderr, isatty(fileno(stderr)));
     std::unique_ptr<TBlockingGenerator> generator;
@@ -56,6 +75,27 @@ int MakeIcons(const TCliCommand& command)
         ReportLocationError(CurrentErrorMessage());
         return 1;
     }
+    try {
+        UpscalePicture(*generator, *command.upscale);
+    } catch (...) {
+        ReportError(CurrentErrorMessage());
+        return 1;
+    }
+    return 0;
+}
+
+int MakeIcons(const TCliCommand& command)
+{
+    TStepProgress progress(stderr, isatty(fileno(stderr)));
+    std::unique_ptr<TBlockingGenerator> generator;
+    try {
+        generator = StartGenerator(progress, command.verbose);
+        RequireIconModel();
+    } catch (...) {
+        ReportLocationError(CurrentErrorMessage());
+        return 1;
+    }
+    generator->SetSize(command.size);
 
     try {
         if (!command.outputFolder.isEmpty() && !QDir().mkpath(command.outputFolder))
@@ -63,23 +103,23 @@ int MakeIcons(const TCliCommand& command)
         const qsizetype count = command.icons.size();
         for (qsizetype i = 0; i < count; ++i) {
             const TIconOrder& order = command.icons[i];
-            progress.Begin(QStringLiteral("[%1/%2] %3").arg(i + 1).arg(count).arg(order.fileName));
-            QImage picture;
-            try {
-                picture = generator->Generate(order.prompt, order.negative, order.seed);
-            } catch (...) {
-                progress.End();
-                if (!command.verbose)
-                    for (const QString& line : generator->JobLog())
-                        progress.Log(line);
-                throw;
+            const QString label = QStringLiteral("[%1/%2] %3").arg(i + 1).arg(count).arg(order.fileName);
+            if (command.bundle) {
+                MakeIconBundle(*generator, progress, order, command.opaque, command.verbose, label);
+                continue;
             }
-            progress.End();
-            if (command.transparent)
-                picture = WithTransparentBackground(picture);
-            const IconProvenance provenance = ProvenanceOfRun(order.prompt, order.negative, order.seed);
-            SaveBitmapToFile(picture, order.fileName, &provenance);
-            PrintTo(stdout, QStringLiteral("wrote %1 (seed %2)\n").arg(order.fileName).arg(order.seed));
+            if (IsSvgFileName(order.fileName)) {
+                MakeSvg(*generator, progress, order, command.verbose, label);
+            } else {
+                QImage picture = RunReportedJob(*generator, progress, command.verbose, label, [&] {
+                    return generator->Generate(order.prompt, order.negative, order.seed);
+                });
+                if (command.transparent)
+                    picture = WithTransparentBackground(picture);
+                const IconProvenance provenance = ProvenanceOfRun(order.prompt, order.negative, order.seed);
+                SaveBitmapToFile(picture, order.fileName, &provenance);
+            }
+            PrintWritten(order.fileName, order.seed);
         }
     } catch (...) {
         progress.End();
@@ -108,5 +148,7 @@ int main(int argc, char* argv[])
         PrintTo(stdout, CliHelpText());
         return 0;
     }
+    if (command.upscale)
+        return Upscale(command);
     return MakeIcons(command);
 }
