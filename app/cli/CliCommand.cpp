@@ -224,11 +224,14 @@ QString NumberedFileName(const QString& fileName, int index, int count)
 QString CliHelpText()
 {
     return QStringLiteral(R"(Usage: vantorel-cli --prompt TEXT [--negative TEXT] [--seed N] [--count N]
-                   [--transparent] -o FILE
-       vantorel-cli --set FILE.json [--format EXT] [--transparent] -o FOLDER
+                   [--size N] [--transparent] -o FILE
+       vantorel-cli --set FILE.json [--format EXT] [--size N] [--transparent] -o FOLDER
+       vantorel-cli --bundle DIR (--prompt TEXT [--negative TEXT] [--seed N] | --set FILE.json)
+                   [--opaque]
+       vantorel-cli --upscale FACTOR -i FILE -o FILE
 
-Makes 128 x 128 icons from a text prompt with the same engine, model and
-settings as the Vantorel window. Run it from its own folder (bin/ of the
+Makes icons (128 x 128 unless --size says otherwise) from a text prompt with
+the same engine, model and settings as the Vantorel window. Run it from its own folder (bin/ of the
 install tree), as the window program is run: the engine library is looked for
 there and in ./cuda/, the model at ../Models/nano.ckpt.
 
@@ -241,14 +244,30 @@ Options:
   --count N          how many pictures to make (default 1); the files are
                      numbered: -o icon.png writes icon-1.png, icon-2.png, ...
   -o, --output PATH  the file to write; its extension chooses the type: .ico
-                     (six sizes from 16 to 128), .png, .jpg, .bmp, .tif or
-                     .gif. With --set, the folder to write into (made when
-                     missing)
+                     (six sizes from 16 to 128), .png, .jpg, .bmp, .tif,
+                     .gif, or .svg (the engine's own drawing, where the
+                     engine can make one). With --set, the folder to write
+                     into (made when missing)
+  --size N           width and height of the pictures, 16 to 1024 (default
+                     128)
   --set FILE.json    make every icon listed in a set file (see below)
   --format EXT       file type of a set's icons: ico, png, jpg, bmp, tif or
                      gif (default png)
   --transparent      make the picture's flat background transparent (.jpg and
                      .bmp, which hold no transparency, show white there)
+  --bundle DIR       write every platform's icon files into DIR, each size
+                     drawn by the engine at that size: icon.ico (16 to 256),
+                     icon.icns (16 to 1024), hicolor/NxN/apps/NAME.png,
+                     favicon.ico, web and Android PNGs, store icons, icon.svg
+                     where the engine can draw SVG, manifest.webmanifest and a
+                     README.txt saying what each file is for. NAME is DIR's
+                     own name. With --set, one folder in DIR for each icon
+  --opaque           keep the engine's background in a bundle's files (they
+                     are transparent otherwise)
+  --upscale FACTOR   enlarge the picture -i FILE FACTOR times (2 to 8) with
+                     the upscaler file ../Models/lanczos3.upscaler and write it
+                     to -o FILE
+  -i, --input FILE   the picture to enlarge
   --verbose          also write the engine's log lines to standard error
   -h, --help         show this help and end
 
