@@ -43,10 +43,12 @@ public:
     QListWidget* lstIcon;
     TImageViewer* imgView;
     QFileDialog* dlgSave;
+    QFileDialog* dlgExport;
     QAction* actCreate;
     QAction* actSaveIcon;
     QAction* actExit;
     QAction* actHome;
+    QAction* actExportAppIcons;
 
     // Re-evaluates the enabled rules of the actions; runs whenever the UI
     // thread's event loop is about to wait.
@@ -69,6 +71,7 @@ private:
     bool actCreateUpdate() const;
     void actSaveIconExecute();
     bool actSaveIconUpdate() const;
+    void actExportAppIconsExecute();
     void actExitExecute();
     void actHomeExecute();
     void cbbTemplateChange(int index);

@@ -235,6 +235,11 @@ QString IconBundleName(const QString& text)
     return name.isEmpty() ? u"icon"_qs : name;
 }
 
+QString IconBundleNameForFolder(const QString& folder)
+{
+    return IconBundleName(QFileInfo(QDir::cleanPath(QDir(folder).absolutePath())).fileName());
+}
+
 QStringList IconBundleFiles(const QString& name, bool withSvg)
 {
     TIconBundle shape;

@@ -31,6 +31,10 @@ QList<int> IconBundleSizes();
 // "_", other characters turned into "-"; "icon" when nothing is left.
 QString IconBundleName(const QString& text);
 
+// The icon name of a bundle written into `folder`: IconBundleName of the
+// folder's own name.
+QString IconBundleNameForFolder(const QString& folder);
+
 // The paths, relative to the bundle folder, of the files WriteIconBundle
 // writes, in the order it writes them. The SVG files only with an SVG.
 QStringList IconBundleFiles(const QString& name, bool withSvg);

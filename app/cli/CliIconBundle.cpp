@@ -7,7 +7,6 @@
 #include "StepProgress.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -20,7 +19,7 @@ void MakeIconBundle(TBlockingGenerator& generator, TStepProgress& progress, cons
                     bool verbose, const QString& label)
 {
     TIconBundle bundle;
-    bundle.name = IconBundleName(QFileInfo(QDir::cleanPath(QDir(order.fileName).absolutePath())).fileName());
+    bundle.name = IconBundleNameForFolder(order.fileName);
     bundle.provenance = ProvenanceOfRun(order.prompt, order.negative, order.seed);
     bundle.opaque = opaque;
     for (const int size : IconBundleSizes()) {
