@@ -1,7 +1,5 @@
 #include "IcnsEncoder.h"
 
-#include "PngStream.h"
-
 #include <QMap>
 #include <QtEndian>
 
@@ -37,44 +35,46 @@ void appendBlockHeader(QByteArray& out, const char* code, quint32 length)
     out.append(reinterpret_cast<const char*>(&be), sizeof be);
 }
 
-bool isIcnsSize(const QImage& picture)
+bool isIcnsSize(int size)
 {
-    return picture.width() == picture.height() &&
-           std::find(IcnsSizes.begin(), IcnsSizes.end(), picture.width()) != IcnsSizes.end();
+    return std::find(IcnsSizes.begin(), IcnsSizes.end(), size) != IcnsSizes.end();
 }
 
 } // namespace
 
 QByteArray EncodeIcns(const QList<QImage>& pictures)
 {
+    const auto entries = EncodeSquarePngEntries(pictures);
+    return entries ? IcnsOfPngEntries(*entries) : QByteArray();
+}
+
+QByteArray IcnsOfPngEntries(const QList<TPngEntry>& entries)
+{
     QMap<int, QByteArray> pngBySize;
-    for (const QImage& picture : pictures) {
-        if (!isIcnsSize(picture) || pngBySize.contains(picture.width()))
+    for (const TPngEntry& entry : entries) {
+        if (!isIcnsSize(entry.size) || pngBySize.contains(entry.size) || entry.png.isEmpty())
             return {};
-        const QByteArray png = EncodePngStream(picture.convertToFormat(QImage::Format_ARGB32), picture);
-        if (png.isEmpty())
-            return {};
-        pngBySize.insert(picture.width(), png);
+        pngBySize.insert(entry.size, entry.png);
     }
     if (pngBySize.isEmpty())
         return {};
 
     QByteArray toc;
-    QByteArray entries;
+    QByteArray blocks;
     for (const EntryType& type : EntryTypes) {
         const auto png = pngBySize.constFind(type.pixels);
         if (png == pngBySize.cend())
             continue;
         const quint32 length = BlockHeaderSize + quint32(png->size());
         appendBlockHeader(toc, type.code, length);
-        appendBlockHeader(entries, type.code, length);
-        entries.append(*png);
+        appendBlockHeader(blocks, type.code, length);
+        blocks.append(*png);
     }
     QByteArray icns;
     const quint32 tocLength = BlockHeaderSize + quint32(toc.size());
-    appendBlockHeader(icns, "icns", BlockHeaderSize + tocLength + quint32(entries.size()));
+    appendBlockHeader(icns, "icns", BlockHeaderSize + tocLength + quint32(blocks.size()));
     appendBlockHeader(icns, "TOC ", tocLength);
     icns.append(toc);
-    icns.append(entries);
+    icns.append(blocks);
     return icns;
 }

@@ -1,6 +1,8 @@
 #ifndef VANTOREL_ICNS_ENCODER_H
 #define VANTOREL_ICNS_ENCODER_H
 
+#include "PngStream.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -16,5 +18,8 @@ inline constexpr std::array<int, 7> IcnsSizes{16, 32, 64, 128, 256, 512, 1024};
 // IcnsSizes, each size at most once. Returns an empty array for no pictures,
 // another size or a repeated one, and when an entry cannot be encoded.
 QByteArray EncodeIcns(const QList<QImage>& pictures);
+
+// The same from PNG entries encoded already, with the same refusals.
+QByteArray IcnsOfPngEntries(const QList<TPngEntry>& entries);
 
 #endif

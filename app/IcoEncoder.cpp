@@ -1,7 +1,5 @@
 #include "IcoEncoder.h"
 
-#include "PngStream.h"
-
 #include <QPainter>
 #include <QtEndian>
 
@@ -55,36 +53,36 @@ QByteArray EncodeIco(const QImage& image)
 
 QByteArray EncodeIcoEntries(const QList<QImage>& pictures)
 {
-    if (pictures.isEmpty())
+    const auto entries = EncodeSquarePngEntries(pictures);
+    return entries ? IcoOfPngEntries(*entries) : QByteArray();
+}
+
+QByteArray IcoOfPngEntries(const QList<TPngEntry>& entries)
+{
+    if (entries.isEmpty())
         return {};
-    QList<QByteArray> pngs;
-    for (const QImage& picture : pictures) {
-        const int size = picture.width();
-        if (size < 1 || size > MaxIcoEntrySize || picture.height() != size)
+    for (const TPngEntry& entry : entries)
+        if (entry.size < 1 || entry.size > MaxIcoEntrySize || entry.png.isEmpty())
             return {};
-        pngs.append(EncodePngStream(picture.convertToFormat(QImage::Format_ARGB32), picture));
-        if (pngs.constLast().isEmpty())
-            return {};
-    }
 
     QByteArray ico;
     appendLE16(ico, 0); // reserved
     appendLE16(ico, 1); // resource type: icon
-    appendLE16(ico, quint16(pictures.size()));
-    quint32 offset = DirectoryHeaderSize + DirectoryEntrySize * quint32(pictures.size());
-    for (qsizetype i = 0; i < pictures.size(); ++i) {
-        const char sizeByte = char(pictures[i].width() % MaxIcoEntrySize); // 0 stands for 256
+    appendLE16(ico, quint16(entries.size()));
+    quint32 offset = DirectoryHeaderSize + DirectoryEntrySize * quint32(entries.size());
+    for (const TPngEntry& entry : entries) {
+        const char sizeByte = char(entry.size % MaxIcoEntrySize); // 0 stands for 256
         ico.append(sizeByte); // width
         ico.append(sizeByte); // height
         ico.append(char(0)); // no palette
         ico.append(char(0)); // reserved
         appendLE16(ico, 1);  // colour planes
         appendLE16(ico, 32); // bits per pixel
-        appendLE32(ico, quint32(pngs[i].size()));
+        appendLE32(ico, quint32(entry.png.size()));
         appendLE32(ico, offset);
-        offset += quint32(pngs[i].size());
+        offset += quint32(entry.png.size());
     }
-    for (const QByteArray& png : pngs)
-        ico.append(png);
+    for (const TPngEntry& entry : entries)
+        ico.append(entry.png);
     return ico;
 }

@@ -1,6 +1,8 @@
 #ifndef VANTOREL_ICO_ENCODER_H
 #define VANTOREL_ICO_ENCODER_H
 
+#include "PngStream.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -25,5 +27,9 @@ QByteArray EncodeIco(const QImage& image);
 // Returns an empty array for no pictures, a picture of another shape or size,
 // and when an entry cannot be encoded.
 QByteArray EncodeIcoEntries(const QList<QImage>& pictures);
+
+// The same from PNG entries encoded already: empty for no entries, an empty
+// stream, and a size outside 1 to 256.
+QByteArray IcoOfPngEntries(const QList<TPngEntry>& entries);
 
 #endif

@@ -124,21 +124,44 @@ QImage withBackground(const TIconBundle& bundle, const BundleFile& file, int siz
     return bundle.opaque ? picture : WithTransparentBackground(picture);
 }
 
-QByteArray containerBytes(const TIconBundle& bundle, const BundleFile& file)
-{
-    QList<QImage> pictures;
-    for (const int size : file.sizes) {
-        QImage picture = withBackground(bundle, file, size);
-        AttachProvenance(picture, bundle.provenance);
-        pictures.append(picture);
+// Each size's picture with a file's background, made and encoded once however
+// many files hold it.
+class EncodedPictures {
+public:
+    explicit EncodedPictures(const TIconBundle& bundle)
+        : FBundle(bundle)
+    {
     }
+
+    const QByteArray& Png(const BundleFile& file, int size)
+    {
+        const std::pair key{size, int(file.background)};
+        auto found = FPngs.find(key);
+        if (found == FPngs.end()) {
+            QImage picture = withBackground(FBundle, file, size);
+            AttachProvenance(picture, FBundle.provenance);
+            found = FPngs.insert(key, EncodePngStream(picture, picture));
+        }
+        return *found;
+    }
+
+private:
+    const TIconBundle& FBundle;
+    QMap<std::pair<int, int>, QByteArray> FPngs;
+};
+
+QByteArray containerBytes(EncodedPictures& encoded, const BundleFile& file)
+{
+    QList<TPngEntry> entries;
+    for (const int size : file.sizes)
+        entries.append({size, encoded.Png(file, size)});
     switch (file.container) {
     case Container::Ico:
-        return EncodeIcoEntries(pictures);
+        return IcoOfPngEntries(entries);
     case Container::Icns:
-        return EncodeIcns(pictures);
+        return IcnsOfPngEntries(entries);
     default:
-        return EncodePngStream(pictures.constFirst(), pictures.constFirst());
+        return entries.constFirst().png;
     }
 }
 
@@ -185,7 +208,7 @@ QString readmeText(const TIconBundle& bundle)
     return text;
 }
 
-QByteArray bytesOf(const TIconBundle& bundle, const BundleFile& file)
+QByteArray bytesOf(const TIconBundle& bundle, EncodedPictures& encoded, const BundleFile& file)
 {
     switch (file.container) {
     case Container::Manifest:
@@ -195,7 +218,7 @@ QByteArray bytesOf(const TIconBundle& bundle, const BundleFile& file)
     case Container::Svg:
         return bundle.svg.toUtf8();
     default:
-        return containerBytes(bundle, file);
+        return containerBytes(encoded, file);
     }
 }
 
@@ -254,11 +277,12 @@ QStringList IconBundleFiles(const QString& name, bool withSvg)
 void WriteIconBundle(const QString& folder, const TIconBundle& bundle)
 {
     const QDir root(folder);
+    EncodedPictures encoded(bundle);
     for (const BundleFile& file : bundleFiles()) {
         if (!isWritten(file, bundle))
             continue;
         const QString path = root.filePath(pathOf(file, bundle.name));
-        const QByteArray bytes = bytesOf(bundle, file);
+        const QByteArray bytes = bytesOf(bundle, encoded, file);
         if (bytes.isEmpty())
             throw SDError(QStringLiteral("Saving bitmap failed (%1).").arg(path));
         makeFolder(QFileInfo(path).path());

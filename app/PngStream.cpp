@@ -13,3 +13,17 @@ QByteArray EncodePngStream(QImage image, const QImage& textSource)
         return {};
     return png;
 }
+
+std::optional<QList<TPngEntry>> EncodeSquarePngEntries(const QList<QImage>& pictures)
+{
+    QList<TPngEntry> entries;
+    for (const QImage& picture : pictures) {
+        if (picture.isNull() || picture.width() != picture.height())
+            return std::nullopt;
+        QByteArray png = EncodePngStream(picture.convertToFormat(QImage::Format_ARGB32), picture);
+        if (png.isEmpty())
+            return std::nullopt;
+        entries.append({picture.width(), std::move(png)});
+    }
+    return entries;
+}
