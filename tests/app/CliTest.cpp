@@ -52,6 +52,7 @@ private slots:
     void svgComesFromTheEnginesOptionalFunction();
     void bundleDrawsEverySizeFromTheSamePromptAndSeed_data();
     void bundleDrawsEverySizeFromTheSamePromptAndSeed();
+    void upscaleEnlargesWithTheUpscalerFile_data();
     void upscaleEnlargesWithTheUpscalerFile();
     void helpDocumentsEveryOption();
     void failureExitsWithOneAndAMessage_data();
@@ -347,11 +348,22 @@ void CliTest::bundleDrawsEverySizeFromTheSamePromptAndSeed()
     QCOMPARE(run.out.count("wrote "), names.size() * IconBundleFiles(u"x"_qs, true).size());
 }
 
+void CliTest::upscaleEnlargesWithTheUpscalerFile_data()
+{
+    QTest::addColumn<int>("cornerAlpha");
+    QTest::addColumn<int>("upscales");  // colour, and alpha as grey when there is transparency
+    QTest::newRow("opaque") << 255 << 1;
+    QTest::newRow("transparent corner") << 0 << 2;
+}
+
 void CliTest::upscaleEnlargesWithTheUpscalerFile()
 {
+    QFETCH(int, cornerAlpha);
+    QFETCH(int, upscales);
     writeFile(path("Models/lanczos3.upscaler"), "nano-upscaler 1\nfilter lanczos3\n");
     QImage input(40, 30, QImage::Format_ARGB32);
     input.fill(qRgb(10, 20, 30));
+    input.setPixel(0, 0, qRgba(10, 20, 30, cornerAlpha));
     input.setText("Prompt", "calculator");
     QVERIFY(input.save(path("in.png")));
 
@@ -359,15 +371,22 @@ void CliTest::upscaleEnlargesWithTheUpscalerFile()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QStringLiteral("wrote %1 (120 x 90)\n").arg(path("out/big.png")));
     const auto contexts = CallsTo("new_upscaler_ctx");
-    QCOMPARE(contexts.size(), 1);
+    QCOMPARE(contexts.size(), upscales);
     QCOMPARE(contexts[0].args[0], "../Models/lanczos3.upscaler");
     const auto jobs = CallsTo("upscale");
-    QCOMPARE(jobs.size(), 1);
-    QCOMPARE(jobs[0].args[1], "40x30x3");
-    QCOMPARE(jobs[0].args[2], "3");
+    QCOMPARE(jobs.size(), upscales);
+    for (const RecordedCall& job : jobs) {
+        QCOMPARE(job.args[1], "40x30x3");
+        QCOMPARE(job.args[2], "3");
+    }
     QVERIFY(CallsTo("new_sd_ctx").isEmpty());
     const QImage output(path("out/big.png"));
     QCOMPARE(output.size(), QSize(120, 90));
+    int leastAlpha = 255;
+    for (int y = 0; y < output.height(); ++y)
+        for (int x = 0; x < output.width(); ++x)
+            leastAlpha = std::min(leastAlpha, qAlpha(output.pixel(x, y)));
+    QCOMPARE(leastAlpha == 255, cornerAlpha == 255);
     QCOMPARE(output.text("Prompt"), "calculator");
 }
 
