@@ -69,6 +69,11 @@ bool HasBitmapEncoder(const QString& fileName)
     return bool(encoderForFile(fileName));
 }
 
+bool IsBitmapExtension(const QString& extension)
+{
+    return bool(encoderForExtension(extension.toLower()));
+}
+
 void SaveBitmapToFile(const QImage& bitmap, const QString& fileName, const IconProvenance* provenance)
 {
     const Encoder encode = encoderForFile(fileName);

@@ -24,4 +24,7 @@ void SaveBitmapToFile(const QImage& bitmap, const QString& fileName, const IconP
 // Whether SaveBitmapToFile has an encoder for the file name's extension.
 bool HasBitmapEncoder(const QString& fileName);
 
+// Whether the text (without a dot, any case) is an extension SaveBitmapToFile has an encoder for.
+bool IsBitmapExtension(const QString& extension);
+
 #endif
