@@ -155,14 +155,16 @@ void ReadSet(const QCommandLineParser& parser, const Options& options, const QSt
 
     const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), extension);
     for (const TIconSetEntry& entry : entries)
-        RequireReplaceableFile(QDir(command.outputFolder).filePath(entry.fileName), QDir(folder).filePath(entry.fileName));
+        RequireReplaceableFile(QDir(command.outputFolder).filePath(entry.fileName),
+                               QDir(folder).filePath(entry.fileName));
 
     const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
     command.iconCount = entries.size();
     command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
         const TIconSetEntry& entry = entries[index];
-        return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative), entry.seed ? *entry.seed : RandomSeed(),
-                          QDir(folder).filePath(entry.fileName), QDir(absoluteFolder).filePath(entry.fileName)};
+        return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative),
+                          entry.seed ? *entry.seed : RandomSeed(), QDir(folder).filePath(entry.fileName),
+                          QDir(absoluteFolder).filePath(entry.fileName)};
     };
 }
 

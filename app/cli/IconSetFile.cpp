@@ -80,7 +80,8 @@ QString WithExtension(const EntryReader& entry, const QString& name, const QStri
     if (own.compare(extension, Qt::CaseInsensitive) == 0)
         return name;
     if (IsBitmapExtension(own))
-        entry.Fail(QStringLiteral("\"name\" \"%1\" ends in .%2, but the set's files are .%3").arg(name, own, extension));
+        entry.Fail(
+            QStringLiteral("\"name\" \"%1\" ends in .%2, but the set's files are .%3").arg(name, own, extension));
     return name + u'.' + extension;
 }
 

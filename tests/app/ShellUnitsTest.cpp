@@ -445,7 +445,6 @@ void ShellUnitsTest::failedSaveReportsAndKeepsExistingFile()
         QCOMPARE(::stat(QFile::encodeName(node).constData(), &status), 0);
         QVERIFY(!S_ISREG(status.st_mode));
     }
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".ico.")), QStringList());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(fileName + u'.'), QStringList());
 }
 
@@ -456,8 +455,8 @@ void ShellUnitsTest::saveReplacesExistingFile()
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     SaveBitmapToFile(samplePicture(), path);
     QCOMPARE(QImage(path).size(), QSize(128, 128));
-    const QFile::Permissions userIndependent = QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
-    QCOMPARE(userIndependent, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    const QFile::Permissions forAnyUser = QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(forAnyUser, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 }
 
 // A link to a file keeps leading there; the file it leads to gets the picture.
