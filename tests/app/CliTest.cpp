@@ -60,7 +60,7 @@ private slots:
 
 private:
     QString path(const QString& relative) const { return QDir(FRoot->path()).filePath(relative); }
-    Finished Run(QStringList arguments, const QString& script = QString());
+    Finished Run(QStringList arguments, const QString& script = QString(), const QString& program = "bin/vantorel-cli");
     QList<RecordedCall> CallsTo(const QString& function) const;
 
     std::unique_ptr<QTemporaryDir> FRoot;
@@ -81,7 +81,7 @@ void CliTest::cleanup() { FRoot.reset(); }
 
 // Runs it from project/; "OUT/" and "SET" in the arguments stand for the
 // output folder and the set file of the tree.
-Finished CliTest::Run(QStringList arguments, const QString& script)
+Finished CliTest::Run(QStringList arguments, const QString& script, const QString& program)
 {
     arguments.replaceInStrings(QStringLiteral("OUT/"), path("out/"));
     arguments.replaceInStrings(QRegularExpression("^SET$"), path("set.json"));
@@ -91,7 +91,7 @@ Finished CliTest::Run(QStringList arguments, const QString& script)
     environment.insert("ENGINE_DOUBLE_SCRIPT", script);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(path("project"));
-    process.start(path("bin/vantorel-cli"), arguments);
+    process.start(path(program), arguments);
     Finished finished;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return finished;
@@ -212,11 +212,13 @@ void CliTest::setMakesEveryIconIntoTheFolder()
     QVERIFY(run.out.contains(QStringLiteral("wrote %1 (seed %2)\n").arg(path("out/set/icons/mail.gif")).arg(randomSeed)));
 }
 
+// Also when started through a link, as from a folder on PATH.
 void CliTest::relativePathsAreTakenFromTheStartFolder()
 {
     writeFile(path("project/icons.json"), R"([{"name": "mail", "prompt": "mail"}])");
     QCOMPARE(Run({"--set", "icons.json", "-o", "set"}).exitCode, 0);
-    const Finished single = Run({"--prompt", "x", "-o", "x.ico"});
+    QVERIFY(QDir(FRoot->path()).mkdir("path") && QFile::link(path("bin/vantorel-cli"), path("path/vantorel-cli")));
+    const Finished single = Run({"--prompt", "x", "-o", "x.ico"}, QString(), "path/vantorel-cli");
     QCOMPARE(single.exitCode, 0);
     QCOMPARE(single.out, "wrote x.ico (seed " + CallsTo("txt2img").last().args[ArgSeed] + ")\n");
     QVERIFY(QFileInfo(path("project/set/mail.png")).isFile());
