@@ -1,7 +1,7 @@
 #include "IconBundle.h"
 
 #include "BackgroundTransparency.h"
-#include "BitmapWriter.h"
+#include "FileReplacement.h"
 #include "IcnsEncoder.h"
 #include "IcoEncoder.h"
 #include "PngStream.h"
@@ -286,6 +286,6 @@ void WriteIconBundle(const QString& folder, const TIconBundle& bundle)
         if (bytes.isEmpty())
             throw SDError(QStringLiteral("Saving bitmap failed (%1).").arg(path));
         makeFolder(QFileInfo(path).path());
-        SaveBytesToFile(bytes, path);
+        ReplaceFileContents(path, bytes);
     }
 }

@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 
 #include "BitmapWriter.h"
+#include "IconProvenance.h"
 #include "IconSetFile.h"
 #include "RandomSeed.h"
 #include "SDError.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -26,6 +28,9 @@ struct Options {
     QCommandLineOption output{QStringList{u"o"_qs, u"output"_qs}, QString(), u"PATH"_qs};
     QCommandLineOption transparent{u"transparent"_qs};
     QCommandLineOption verbose{u"verbose"_qs};
+    QCommandLineOption quiet{QStringList{u"q"_qs, u"quiet"_qs}};
+    QCommandLineOption strict{u"strict"_qs};
+    QCommandLineOption version{u"version"_qs};
     QCommandLineOption help{QStringList{u"h"_qs, u"help"_qs}};
     QCommandLineOption size{u"size"_qs, QString(), u"N"_qs};
     QCommandLineOption bundle{u"bundle"_qs, QString(), u"DIR"_qs};
@@ -35,8 +40,8 @@ struct Options {
 
     QList<QCommandLineOption> All() const
     {
-        return {prompt,  negative, seed, count,  set,    format,  output, transparent,
-                verbose, help,     size, bundle, opaque, upscale, input};
+        return {prompt, negative, seed,    count, set,  format, output, transparent, verbose, quiet,
+                strict, version,  help,    size,  bundle, opaque, upscale, input};
     }
 };
 
@@ -60,71 +65,118 @@ void RejectWith(const QCommandLineParser& parser, const QList<QCommandLineOption
             Fail(QStringLiteral("%1 cannot be used with %2").arg(OptionName(option), mode));
 }
 
+QString AbsolutePath(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
 // SVG is the engine's own document, which only a drawing job gives.
 void RequireWritableExtension(const QString& fileName, bool svgAllowed = true)
 {
-    if (HasBitmapEncoder(fileName) || (svgAllowed && IsSvgFileName(fileName)))
-        return;
-    const QString types = svgAllowed ? u".ico, .png, .jpg, .bmp, .tif, .gif or .svg"_qs : u".ico, .png, .jpg, .bmp, .tif or .gif"_qs;
-    Fail(QStringLiteral("cannot tell the file type of \"%1\": end it in %2").arg(fileName, types));
+    const bool known = HasBitmapEncoder(fileName) || (svgAllowed && IsSvgFileName(fileName));
+    if (!known || QFileInfo(fileName).fileName().lastIndexOf(u'.') == 0)
+        Fail(QStringLiteral("cannot tell the file type of \"%1\": name it and end it in .ico, .png, .jpg, .bmp, "
+                            ".tif%2")
+                 .arg(fileName, svgAllowed ? u", .gif or .svg"_qs : u" or .gif"_qs));
 }
 
-QList<TIconOrder> SingleIconOrders(const QCommandLineParser& parser, const Options& options, const QString& output)
+// A folder the files can go into, checked before any picture is made.
+void RequireWritableFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        Fail(QStringLiteral("the folder \"%1\" does not exist").arg(folder));
+    if (!info.isDir())
+        Fail(QStringLiteral("\"%1\" is not a folder").arg(folder));
+    if (!info.isWritable())
+        Fail(QStringLiteral("cannot write into the folder \"%1\"").arg(folder));
+}
+
+// Saving refuses to replace anything but a regular file; say so before any picture is made.
+void RequireReplaceableFile(const QString& path, const QString& shown)
+{
+    const QFileInfo file(path);
+    if (file.isDir())
+        Fail(QStringLiteral("\"%1\" is a folder; name the file to write").arg(shown));
+    if (file.exists() && !file.isFile())
+        Fail(QStringLiteral("\"%1\" is not a regular file").arg(shown));
+}
+
+int PictureCount(const QCommandLineParser& parser, const Options& options)
+{
+    if (!parser.isSet(options.count))
+        return 1;
+    bool ok = false;
+    const QString text = SingleValue(parser, options.count);
+    const qlonglong count = text.toLongLong(&ok);
+    if (!ok || count < 1)
+        Fail(QStringLiteral("--count must be a whole number from 1 to %1, not \"%2\"").arg(MaxPictureCount).arg(text));
+    if (count > MaxPictureCount)
+        Fail(QStringLiteral("--count %1 is more than the %2 pictures one run makes; make them in several runs, each "
+                            "with its own --seed")
+                 .arg(count)
+                 .arg(MaxPictureCount));
+    return int(count);
+}
+
+void ReadSingleIcon(const QCommandLineParser& parser, const Options& options, const QString& output,
+                    TCliCommand& command)
 {
     const QString prompt = TrimControl(SingleValue(parser, options.prompt));
     if (prompt.isEmpty())
         Fail(QStringLiteral("--prompt is empty"));
     RequireWritableExtension(output);
-    const QFileInfo outputInfo(output);
-    if (outputInfo.isDir())
-        Fail(QStringLiteral("\"%1\" is a folder; -o names the file to write").arg(output));
-    if (!outputInfo.absoluteDir().exists())
-        Fail(QStringLiteral("the folder of \"%1\" does not exist").arg(output));
-
-    int count = 1;
-    if (parser.isSet(options.count)) {
-        bool ok = false;
-        count = SingleValue(parser, options.count).toInt(&ok);
-        if (!ok || count < 1)
-            Fail(QStringLiteral("--count must be a whole number from 1 up"));
-    }
-    std::optional<qint64> firstSeed;
-    if (parser.isSet(options.seed)) {
-        firstSeed = ParseSeed(SingleValue(parser, options.seed), u"--seed"_qs);
-        if (*firstSeed > std::numeric_limits<qint64>::max() - (count - 1))
-            Fail(QStringLiteral("--seed is too large for %1 pictures").arg(count));
-    }
-
-    const QString negative = TrimControl(SingleValue(parser, options.negative));
-    QList<TIconOrder> orders;
+    const QString path = AbsolutePath(output);
+    RequireWritableFolder(QFileInfo(path).absolutePath());
+    const int count = PictureCount(parser, options);
     for (int i = 0; i < count; ++i)
-        orders.append(
-            {prompt, negative, firstSeed ? *firstSeed + i : RandomSeed(), NumberedFileName(output, i, count)});
-    return orders;
+        RequireReplaceableFile(NumberedFileName(path, i, count), NumberedFileName(output, i, count));
+
+    std::optional<qint64> firstSeed;
+    if (parser.isSet(options.seed))
+        firstSeed = ParseSeed(SingleValue(parser, options.seed), u"--seed"_qs);
+    const QString negative = TrimControl(SingleValue(parser, options.negative));
+    command.iconCount = count;
+    command.iconAt = [=](qsizetype index) {
+        return TIconOrder{prompt, negative, firstSeed ? SeedAfter(*firstSeed, index) : RandomSeed(),
+                          NumberedFileName(output, int(index), count), NumberedFileName(path, int(index), count)};
+    };
 }
 
-// The set's icons, each written to the folder under its name followed by `suffix`.
-QList<TIconOrder> SetOrders(const QCommandLineParser& parser, const Options& options, const QString& folder,
-                            const QString& suffix)
+// The set's extension: --format with or without its dot.
+QString SetExtension(const QCommandLineParser& parser, const Options& options)
 {
-    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
-        Fail(QStringLiteral("\"%1\" is not a folder").arg(folder));
-
-    QList<TIconOrder> orders;
-    for (const TIconSetEntry& entry : ReadIconSetFile(SingleValue(parser, options.set)))
-        orders.append({entry.prompt, entry.negative, entry.seed ? *entry.seed : RandomSeed(),
-                       QDir(folder).filePath(entry.name + suffix)});
-    return orders;
+    if (!parser.isSet(options.format))
+        return DefaultSetFormat;
+    const QString format = SingleValue(parser, options.format);
+    const QString extension = format.startsWith(u'.') ? format.mid(1) : format;
+    if (!IsBitmapExtension(extension))
+        Fail(QStringLiteral("--format must be one of ico, png, jpg, bmp, tif or gif (with or without a dot), not "
+                            "\"%1\"")
+                 .arg(format));
+    return extension;
 }
 
-QString SetSuffix(const QCommandLineParser& parser, const Options& options)
+void ReadSet(const QCommandLineParser& parser, const Options& options, const QString& folder, TCliCommand& command)
 {
-    const QString format = parser.isSet(options.format) ? SingleValue(parser, options.format) : DefaultSetFormat;
-    RequireWritableExtension(u"icon."_qs + format);
-    return u'.' + format;
+    const QString extension = SetExtension(parser, options);
+    command.outputFolder = AbsolutePath(folder);
+    if (QFileInfo::exists(command.outputFolder))
+        RequireWritableFolder(folder);
+
+    const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), extension);
+    for (const TIconSetEntry& entry : entries)
+        RequireReplaceableFile(QDir(command.outputFolder).filePath(entry.fileName),
+                               QDir(folder).filePath(entry.fileName));
+
+    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
+    command.iconCount = entries.size();
+    command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
+        const TIconSetEntry& entry = entries[index];
+        return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative),
+                          entry.seed ? *entry.seed : RandomSeed(), QDir(folder).filePath(entry.fileName),
+                          QDir(absoluteFolder).filePath(entry.fileName)};
+    };
 }
 
-TUpscaleOrder UpscaleOrder(const QCommandLineParser& parser, const Options& options)
+TUpscaleOrder ReadUpscale(const QCommandLineParser& parser, const Options& options)
 {
     RejectWith(parser,
                {options.prompt, options.negative, options.seed, options.count, options.set, options.format,
@@ -132,30 +184,56 @@ TUpscaleOrder UpscaleOrder(const QCommandLineParser& parser, const Options& opti
                u"--upscale"_qs);
     TUpscaleOrder order;
     order.factor = ParseUpscaleFactor(SingleValue(parser, options.upscale));
-    order.input = SingleValue(parser, options.input);
-    order.output = SingleValue(parser, options.output);
-    if (order.input.isEmpty() || order.output.isEmpty())
+    const QString input = SingleValue(parser, options.input);
+    order.outputName = SingleValue(parser, options.output);
+    if (input.isEmpty() || order.outputName.isEmpty())
         Fail(QStringLiteral("--upscale needs -i FILE (the picture) and -o FILE (where to write it)"));
+    order.input = AbsolutePath(input);
     RequireReadablePicture(order.input);
-    RequireWritableExtension(order.output, false);
+    RequireWritableExtension(order.outputName, false);
+    order.output = AbsolutePath(order.outputName);
+    RequireWritableFolder(QFileInfo(order.output).absolutePath());
+    RequireReplaceableFile(order.output, order.outputName);
     return order;
 }
 
-// One bundle for --prompt into the folder, or one for each entry of --set into its own folder within it.
-QList<TIconOrder> BundleOrders(const QCommandLineParser& parser, const Options& options, const QString& folder)
+// One bundle for --prompt into the folder, or one for each entry of --set into
+// a folder of the entry's name within it.
+void ReadBundles(const QCommandLineParser& parser, const Options& options, const QString& folder,
+                 TCliCommand& command)
 {
     RejectWith(parser, {options.output, options.count, options.format, options.transparent, options.size},
                u"--bundle (each size is drawn; the background is transparent unless --opaque)"_qs);
+    command.bundle = true;
+    command.outputFolder = AbsolutePath(folder);
+    if (QFileInfo::exists(command.outputFolder))
+        RequireWritableFolder(folder);
+    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
+
     if (parser.isSet(options.set)) {
-        RejectWith(parser, {options.prompt, options.negative, options.seed}, u"--set"_qs);
-        return SetOrders(parser, options, folder, QString());
+        RejectWith(parser, {options.prompt, options.seed}, u"--set"_qs);
+        const QString suffix = u".png"_qs;
+        const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), suffix.mid(1));
+        command.iconCount = entries.size();
+        command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
+            const TIconSetEntry& entry = entries[index];
+            const QString name = entry.fileName.chopped(suffix.size());
+            return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative),
+                              entry.seed ? *entry.seed : RandomSeed(), QDir(folder).filePath(name),
+                              QDir(absoluteFolder).filePath(name)};
+        };
+        return;
     }
     const QString prompt = TrimControl(SingleValue(parser, options.prompt));
     if (prompt.isEmpty())
         Fail(QStringLiteral("--prompt is empty"));
-    const qint64 seed = parser.isSet(options.seed) ? ParseSeed(SingleValue(parser, options.seed), u"--seed"_qs)
-                                                   : RandomSeed();
-    return {{prompt, TrimControl(SingleValue(parser, options.negative)), seed, folder}};
+    std::optional<qint64> seed;
+    if (parser.isSet(options.seed))
+        seed = ParseSeed(SingleValue(parser, options.seed), u"--seed"_qs);
+    command.iconCount = 1;
+    command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype) {
+        return TIconOrder{prompt, defaultNegative, seed ? *seed : RandomSeed(), folder, absoluteFolder};
+    };
 }
 
 } // namespace
@@ -173,12 +251,18 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
         command.help = true;
         return command;
     }
+    if (parser.isSet(options.version)) {
+        command.version = true;
+        return command;
+    }
     if (!parser.positionalArguments().isEmpty())
         Fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst()));
     command.transparent = parser.isSet(options.transparent);
     command.verbose = parser.isSet(options.verbose);
+    command.quiet = parser.isSet(options.quiet);
+    command.strict = parser.isSet(options.strict);
     if (parser.isSet(options.upscale)) {
-        command.upscale = UpscaleOrder(parser, options);
+        command.upscale = ReadUpscale(parser, options);
         return command;
     }
     RejectWith(parser, {options.input}, u"anything but --upscale"_qs);
@@ -188,11 +272,9 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
     const bool makesSet = parser.isSet(options.set);
     if (!makesSet && !parser.isSet(options.prompt))
         Fail(QStringLiteral("give --prompt TEXT, or --set FILE for a set of icons"));
-    command.bundle = parser.isSet(options.bundle);
     command.opaque = parser.isSet(options.opaque);
-    if (command.bundle) {
-        command.outputFolder = SingleValue(parser, options.bundle);
-        command.icons = BundleOrders(parser, options, command.outputFolder);
+    if (parser.isSet(options.bundle)) {
+        ReadBundles(parser, options, SingleValue(parser, options.bundle), command);
         return command;
     }
     RejectWith(parser, {options.opaque}, u"anything but --bundle"_qs);
@@ -201,14 +283,19 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
         Fail(QStringLiteral("-o is missing: name the file (or, with --set, the folder) to write"));
 
     if (makesSet) {
-        RejectWith(parser, {options.prompt, options.negative, options.seed, options.count}, u"--set"_qs);
-        command.outputFolder = output;
-        command.icons = SetOrders(parser, options, output, SetSuffix(parser, options));
+        RejectWith(parser, {options.prompt, options.seed, options.count}, u"--set"_qs);
+        ReadSet(parser, options, output, command);
     } else {
         RejectWith(parser, {options.format}, u"--prompt (the file's extension chooses the type)"_qs);
-        command.icons = SingleIconOrders(parser, options, output);
+        ReadSingleIcon(parser, options, output, command);
     }
     return command;
+}
+
+qint64 SeedAfter(qint64 first, qint64 offset)
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    return offset <= largest - first ? first + offset : offset - (largest - first) - 1;
 }
 
 QString NumberedFileName(const QString& fileName, int index, int count)
@@ -224,25 +311,30 @@ QString NumberedFileName(const QString& fileName, int index, int count)
 QString CliHelpText()
 {
     return QStringLiteral(R"(Usage: vantorel-cli --prompt TEXT [--negative TEXT] [--seed N] [--count N]
-                   [--size N] [--transparent] -o FILE
-       vantorel-cli --set FILE.json [--format EXT] [--size N] [--transparent] -o FOLDER
-       vantorel-cli --bundle DIR (--prompt TEXT [--negative TEXT] [--seed N] | --set FILE.json)
-                   [--opaque]
+                   [--size N] [--transparent] [--quiet] [--strict] -o FILE
+       vantorel-cli --set FILE.json [--negative TEXT] [--format EXT] [--size N]
+                   [--transparent] [--quiet] [--strict] -o FOLDER
+       vantorel-cli --bundle DIR (--prompt TEXT [--seed N] | --set FILE.json)
+                   [--negative TEXT] [--opaque] [--quiet] [--strict]
        vantorel-cli --upscale FACTOR -i FILE -o FILE
 
 Makes icons (128 x 128 unless --size says otherwise) from a text prompt with
-the same engine, model and settings as the Vantorel window. Run it from its own folder (bin/ of the
-install tree), as the window program is run: the engine library is looked for
-there and in ./cuda/, the model at ../Models/nano.ckpt.
+the same engine, model and settings as the Vantorel window. It can be run from any folder: the engine
+library and the model are found from the program's own folder (bin/ of the
+install tree: ./ and ./cuda/ there, and ../Models/nano.ckpt), and the paths
+given to -o and --set are taken from the folder it was started in.
 
 Options:
   --prompt TEXT      what the icon shows
-  --negative TEXT    what it should not show (default: nothing)
-  --seed N           seed of the picture, a whole number from 0 up; with
-                     --count, picture k gets N + k - 1 (default: a random seed
-                     for each picture)
-  --count N          how many pictures to make (default 1); the files are
-                     numbered: -o icon.png writes icon-1.png, icon-2.png, ...
+  --negative TEXT    what it should not show (default: nothing); with --set,
+                     for the icons whose entry has no "negative"
+  --seed N           seed of the picture, a whole number from 0 to
+                     9223372036854775807; with --count, picture k gets
+                     N + k - 1, going on from 0 after the largest (default: a
+                     random seed for each picture)
+  --count N          how many pictures to make, 1 to 1000 (default 1); the
+                     files are numbered: -o icon.png writes icon-1.png,
+                     icon-2.png, ...
   -o, --output PATH  the file to write; its extension chooses the type: .ico
                      (six sizes from 16 to 128), .png, .jpg, .bmp, .tif,
                      .gif, or .svg (the engine's own drawing, where the
@@ -252,39 +344,53 @@ Options:
                      128)
   --set FILE.json    make every icon listed in a set file (see below)
   --format EXT       file type of a set's icons: ico, png, jpg, bmp, tif or
-                     gif (default png)
+                     gif, with or without a dot (default png)
   --transparent      make the picture's flat background transparent (.jpg and
                      .bmp, which hold no transparency, show white there)
-  --bundle DIR       write every platform's icon files into DIR, each size
-                     drawn by the engine at that size: icon.ico (16 to 256),
-                     icon.icns (16 to 1024), hicolor/NxN/apps/NAME.png,
-                     favicon.ico, web and Android PNGs, store icons, icon.svg
-                     where the engine can draw SVG, manifest.webmanifest and a
-                     README.txt saying what each file is for. NAME is DIR's
-                     own name. With --set, one folder in DIR for each icon
+  --bundle DIR       write every platform's icon files into DIR (made when
+                     missing), each size drawn by the engine at that size:
+                     icon.ico (16 to 256), icon.icns (16 to 1024),
+                     hicolor/NxN/apps/NAME.png, favicon.ico, web and Android
+                     PNGs, store icons, icon.svg where the engine can draw SVG,
+                     manifest.webmanifest and a README.txt saying what each
+                     file is for. NAME is DIR's own name. With --set, one
+                     folder in DIR for each icon, named after it
   --opaque           keep the engine's background in a bundle's files (they
                      are transparent otherwise)
   --upscale FACTOR   enlarge the picture -i FILE FACTOR times (2 to 8) with
-                     the upscaler file ../Models/lanczos3.upscaler and write it
-                     to -o FILE
+                     the upscaler file ../Models/lanczos3.upscaler, keeping
+                     its transparency, and write it to -o FILE
   -i, --input FILE   the picture to enlarge
   --verbose          also write the engine's log lines to standard error
+  -q, --quiet        show no progress
+  --strict           end with exit status 1 when the engine did not understand
+                     a prompt (the files are still written)
+  --version          show the program's version and end
   -h, --help         show this help and end
 
 Set file: a JSON list with one object per icon; "name" is the file name
-without extension, "prompt" is required, "negative" and "seed" are optional
-(a random seed when absent):
+(without folders; the set's extension is added unless the name ends in it),
+"prompt" is required, "negative" and "seed" are optional (a random seed when
+absent):
   [
     {"name": "calculator", "prompt": "calculator", "negative": "", "seed": 42},
     {"name": "mail", "prompt": "envelope, mail", "negative": "text"}
   ]
 
-Progress goes to standard error: one line per step, or a bar when standard
-error is a terminal. Each written file is named on standard output with its
-seed, so that a picture can be made again.
+Progress goes to standard error: a bar when standard error is a terminal,
+otherwise one line per picture. Words of a prompt that the engine did not
+understand are named there too ("Not understood: ..."), also without
+--verbose. Each written file is named on standard output with its seed, so
+that a picture can be made again.
 
 Exit status: 0 when every file was written; 1 for bad options or a bad set
-file, a missing engine or model, an engine failure, or a file that cannot be
-written (files written before the failure stay).
+file, a missing engine or model, an engine failure, a file that cannot be
+written (files written before the failure stay), or, with --strict, a prompt
+that was not understood.
 )");
+}
+
+QString CliVersionText()
+{
+    return QStringLiteral("vantorel-cli (Vantorel) %1\n").arg(ProgramVersion());
 }

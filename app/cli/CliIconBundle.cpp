@@ -19,7 +19,7 @@ void MakeIconBundle(TBlockingGenerator& generator, TStepProgress& progress, cons
                     bool verbose, const QString& label)
 {
     TIconBundle bundle;
-    bundle.name = IconBundleNameForFolder(order.fileName);
+    bundle.name = IconBundleNameForFolder(order.path);
     bundle.provenance = ProvenanceOfRun(order.prompt, order.negative, order.seed);
     bundle.opaque = opaque;
     for (const int size : IconBundleSizes()) {
@@ -36,7 +36,7 @@ void MakeIconBundle(TBlockingGenerator& generator, TStepProgress& progress, cons
         bundle.svg = RunReportedJob(generator, progress, verbose, QStringLiteral("%1 SVG").arg(label),
                                     [&] { return generator.GenerateSvg(order.prompt, order.negative, order.seed); });
     }
-    WriteIconBundle(order.fileName, bundle);
+    WriteIconBundle(order.path, bundle);
     for (const QString& file : IconBundleFiles(bundle.name, withSvg))
         PrintWritten(QDir(order.fileName).filePath(file), order.seed);
 }

@@ -82,5 +82,6 @@ void UpscalePicture(TBlockingGenerator& generator, const TUpscaleOrder& order)
     for (const QString& key : input.textKeys())
         result.setText(key, input.text(key));
     SaveBitmapToFile(result, order.output);
-    PrintTo(stdout, QStringLiteral("wrote %1 (%2 x %3)\n").arg(order.output).arg(result.width()).arg(result.height()));
+    PrintTo(stdout,
+            QStringLiteral("wrote %1 (%2 x %3)\n").arg(order.outputName).arg(result.width()).arg(result.height()));
 }

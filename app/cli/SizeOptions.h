@@ -13,8 +13,9 @@ inline constexpr int MaxPictureSize = 1024;
 
 // What --upscale FACTOR -i FILE -o FILE asks for.
 struct TUpscaleOrder {
-    QString input;
-    QString output;
+    QString input;       // absolute
+    QString output;      // absolute
+    QString outputName;  // as the user named it, for messages
     uint32_t factor = 0;
 };
 
