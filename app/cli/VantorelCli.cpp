@@ -89,26 +89,7 @@ void MakeSvg(TBlockingGenerator& generator, TStepProgress& progress, const TIcon
     ReplaceFileContents(order.path, svg.toUtf8());
 }
 
-int Upscale(const TCliCommand& command)
-{
-    TStepProgress progress(stderr, ProgressStyle(command));
-    TPromptWarnings warnings;
-    std::unique_ptr<TBlockingGenerator> generator;
-    try {
-        generator = StartGenerator(progress, warnings, command.verbose);
-    } catch (...) {
-        ReportLocationError(CurrentErrorMessage());
-        return 1;
-    }
-    try {
-        UpscalePicture(*generator, *command.upscale);
-    } catch (...) {
-        ReportError(CurrentErrorMessage());
-        return 1;
-    }
-    return 0;
-}
-
+// Makes the pictures the command asks for, or enlarges its one picture.
 int MakeIcons(const TCliCommand& command)
 {
     TStepProgress progress(stderr, ProgressStyle(command));
@@ -116,7 +97,8 @@ int MakeIcons(const TCliCommand& command)
     std::unique_ptr<TBlockingGenerator> generator;
     try {
         generator = StartGenerator(progress, warnings, command.verbose);
-        RequireIconModel();
+        if (!command.upscale)
+            RequireIconModel();
     } catch (...) {
         ReportLocationError(CurrentErrorMessage());
         return 1;
@@ -124,6 +106,10 @@ int MakeIcons(const TCliCommand& command)
     generator->SetSize(command.size);
 
     try {
+        if (command.upscale) {
+            UpscalePicture(*generator, *command.upscale);
+            return 0;
+        }
         if (!command.outputFolder.isEmpty() && !QDir().mkpath(command.outputFolder))
             throw SDError(QStringLiteral("cannot make the folder \"%1\"").arg(command.outputFolder));
         for (qsizetype i = 0; i < command.iconCount; ++i) {
@@ -184,7 +170,5 @@ int main(int argc, char* argv[])
     }
     if (!MoveToProgramFolder())
         return 1;
-    if (command.upscale)
-        return Upscale(command);
     return MakeIcons(command);
 }
