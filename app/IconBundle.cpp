@@ -13,7 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
-#include <functional>
+#include <utility>
 
 namespace {
 
@@ -45,7 +45,7 @@ const QList<BundleFile>& bundleFiles()
     static const QList<BundleFile> files = [] {
         QList<BundleFile> list{
             {u"icon.ico"_qs, Container::Ico, {16, 20, 24, 32, 40, 48, 64, 96, 128, 256}, Background::Transparent,
-             "Windows: the program's icon (16 to 256 px)"},
+             "Windows: the program's icon"},
             {u"icon.icns"_qs, Container::Icns, {16, 32, 64, 128, 256, 512, 1024}, Background::Transparent,
              "macOS: the application bundle's icon (16 to 512 pt, at 1x and @2x)"},
         };
