@@ -20,6 +20,9 @@ constexpr int MaxNoiseLevels = 12;
 // as where a gradient inside the picture passes through the background
 // colour, belong to the picture.
 constexpr int OpeningRadius = 1;
+// How far a pixel of the background colour looks for a lighter and a darker
+// picture pixel, the sign of a gradient passing through that colour.
+constexpr int GradientReach = 2;
 // A shadow darkens the background evenly in every channel (within
 // NeutralLevels), by at most ShadowOpacity.
 constexpr float ShadowOpacity = 0.32f;
@@ -183,14 +186,34 @@ private:
         return taken;
     }
 
+    // A pixel of the background colour with lighter and darker ones close by
+    // is where a gradient of the picture passes through that colour.
+    bool OnGradientThrough(int x, int y) const
+    {
+        const int background = FBorder.colour[0] + FBorder.colour[1] + FBorder.colour[2];
+        bool lighter = false;
+        bool darker = false;
+        for (int ny = std::max(0, y - GradientReach); ny <= std::min(FHeight - 1, y + GradientReach); ++ny)
+            for (int nx = std::max(0, x - GradientReach); nx <= std::min(FWidth - 1, x + GradientReach); ++nx) {
+                const size_t n = index(nx, ny);
+                if (NearBackgroundColour(n))
+                    continue;
+                const int sum = FPixels[n][0] + FPixels[n][1] + FPixels[n][2];
+                lighter |= sum > background;
+                darker |= sum < background;
+            }
+        return lighter && darker;
+    }
+
     // The region of the background colour joined to the border, without the
     // bands narrower than the opening (a morphological opening, then joined
     // to the border again).
     void FindBackground()
     {
         std::vector<bool> near(FPixels.size());
-        for (size_t i = 0; i < near.size(); ++i)
-            near[i] = NearBackgroundColour(i);
+        for (int y = 0; y < FHeight; ++y)
+            for (int x = 0; x < FWidth; ++x)
+                near[index(x, y)] = NearBackgroundColour(index(x, y)) && !OnGradientThrough(x, y);
         // Outside the picture counts as background, so the border is not eroded.
         const auto nearAt = [&](int x, int y) { return !inside(x, y) || near[index(x, y)]; };
         std::vector<bool> core(FPixels.size(), false);
@@ -293,6 +316,7 @@ private:
             component[start] = id;
             int edges = 0;
             int runsOn = 0;
+            int lighterGround = 0; // a grey lighter than the background that the darkening lies on
             int enclosed = 0;
             std::vector<int> outerEdge; // how much each outer pixel darkens the background
             int darkest = 0;
@@ -314,8 +338,12 @@ private:
                     } else if (FParts[n] == Part::Background) {
                         besideBackground = true;
                     } else if (largestDifference(FPixels[i], FPixels[n]) >= CasterEdgeLevels) {
-                        ++edges;
-                        casterBesideBackground = casterBesideBackground || BesideBackground(nx, ny);
+                        if (Neutral(FPixels[n]) && Kept(FPixels[n]) > 1.0f) {
+                            ++lighterGround;
+                        } else {
+                            ++edges;
+                            casterBesideBackground = casterBesideBackground || BesideBackground(nx, ny);
+                        }
                     } else if (Neutral(FPixels[n])) {
                         ++runsOn;
                     }
@@ -331,9 +359,11 @@ private:
                 std::count_if(outerEdge.begin(), outerEdge.end(), [&](int d) { return d <= softLevels; });
             // A thin line of shadow-like pixels is a picture's anti-aliased rim.
             // A shadow fades out, or it falls from a caster that stands on the
-            // background itself; a pale grey tile does neither.
+            // background itself; a pale grey tile does neither. A darkening
+            // beside a lighter grey is a shadow on that grey, inside the picture.
             const bool fades = softOuterEdge * 10 >= std::ssize(outerEdge) * 9;
-            if (edges == 0 || runsOn * 2 > edges || enclosed < LeastShadowArea || !(fades || casterBesideBackground))
+            if (edges == 0 || runsOn * 2 > edges || lighterGround * 4 > edges || enclosed < LeastShadowArea ||
+                !(fades || casterBesideBackground))
                 for (size_t i : members)
                     FParts[i] = Part::Inside;
         }

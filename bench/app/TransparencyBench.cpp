@@ -263,8 +263,11 @@ void report(const char* title, const std::vector<Known>& pictures, const QString
         }
         if (!outputDir.isEmpty() && (m.insideCut > 0 || m.partialOff * 10 > m.partial))
             writeComparison(outputDir,
-                            QStringLiteral("%1-%2-%3").arg(QString::fromLatin1(title)).arg(i).arg(
-                                m.insideCut > 0 ? QStringLiteral("cut") : QStringLiteral("off")),
+                            QStringLiteral("%1-%2-cut%3-off%4")
+                                .arg(QString::fromLatin1(title))
+                                .arg(i)
+                                .arg(m.insideCut)
+                                .arg(m.partialOff),
                             pictures[i], result);
     }
     if (!outputDir.isEmpty() && !pictures.empty())
