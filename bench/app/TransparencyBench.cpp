@@ -9,7 +9,8 @@
 // levels in some channel (median, mean and worst over the pictures); the
 // pixels of the truth's opaque inside that lost alpha (below 250); and the
 // share of its partly covered pixels (rims, shadows) whose alpha is off by
-// more than 40 levels.
+// more than 40 levels, of all and of those outside the picture's holes
+// (enclosed areas, which the transparency keeps as they are).
 //
 // transparency_bench [MODEL [OUTPUT_DIR]]: MODEL defaults to the build's model;
 // OUTPUT_DIR, when given, receives the worst pictures over the dark background.
@@ -178,6 +179,8 @@ struct Measure {
     int insideCut = 0;
     int partial = 0;
     int partialOff = 0;
+    int partialOutsideHoles = 0;
+    int partialOffOutsideHoles = 0;
 };
 
 int worstChannelDifference(QRgb p, QRgb q)
@@ -185,8 +188,44 @@ int worstChannelDifference(QRgb p, QRgb q)
     return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
 }
 
+// The pixels joined to the border through pixels that the truth does not
+// cover wholly: the rest of the partly covered pixels lie in holes of the
+// picture, which the transparency keeps.
+std::vector<bool> outsideHoles(const QImage& truth)
+{
+    const int width = truth.width();
+    const int height = truth.height();
+    std::vector<bool> reached(size_t(width) * height, false);
+    std::vector<QPoint> pending;
+    const auto reach = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= width || y >= height || reached[size_t(y) * width + x] ||
+            qAlpha(truth.pixel(x, y)) == 255)
+            return;
+        reached[size_t(y) * width + x] = true;
+        pending.push_back({x, y});
+    };
+    for (int x = 0; x < width; ++x) {
+        reach(x, 0);
+        reach(x, height - 1);
+    }
+    for (int y = 0; y < height; ++y) {
+        reach(0, y);
+        reach(width - 1, y);
+    }
+    while (!pending.empty()) {
+        const QPoint at = pending.back();
+        pending.pop_back();
+        reach(at.x() - 1, at.y());
+        reach(at.x() + 1, at.y());
+        reach(at.x(), at.y() - 1);
+        reach(at.x(), at.y() + 1);
+    }
+    return reached;
+}
+
 Measure measure(const Known& known, const QImage& result)
 {
+    const std::vector<bool> outside = outsideHoles(known.truth);
     const QImage truthOverDark = DrawnOver(known.truth, DarkBackground);
     const QImage resultOverDark = DrawnOver(result, DarkBackground);
     Measure m;
@@ -200,9 +239,13 @@ Measure measure(const Known& known, const QImage& result)
             if (truthAlpha == 255 && alpha < OpaqueEnough)
                 ++m.insideCut;
             if (truthAlpha > 0 && truthAlpha < 255) {
+                const bool off = std::abs(alpha - truthAlpha) > ToleratedLevels;
                 ++m.partial;
-                if (std::abs(alpha - truthAlpha) > ToleratedLevels)
-                    ++m.partialOff;
+                m.partialOff += off;
+                if (outside[size_t(y) * result.width() + x]) {
+                    ++m.partialOutsideHoles;
+                    m.partialOffOutsideHoles += off;
+                }
             }
         }
     m.differingOverDark = double(differing) / double(result.width() * result.height());
@@ -256,6 +299,8 @@ void report(const char* title, const std::vector<Known>& pictures, const QString
         total.insideCut += m.insideCut;
         total.partial += m.partial;
         total.partialOff += m.partialOff;
+        total.partialOutsideHoles += m.partialOutsideHoles;
+        total.partialOffOutsideHoles += m.partialOffOutsideHoles;
         picturesCut += m.insideCut > 0;
         if (m.differingOverDark > worstShare) {
             worstShare = m.differingOverDark;
@@ -275,11 +320,14 @@ void report(const char* title, const std::vector<Known>& pictures, const QString
                         pictures[worst], WithTransparentBackground(pictures[worst].picture));
     std::sort(shares.begin(), shares.end());
     const double mean = std::accumulate(shares.begin(), shares.end(), 0.0) / double(shares.size());
-    std::printf("  %-28s %3zu pictures: median %.3f%%, mean %.3f%%, worst %.3f%% differ over #%06x;"
-                " %d inside pixels cut (in %d pictures); %.3f%% of %d partly covered pixels off\n",
+    const auto percent = [](int part, int whole) { return whole ? 100.0 * part / whole : 0.0; };
+    std::printf("  %-14s %3zu pictures: median %.3f%%, mean %.3f%%, worst %.3f%% differ over #%06x;"
+                " %d inside pixels cut (in %d pictures); partly covered pixels off: %.3f%% of %d,"
+                " %.3f%% of the %d outside holes\n",
                 title, pictures.size(), 100.0 * shares[shares.size() / 2], 100.0 * mean, 100.0 * shares.back(),
-                DarkBackground & RGB_MASK, total.insideCut, picturesCut,
-                total.partial ? 100.0 * total.partialOff / total.partial : 0.0, total.partial);
+                DarkBackground & RGB_MASK, total.insideCut, picturesCut, percent(total.partialOff, total.partial),
+                total.partial, percent(total.partialOffOutsideHoles, total.partialOutsideHoles),
+                total.partialOutsideHoles);
 }
 
 std::vector<Known> overFlat(const std::vector<QImage>& foregrounds, QRgb flat)

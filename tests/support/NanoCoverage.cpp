@@ -126,6 +126,17 @@ std::vector<nano::Composition> NanoCoverage::spread(int count) const
         c.symbol = symbols[std::size_t(i) % symbols.size()];
         if (i % 5 == 2)
             c.badge = symbols[std::size_t(i + 7) % symbols.size()];
+        if (c.shape == nano::TileShape::None) {
+            // As nano draws a symbol without a tile: a glyph, flat, in a clear
+            // colour, with its long shadow.
+            if (own_.symbol(c.symbol).kind == nano::SymbolKind::Colour && !filled.empty())
+                c.symbol = filled[std::size_t(i) % filled.size()];
+            c.fill = nano::TileFill::Flat;
+            c.tone = nano::Tone::Dark;
+            c.treatment = nano::Treatment::LongShadow;
+            while (!nano::kPalettes[c.palette].bareGlyph)
+                c.palette = static_cast<std::uint8_t>((c.palette + 1) % nano::kPalettes.size());
+        }
         compositions.push_back(c);
     }
     return compositions;

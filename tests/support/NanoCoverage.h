@@ -32,7 +32,7 @@ public:
 
     // `count` compositions that go through every tile shape, fill, tone,
     // treatment and palette, with emoji, filled and outline glyphs, letters
-    // and badges among their symbols.
+    // and badges among their symbols; without a tile only as nano draws one.
     std::vector<nano::Composition> spread(int count) const;
 
 private:
