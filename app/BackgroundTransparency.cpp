@@ -22,7 +22,7 @@ constexpr int MaxNoiseLevels = 12;
 constexpr int OpeningRadius = 1;
 // How far a pixel of the background colour looks for a lighter and a darker
 // picture pixel, the sign of a gradient passing through that colour.
-constexpr int GradientReach = 2;
+constexpr int GradientReach = 3;
 // A shadow darkens the background evenly in every channel (within
 // NeutralLevels), by at most ShadowOpacity.
 constexpr float ShadowOpacity = 0.32f;
@@ -36,11 +36,18 @@ constexpr int SoftEdgeLevels = 4;
 // A shadow has at least this many pixels with shadow all around.
 constexpr int LeastShadowArea = 4;
 // How far a rim pixel may lie from the blend of the background and the
-// picture pixel inside it and still count as that blend, in levels per channel.
-constexpr int BlendLevels = 12;
-// A rim pixel this close to the picture pixel inside it, or at least this
+// picture pixel inside it and still count as that blend, in levels per channel
+// on top of the border's noise.
+constexpr int BlendLevels = 6;
+// A rim pixel this close to the picture pixel inside it (in levels, or in
+// shares of that pixel's contrast with the background), or at least this
 // covered, is whole: a gradient varies a little from one pixel to the next.
-constexpr int SameLevels = 2;
+constexpr int SameLevels = 1;
+constexpr int ContrastShare = 12;
+// A rim pixel on a straight edge whose step to the pixel inside it is at most
+// this many times the next step further in lies on a gradient, not on an
+// anti-aliased edge.
+constexpr int RampSteps = 2;
 constexpr float OpaqueEnough = 0.98f;
 
 using Rgb = std::array<int, 3>;
@@ -394,33 +401,71 @@ private:
         const float own = Coverage(p);
         bool besidePicture = false;
         bool whole = false;
+        bool ramp = false;
         float picture = 0.0f;
         forNeighbours(x, y, false, [&](int nx, int ny) {
             const size_t n = index(nx, ny);
             if (IsOutside(FParts[n]))
                 return;
             besidePicture = true;
+            // Straight across lies the outside, or a rim pixel less covered.
             const int ox = 2 * x - nx;
             const int oy = 2 * y - ny;
-            if (!inside(ox, oy) || !IsOutside(FParts[index(ox, oy)]))
+            if (!inside(ox, oy))
+                return;
+            const size_t o = index(ox, oy);
+            if (!IsOutside(FParts[o]) && !(FParts[o] == Part::Rim && Coverage(FPixels[o]) < own))
                 return;
             const float candidate = Coverage(FPixels[n]);
-            if (largestDifference(p, FPixels[n]) <= SameLevels)
+            const int contrast = largestDifference(FPixels[n], FBorder.colour);
+            if (largestDifference(p, FPixels[n]) <= std::max(SameLevels, contrast / ContrastShare))
                 whole = true;
-            else if (candidate > picture && candidate >= own && IsBlendOf(p, FPixels[n], own / candidate))
+            else if (candidate > picture && candidate >= own && IsBlendOf(p, FPixels[n], own / candidate)) {
                 picture = candidate;
+                ramp = OnStraightEdge(x, y, nx - x, ny - y) && KeepsChanging(x, y, nx - x, ny - y);
+            }
         });
-        float alpha = whole ? 1.0f : picture > 0.0f ? own / picture : besidePicture ? 1.0f : own;
+        float alpha = whole || ramp ? 1.0f : picture > 0.0f ? own / picture : besidePicture ? 1.0f : own;
         if (alpha >= OpaqueEnough)
             alpha = 1.0f;
         return withAlpha(unblended(p, alpha), alpha, original);
+    }
+
+    // The picture runs straight along the outside beside the rim pixel at x, y
+    // (inward by dx, dy): its neighbours along the edge are picture, theirs
+    // outward are outside.
+    bool OnStraightEdge(int x, int y, int dx, int dy) const
+    {
+        for (const int side : {-1, 1}) {
+            const int ax = x + side * dy;
+            const int ay = y + side * dx;
+            if (!inside(ax, ay) || !inside(ax - dx, ay - dy) || IsOutside(FParts[index(ax, ay)]) ||
+                !IsOutside(FParts[index(ax - dx, ay - dy)]))
+                return false;
+        }
+        return true;
+    }
+
+    // Coverage rises in one step at an anti-aliased edge; a picture that keeps
+    // changing as much further in (from x, y by dx, dy) is a gradient at a hard edge.
+    bool KeepsChanging(int x, int y, int dx, int dy) const
+    {
+        const int fx = x + 2 * dx;
+        const int fy = y + 2 * dy;
+        if (!inside(fx, fy) || IsOutside(FParts[index(fx, fy)]))
+            return false;
+        const Rgb& next = FPixels[index(x + dx, y + dy)];
+        const Rgb& further = FPixels[index(fx, fy)];
+        return Coverage(further) > Coverage(next) &&
+               largestDifference(FPixels[index(x, y)], next) <= RampSteps * largestDifference(next, further);
     }
 
     bool IsBlendOf(const Rgb& mixed, const Rgb& picture, float alpha) const
     {
         const Rgb& b = FBorder.colour;
         for (size_t c = 0; c < 3; ++c)
-            if (std::abs(float(mixed[c]) - (float(b[c]) + alpha * float(picture[c] - b[c]))) > float(BlendLevels))
+            if (std::abs(float(mixed[c]) - (float(b[c]) + alpha * float(picture[c] - b[c]))) >
+                float(BlendLevels + FBorder.noiseLevels))
                 return false;
         return true;
     }

@@ -188,44 +188,9 @@ int worstChannelDifference(QRgb p, QRgb q)
     return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
 }
 
-// The pixels joined to the border through pixels that the truth does not
-// cover wholly: the rest of the partly covered pixels lie in holes of the
-// picture, which the transparency keeps.
-std::vector<bool> outsideHoles(const QImage& truth)
-{
-    const int width = truth.width();
-    const int height = truth.height();
-    std::vector<bool> reached(size_t(width) * height, false);
-    std::vector<QPoint> pending;
-    const auto reach = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= width || y >= height || reached[size_t(y) * width + x] ||
-            qAlpha(truth.pixel(x, y)) == 255)
-            return;
-        reached[size_t(y) * width + x] = true;
-        pending.push_back({x, y});
-    };
-    for (int x = 0; x < width; ++x) {
-        reach(x, 0);
-        reach(x, height - 1);
-    }
-    for (int y = 0; y < height; ++y) {
-        reach(0, y);
-        reach(width - 1, y);
-    }
-    while (!pending.empty()) {
-        const QPoint at = pending.back();
-        pending.pop_back();
-        reach(at.x() - 1, at.y());
-        reach(at.x() + 1, at.y());
-        reach(at.x(), at.y() - 1);
-        reach(at.x(), at.y() + 1);
-    }
-    return reached;
-}
-
 Measure measure(const Known& known, const QImage& result)
 {
-    const std::vector<bool> outside = outsideHoles(known.truth);
+    const std::vector<bool> outside = NanoCoverage::outsideHoles(known.truth);
     const QImage truthOverDark = DrawnOver(known.truth, DarkBackground);
     const QImage resultOverDark = DrawnOver(result, DarkBackground);
     Measure m;

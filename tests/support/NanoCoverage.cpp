@@ -1,5 +1,7 @@
 #include "NanoCoverage.h"
 
+#include <QPoint>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -140,4 +142,44 @@ std::vector<nano::Composition> NanoCoverage::spread(int count) const
         compositions.push_back(c);
     }
     return compositions;
+}
+
+std::uint32_t NanoCoverage::firstSymbol(nano::SymbolKind kind) const
+{
+    for (std::uint32_t i = 0; i < own_.symbolCount(); ++i)
+        if (own_.symbol(i).kind == kind)
+            return i;
+    throw std::runtime_error("the model has no symbol of the kind asked for");
+}
+
+std::vector<bool> NanoCoverage::outsideHoles(const QImage& truth)
+{
+    const int width = truth.width();
+    const int height = truth.height();
+    std::vector<bool> reached(size_t(width) * height, false);
+    std::vector<QPoint> pending;
+    const auto reach = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= width || y >= height || reached[size_t(y) * width + x] ||
+            qAlpha(truth.pixel(x, y)) == 255)
+            return;
+        reached[size_t(y) * width + x] = true;
+        pending.push_back({x, y});
+    };
+    for (int x = 0; x < width; ++x) {
+        reach(x, 0);
+        reach(x, height - 1);
+    }
+    for (int y = 0; y < height; ++y) {
+        reach(0, y);
+        reach(width - 1, y);
+    }
+    while (!pending.empty()) {
+        const QPoint at = pending.back();
+        pending.pop_back();
+        reach(at.x() - 1, at.y());
+        reach(at.x() + 1, at.y());
+        reach(at.x(), at.y() - 1);
+        reach(at.x(), at.y() + 1);
+    }
+    return reached;
 }

@@ -35,6 +35,14 @@ public:
     // and badges among their symbols; without a tile only as nano draws one.
     std::vector<nano::Composition> spread(int count) const;
 
+    // Per pixel of a picture's true alpha: joined to the border through
+    // pixels not wholly covered. Partly covered pixels elsewhere lie in the
+    // picture's holes, which the transparency keeps as they are.
+    static std::vector<bool> outsideHoles(const QImage& truth);
+
+    // The model's first symbol of a kind (throws std::runtime_error when it has none).
+    std::uint32_t firstSymbol(nano::SymbolKind kind) const;
+
 private:
     struct Mapping;
     std::unique_ptr<Mapping> mapping_;
