@@ -12,9 +12,8 @@
 namespace {
 
 // Pixels this close to the background in every channel are the background
-// itself: at least MinNoiseLevels (rounding), more when the border is noisy,
-// as a generated picture's is, but never above MaxNoiseLevels.
-constexpr int MinNoiseLevels = 0;
+// itself: exactly its colour when the border is flat, more when the border is
+// noisy, as a generated picture's is, but never above MaxNoiseLevels.
 constexpr int MaxNoiseLevels = 12;
 // Background-coloured bands narrower than 2 x OpeningRadius + 1 pixels, such
 // as where a gradient inside the picture passes through the background
@@ -44,11 +43,11 @@ constexpr int BlendLevels = 6;
 // covered, is whole: a gradient varies a little from one pixel to the next.
 constexpr int SameLevels = 1;
 constexpr int ContrastShare = 12;
+constexpr float OpaqueEnough = 0.98f;
 // A rim pixel on a straight edge whose step to the pixel inside it is at most
 // this many times the next step further in lies on a gradient, not on an
 // anti-aliased edge.
 constexpr int RampSteps = 2;
-constexpr float OpaqueEnough = 0.98f;
 
 using Rgb = std::array<int, 3>;
 
@@ -72,7 +71,7 @@ int medianOf(std::vector<int>& values)
 }
 
 // The per-channel median of the border pixels, and twice their median distance
-// from it on top of the least noise allowance.
+// from it as the noise allowance.
 BorderBackground borderBackground(const QImage& image)
 {
     const int width = image.width();
@@ -96,9 +95,34 @@ BorderBackground borderBackground(const QImage& image)
     }
     std::transform(border.begin(), border.end(), values.begin(),
                    [&](const Rgb& pixel) { return largestDifference(pixel, median); });
-    const int noise = std::clamp(MinNoiseLevels + 2 * medianOf(values), MinNoiseLevels, MaxNoiseLevels);
-    return {median, noise};
+    return {median, std::min(2 * medianOf(values), MaxNoiseLevels)};
 }
+
+// What the surroundings of an area that darkens the background evenly say
+// about it.
+struct ShadowEvidence {
+    int casterEdges = 0;   // clear steps to a part of the picture
+    int runsOn = 0;        // small steps into a grey of the picture
+    int lighterGround = 0; // clear steps to a grey lighter than the background
+    int enclosed = 0;      // pixels with the area all around them
+    int darkest = 0;       // in levels
+    std::vector<int> outerEdge; // how much each pixel beside the background darkens it
+    bool casterBesideBackground = false;
+
+    // A thin line of such pixels is a picture's anti-aliased rim; a grey that
+    // mostly runs on smoothly into the picture is part of it (a gradient, a
+    // grey shape); a darkening beside a lighter grey is a shadow on that grey,
+    // inside the picture. A shadow fades out, or it falls from a caster that
+    // stands on the background itself; a pale grey tile does neither.
+    bool IsShadow() const
+    {
+        const int softLevels = std::max(SoftEdgeLevels, darkest / 4);
+        const auto soft = std::count_if(outerEdge.begin(), outerEdge.end(), [&](int d) { return d <= softLevels; });
+        const bool fades = soft * 10 >= std::ssize(outerEdge) * 9;
+        return casterEdges > 0 && runsOn * 2 <= casterEdges && lighterGround * 4 <= casterEdges &&
+               enclosed >= LeastShadowArea && (fades || casterBesideBackground);
+    }
+};
 
 // What each pixel is, from the outside in.
 enum class Part : std::uint8_t {
@@ -309,25 +333,18 @@ private:
     }
 
     // Shadows join the background and end at a caster, a part of the picture
-    // that differs clearly from them. A shadow-like area that mostly runs on
-    // smoothly into the picture is part of the picture (a gradient, a grey shape).
+    // that differs clearly from them.
     void FindShadows()
     {
-        std::vector<size_t> candidates = Grow(FBackground, Part::Shadow, [&](size_t n) { return ShadowLike(n); });
-        std::vector<int> component(FPixels.size(), -1);
+        const std::vector<size_t> candidates =
+            Grow(FBackground, Part::Shadow, [&](size_t n) { return ShadowLike(n); });
+        std::vector<bool> visited(FPixels.size(), false);
         for (size_t start : candidates) {
-            if (component[start] >= 0)
+            if (visited[start])
                 continue;
-            const int id = int(start);
             std::vector<size_t> members{start};
-            component[start] = id;
-            int edges = 0;
-            int runsOn = 0;
-            int lighterGround = 0; // a grey lighter than the background that the darkening lies on
-            int enclosed = 0;
-            std::vector<int> outerEdge; // how much each outer pixel darkens the background
-            int darkest = 0;
-            bool casterBesideBackground = false;
+            visited[start] = true;
+            ShadowEvidence evidence;
             for (size_t k = 0; k < members.size(); ++k) {
                 const size_t i = members[k];
                 int shadowNeighbours = 0;
@@ -338,39 +355,30 @@ private:
                     ++neighbours;
                     if (FParts[n] == Part::Shadow) {
                         ++shadowNeighbours;
-                        if (component[n] < 0) {
-                            component[n] = id;
+                        if (!visited[n]) {
+                            visited[n] = true;
                             members.push_back(n);
                         }
                     } else if (FParts[n] == Part::Background) {
                         besideBackground = true;
                     } else if (largestDifference(FPixels[i], FPixels[n]) >= CasterEdgeLevels) {
                         if (Neutral(FPixels[n]) && Kept(FPixels[n]) > 1.0f) {
-                            ++lighterGround;
+                            ++evidence.lighterGround;
                         } else {
-                            ++edges;
-                            casterBesideBackground = casterBesideBackground || BesideBackground(nx, ny);
+                            ++evidence.casterEdges;
+                            evidence.casterBesideBackground |= BesideBackground(nx, ny);
                         }
                     } else if (Neutral(FPixels[n])) {
-                        ++runsOn;
+                        ++evidence.runsOn;
                     }
                 });
-                enclosed += shadowNeighbours == neighbours;
+                evidence.enclosed += shadowNeighbours == neighbours;
                 const int darkening = largestDifference(FPixels[i], FBorder.colour);
-                darkest = std::max(darkest, darkening);
+                evidence.darkest = std::max(evidence.darkest, darkening);
                 if (besideBackground)
-                    outerEdge.push_back(darkening);
+                    evidence.outerEdge.push_back(darkening);
             }
-            const int softLevels = std::max(SoftEdgeLevels, darkest / 4);
-            const auto softOuterEdge =
-                std::count_if(outerEdge.begin(), outerEdge.end(), [&](int d) { return d <= softLevels; });
-            // A thin line of shadow-like pixels is a picture's anti-aliased rim.
-            // A shadow fades out, or it falls from a caster that stands on the
-            // background itself; a pale grey tile does neither. A darkening
-            // beside a lighter grey is a shadow on that grey, inside the picture.
-            const bool fades = softOuterEdge * 10 >= std::ssize(outerEdge) * 9;
-            if (edges == 0 || runsOn * 2 > edges || lighterGround * 4 > edges || enclosed < LeastShadowArea ||
-                !(fades || casterBesideBackground))
+            if (!evidence.IsShadow())
                 for (size_t i : members)
                     FParts[i] = Part::Inside;
         }
