@@ -119,7 +119,8 @@ TFormMain::TFormMain(QWidget* parent)
     dlgSave->setOption(QFileDialog::DontConfirmOverwrite);
     dlgSave->setOption(QFileDialog::HideNameFilterDetails);
 
-    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    // The status bar is part of the client area, at its bottom.
+    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* where = screen())
         move(where->availableGeometry().center() - rect().center());
 

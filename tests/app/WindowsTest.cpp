@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -465,6 +466,13 @@ void WindowsTest::saveDialogStartsInPicturesOrHome()
     QVERIFY(!picturesExists || QDir(home.path()).mkpath("Pictures"));
     const QByteArray previousHome = qgetenv("HOME");
     const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", previousHome);
+        if (previousConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", previousConfig);
+    });
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
     create("calculator");
@@ -484,8 +492,6 @@ void WindowsTest::saveDialogStartsInPicturesOrHome()
     answer("");
     answer(chosen.filePath("first.ico"));
     answer("");
-    qputenv("HOME", previousHome);
-    qputenv("XDG_CONFIG_HOME", previousConfig);
 
     const QString start = picturesExists ? home.filePath("Pictures") : home.path();
     QCOMPARE(opened, (QStringList{start, start, chosen.path()}));
