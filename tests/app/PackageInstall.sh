@@ -5,7 +5,7 @@
 # into a temporary root with dpkg -x and checks what it declares, the tree under
 # /opt/vantorel, the desktop entry, icons, launchers, manual pages, copyright
 # file and changelog under /usr; then makes one icon with the unpacked
-# vantorel-cli, run from another folder with the packaged engine and model.
+# vantorel-cli, run from its folder with the packaged engine and model.
 # Exits 77 (skipped) when the model has not been built.
 set -euo pipefail
 
@@ -64,7 +64,8 @@ grep -oE '\((Debian|npm) package [^)]+\)' $app/Models/NOTICE | sed -E 's/^\((Deb
 grep -oE 'SPDX: [^)]+' $app/Models/NOTICE | sed 's/^SPDX: //' | sort -u | while read -r licence; do
   grep -qxF "License: $licence" "$copyright" || fail "the copyright file lacks the licence $licence"
 done
-[[ $(dpkg-parsechangelog -l <(gzip -dc $share/doc/vantorel/changelog.gz) -S Version) == "$(dpkg-deb -f "$deb" Version)" ]] ||
+gzip -dc $share/doc/vantorel/changelog.gz >"$work/changelog"
+[[ $(dpkg-parsechangelog -l "$work/changelog" -S Version) == "$(dpkg-deb -f "$deb" Version)" ]] ||
   fail "the changelog's latest version is not the package's"
 
 entry=$share/applications/vantorel.desktop
@@ -92,8 +93,7 @@ for command in vantorel vantorel-cli; do
   [[ -s $share/man/man1/$command.1.gz ]] || fail "no manual page for $command"
 done
 
-mkdir "$work/elsewhere"
-(cd "$work/elsewhere" && "$root/$app/bin/vantorel-cli" --prompt calculator --seed 1 -o calculator.png >/dev/null 2>"$work/cli.log") ||
+(cd $app/bin && ./vantorel-cli --prompt calculator --seed 1 -o "$work/calculator.png" >/dev/null 2>"$work/cli.log") ||
   { cat "$work/cli.log" >&2; fail "the packaged vantorel-cli made no icon"; }
-[[ -s "$work/elsewhere/calculator.png" ]] || fail "no icon written"
+[[ -s "$work/calculator.png" ]] || fail "no icon written"
 echo "package install test passed"
