@@ -5,7 +5,7 @@
 # into a temporary root with dpkg -x and checks what it declares, the tree under
 # /opt/vantorel, the desktop entry, icons, launchers, manual pages, copyright
 # file and changelog under /usr; then makes one icon with the unpacked
-# vantorel-cli, run from its folder with the packaged engine and model.
+# vantorel-cli, run from another folder with the packaged engine and model.
 # Exits 77 (skipped) when the model has not been built.
 set -euo pipefail
 
@@ -93,7 +93,8 @@ for command in vantorel vantorel-cli; do
   [[ -s $share/man/man1/$command.1.gz ]] || fail "no manual page for $command"
 done
 
-(cd $app/bin && ./vantorel-cli --prompt calculator --seed 1 -o "$work/calculator.png" >/dev/null 2>"$work/cli.log") ||
+mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && "$root/$app/bin/vantorel-cli" --prompt calculator --seed 1 -o calculator.png >/dev/null 2>"$work/cli.log") ||
   { cat "$work/cli.log" >&2; fail "the packaged vantorel-cli made no icon"; }
-[[ -s "$work/calculator.png" ]] || fail "no icon written"
+[[ -s "$work/elsewhere/calculator.png" ]] || fail "no icon written"
 echo "package install test passed"
