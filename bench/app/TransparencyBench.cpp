@@ -116,8 +116,8 @@ QImage gradientSquare(QColor from, QColor to, QPointF direction)
     return icon.convertToFormat(QImage::Format_ARGB32);
 }
 
-// Flat shapes without anti-aliasing: a pale square, a disc of a colour close
-// to the background, a dark bar and a white triangle.
+// Flat shapes without anti-aliasing, a square, a disc, a bar and a triangle,
+// in near-white, blue, light grey and near-black by turns.
 QImage hardEdgedShapes(int variant)
 {
     QImage icon = transparentIcon();
@@ -136,7 +136,7 @@ QImage hardEdgedShapes(int variant)
     return icon.convertToFormat(QImage::Format_ARGB32);
 }
 
-// An anti-aliased disc with a soft shadow below it.
+// An anti-aliased disc with a soft shadow around it, darkest at 43%.
 QImage shadowedDisc(QColor colour)
 {
     QImage icon = transparentIcon();
