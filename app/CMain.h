@@ -44,6 +44,7 @@ public:
     TImageViewer* imgView;
     QFileDialog* dlgSave;
     QFileDialog* dlgExport;
+    QLabel* lblPromptWarning;
     QAction* actCreate;
     QAction* actSaveIcon;
     QAction* actExit;
@@ -61,6 +62,7 @@ private:
     QWidget* BuildTopPanel();
     QWidget* BuildToolBar();
     QWidget* BuildImagePanel();
+    void BuildStatusBar();
     void ConnectHandlers();
     // A slot that runs the handler inside the shared error guard.
     template <typename... Args>
@@ -77,6 +79,7 @@ private:
     void cbbTemplateChange(int index);
     void lstIconClick(QListWidgetItem* item);
     void chkTransparentChange(bool checked);
+    void ShowPromptWarning(const QString& warning);
     // The created icon as the viewer, the list and a save use it.
     QImage ShownIcon() const;
 

@@ -4,6 +4,7 @@
 #include "ErrorBox.h"
 #include "IconGenerationSettings.h"
 #include "PreciseProgressBar.h"
+#include "PromptWarning.h"
 #include "RandomSeed.h"
 #include "SD.FMX.h"
 #include "SDError.h"
@@ -84,6 +85,7 @@ void TFormProgress::RunModally()
 {
     FRunFailed = false;
     FRunError.clear();
+    FPromptWarning.clear();
     FJobsDone = 0;
     activateWindow();
     exec();
@@ -170,7 +172,12 @@ void TFormProgress::CenterOnScreen()
     }
 }
 
-void TFormProgress::sdIconLog(TFMXStableDiffusion*, const QString& text) { WriteDebugOutput(text); }
+void TFormProgress::sdIconLog(TFMXStableDiffusion*, const QString& text)
+{
+    WriteDebugOutput(text);
+    if (IsPromptWarning(text))
+        FPromptWarning = PromptWarningText(text);
+}
 
 void TFormProgress::sdIconProgress(TFMXStableDiffusion*, int32_t step, int32_t steps, float)
 {

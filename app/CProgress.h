@@ -49,6 +49,9 @@ public:
     // What the last ExecuteSizes drew, by size.
     const QMap<int, QImage>& Drawings() const { return FDrawings; }
     const QString& DrawnSvg() const { return FDrawnSvg; }
+    // The last run's warning about words of its prompts that the engine could
+    // not use, without the line break; empty when it had none.
+    const QString& PromptWarning() const { return FPromptWarning; }
 
     TFMXStableDiffusion* sdIcon() const { return FSdIcon; }
     TPreciseProgressBar* pbProgress() const { return FPbProgress; }
@@ -84,6 +87,7 @@ private:
     QString FNegative;
     QList<QImage> FOutputs;
     qint64 FLastSeed = 0;
+    QString FPromptWarning;
     QString FRunError;
     bool FRunFailed = false;
     bool FRunning = false;

@@ -77,7 +77,7 @@ QString TFMXStableDiffusion::NoSvgMessage()
 void TFMXStableDiffusion::StartJob(std::function<QList<QImage>()> work)
 {
     RequireEngine();
-    FJob.Start([this, work = std::move(work)] {
+    FJob.Start([this, work = std::move(work), ownerGone = FJob.OwnerGone()] {
         std::optional<QString> failure;
         QList<QImage> outputs;
         try {
@@ -94,6 +94,8 @@ void TFMXStableDiffusion::StartJob(std::function<QList<QImage>()> work)
                 } catch (...) {
                     // The empty OnComplete below still tells the caller that the job ended.
                 }
+                if (*ownerGone)
+                    return;
             }
             FJob.Finished();
             DoComplete(outputs);
