@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <utility>
@@ -124,33 +125,46 @@ QImage withBackground(const TIconBundle& bundle, const BundleFile& file, int siz
     return bundle.opaque ? picture : WithTransparentBackground(picture);
 }
 
-// Each size's picture with a file's background, made and encoded once however
-// many files hold it.
+bool isPictureFile(const BundleFile& file)
+{
+    return file.container == Container::Png || file.container == Container::Ico || file.container == Container::Icns;
+}
+
+// Each size's picture with each background the files need, made and encoded
+// once however many files hold it, all at once on the machine's cores.
 class EncodedPictures {
 public:
+    // Throws SDError when the bundle lacks a picture.
     explicit EncodedPictures(const TIconBundle& bundle)
-        : FBundle(bundle)
     {
+        for (const int size : IconBundleSizes())
+            pictureOf(bundle, size);
+        QList<std::pair<const BundleFile*, int>> needed;
+        for (const BundleFile& file : bundleFiles())
+            for (const int size : isPictureFile(file) ? file.sizes : QList<int>())
+                if (std::none_of(needed.cbegin(), needed.cend(), [&](const auto& other) {
+                        return Key(*other.first, other.second) == Key(file, size);
+                    }))
+                    needed.append({&file, size});
+        const QList<QByteArray> pngs =
+            QtConcurrent::blockingMapped(needed, [&bundle](const std::pair<const BundleFile*, int>& picture) {
+                QImage image = withBackground(bundle, *picture.first, picture.second);
+                AttachProvenance(image, bundle.provenance);
+                return EncodePngStream(image, image);
+            });
+        for (qsizetype i = 0; i < needed.size(); ++i)
+            FPngs.insert(Key(*needed[i].first, needed[i].second), pngs[i]);
     }
 
-    const QByteArray& Png(const BundleFile& file, int size)
-    {
-        const std::pair key{size, int(file.background)};
-        auto found = FPngs.find(key);
-        if (found == FPngs.end()) {
-            QImage picture = withBackground(FBundle, file, size);
-            AttachProvenance(picture, FBundle.provenance);
-            found = FPngs.insert(key, EncodePngStream(picture, picture));
-        }
-        return *found;
-    }
+    QByteArray Png(const BundleFile& file, int size) const { return FPngs.value(Key(file, size)); }
 
 private:
-    const TIconBundle& FBundle;
+    static std::pair<int, int> Key(const BundleFile& file, int size) { return {size, int(file.background)}; }
+
     QMap<std::pair<int, int>, QByteArray> FPngs;
 };
 
-QByteArray containerBytes(EncodedPictures& encoded, const BundleFile& file)
+QByteArray containerBytes(const EncodedPictures& encoded, const BundleFile& file)
 {
     QList<TPngEntry> entries;
     for (const int size : file.sizes)
@@ -208,7 +222,7 @@ QString readmeText(const TIconBundle& bundle)
     return text;
 }
 
-QByteArray bytesOf(const TIconBundle& bundle, EncodedPictures& encoded, const BundleFile& file)
+QByteArray bytesOf(const TIconBundle& bundle, const EncodedPictures& encoded, const BundleFile& file)
 {
     switch (file.container) {
     case Container::Manifest:
@@ -277,7 +291,7 @@ QStringList IconBundleFiles(const QString& name, bool withSvg)
 void WriteIconBundle(const QString& folder, const TIconBundle& bundle)
 {
     const QDir root(folder);
-    EncodedPictures encoded(bundle);
+    const EncodedPictures encoded(bundle);
     for (const BundleFile& file : bundleFiles()) {
         if (!isWritten(file, bundle))
             continue;
