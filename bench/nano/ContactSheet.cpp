@@ -119,10 +119,11 @@ int main(int argc, char** argv) {
         varied += distinct.size() >= 3;
         const nano::PromptReading reading = nano::readPrompt(prompt, model);
         std::set<std::uint32_t> symbols;
-        for (const auto& candidate : nano::enumerateCandidates(reading, {}, 7.0, model, std::nullopt)) {
-            symbols.insert(candidate.composition.symbol);
-            if (candidate.composition.hasBadge()) symbols.insert(candidate.composition.badge);
-        }
+        for (int s = 0; s < seeds; ++s)
+            for (const auto& candidate : nano::enumerateCandidates(reading, {}, 7.0, model, std::nullopt, 1000 + s)) {
+                symbols.insert(candidate.composition.symbol);
+                if (candidate.composition.hasBadge()) symbols.insert(candidate.composition.badge);
+            }
         double nearest = 1e9;
         std::size_t nearestOutput = 0;
         for (std::uint32_t symbol : symbols)
