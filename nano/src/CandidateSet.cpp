@@ -82,15 +82,15 @@ std::vector<PostingRecord> nearBest(std::vector<PostingRecord> symbols, std::opt
 }
 
 std::optional<SymbolFamily> preferredFamily(const std::vector<PostingRecord>& symbols, const PartsModel& model,
-                                            const SeedStyle& seed) {
-    if (symbols.empty()) return std::nullopt;
+                                            const std::optional<SeedStyle>& seed) {
+    if (symbols.empty() || !seed) return std::nullopt;
     const float best = symbols.front().strength;
     std::uint32_t present = 0;
     for (const auto& posting : symbols)
         if (posting.strength >= best - kNearlyEqual)
             present |= 1u << static_cast<unsigned>(familyOf(model.symbol(posting.symbol)));
     return static_cast<SymbolFamily>(
-        seed.order(StyleAspect::SymbolFamily, present, static_cast<unsigned>(SymbolFamily::Count)).front());
+        seed->order(StyleAspect::SymbolFamily, present, static_cast<unsigned>(SymbolFamily::Count)).front());
 }
 
 struct SymbolChoice {
@@ -100,7 +100,7 @@ struct SymbolChoice {
 };
 
 std::vector<SymbolChoice> symbolChoices(const PromptReading& prompt, const PartsModel& model,
-                                        const NegativeSymbols& negative, const SeedStyle& seed) {
+                                        const NegativeSymbols& negative, const std::optional<SeedStyle>& seed) {
     const auto& subjects = prompt.subjects;
     std::vector<std::vector<PostingRecord>> usable;
     for (const auto& subject : subjects) usable.push_back(usableSymbols(subject, prompt.style, model, negative));
@@ -142,17 +142,26 @@ struct StyleOrders {
     std::vector<unsigned> palettes, shapes, fills, tones, treatments;
 };
 
-StyleOrders styleOrders(const StyleChoice& style, const PromptReading& negative, const SeedStyle& seed) {
+std::vector<unsigned> orderOf(const std::optional<SeedStyle>& seed, StyleAspect aspect, std::uint32_t allowed,
+                              unsigned count) {
+    if (seed) return seed->order(aspect, allowed, count);
+    std::vector<unsigned> values;
+    for (unsigned value = 0; value < count; ++value)
+        if ((allowed >> value) & 1u) values.push_back(value);
+    return values;
+}
+
+StyleOrders styleOrders(const StyleChoice& style, const PromptReading& negative, const std::optional<SeedStyle>& seed) {
     const StyleChoice open;
     const StyleChoice& avoid = negative.style;
     const std::uint32_t avoidPalettes =
         negative.colourPalettes | (avoid.palettes != open.palettes ? avoid.palettes : 0u);
     return {
-        seed.order(StyleAspect::Palette, narrowed(style.palettes, avoidPalettes, 0xFFFF), kPalettes.size()),
-        seed.order(StyleAspect::Shape, narrowed(style.shapes, avoid.shapes, open.shapes), 4),
-        seed.order(StyleAspect::Fill, narrowed(style.fills, avoid.fills, open.fills), 2),
-        seed.order(StyleAspect::Tone, narrowed(style.tones, avoid.tones, open.tones), 2),
-        seed.order(StyleAspect::Treatment, narrowed(style.treatments, avoid.treatments, open.treatments), 3),
+        orderOf(seed, StyleAspect::Palette, narrowed(style.palettes, avoidPalettes, 0xFFFF), kPalettes.size()),
+        orderOf(seed, StyleAspect::Shape, narrowed(style.shapes, avoid.shapes, open.shapes), 4),
+        orderOf(seed, StyleAspect::Fill, narrowed(style.fills, avoid.fills, open.fills), 2),
+        orderOf(seed, StyleAspect::Tone, narrowed(style.tones, avoid.tones, open.tones), 2),
+        orderOf(seed, StyleAspect::Treatment, narrowed(style.treatments, avoid.treatments, open.treatments), 3),
     };
 }
 
@@ -165,8 +174,10 @@ bool suits(const Composition& composition, const PartsModel& model) {
            composition.tone == Tone::Dark;
 }
 
-// The seed's first style for the symbols that suits them.
-std::optional<Composition> composed(const SymbolChoice& choice, const StyleOrders& orders, const PartsModel& model) {
+// The styles that suit the symbols in the seed's order: only the first with a seed.
+std::vector<Composition> composed(const SymbolChoice& choice, const StyleOrders& orders, const PartsModel& model,
+                                  bool firstOnly) {
+    std::vector<Composition> compositions;
     for (unsigned palette : orders.palettes)
         for (unsigned shape : orders.shapes)
             for (unsigned fill : orders.fills)
@@ -183,17 +194,22 @@ std::optional<Composition> composed(const SymbolChoice& choice, const StyleOrder
                             composition.fill = TileFill::Flat;
                             composition.tone = Tone::Dark;
                         }
-                        if (suits(composition, model)) return composition;
+                        if (!suits(composition, model) ||
+                            std::find(compositions.begin(), compositions.end(), composition) != compositions.end())
+                            continue;
+                        compositions.push_back(composition);
+                        if (firstOnly) return compositions;
                     }
-    return std::nullopt;
+    return compositions;
 }
 
 }  // namespace
 
 std::vector<Candidate> enumerateCandidates(const PromptReading& prompt, const PromptReading& negative,
                                            double guidance, const PartsModel& model,
-                                           std::optional<std::uint32_t> monogram, std::int64_t seed) {
-    const SeedStyle seedStyle(seed);
+                                           std::optional<std::uint32_t> monogram, std::optional<std::int64_t> seed) {
+    std::optional<SeedStyle> seedStyle;
+    if (seed) seedStyle.emplace(*seed);
     const NegativeSymbols negativeSymbols(negative, model);
     const std::vector<SymbolChoice> choices = monogram ? std::vector<SymbolChoice>{{*monogram, kNoBadge, 1.0}}
                                               : prompt.subjects.empty()
@@ -202,8 +218,8 @@ std::vector<Candidate> enumerateCandidates(const PromptReading& prompt, const Pr
     const StyleOrders orders = styleOrders(prompt.style, negative, seedStyle);
     std::vector<Candidate> candidates;
     for (const auto& choice : choices)
-        if (const auto composition = composed(choice, orders, model))
-            candidates.push_back({*composition, guidance * choice.score / kPromptTemperature});
+        for (const auto& composition : composed(choice, orders, model, seed.has_value()))
+            candidates.push_back({composition, guidance * choice.score / kPromptTemperature});
     return candidates;
 }
 

@@ -31,13 +31,14 @@ struct Candidate {
 // palettes and treatments, unless that would leave nothing. A composition's
 // score s is how well its symbols name the subjects (0 to 1) and its log
 // prior weight g s / T. With monogram set (no subject), the compositions are
-// of that letters symbol.
+// of that letters symbol. Without a seed (img2img, where the input picture
+// chooses), every allowed style of every symbol is a candidate.
 std::vector<Candidate> enumerateCandidates(const PromptReading& prompt, const PromptReading& negative,
                                            double guidance, const PartsModel& model,
-                                           std::optional<std::uint32_t> monogram, std::int64_t seed);
+                                           std::optional<std::uint32_t> monogram, std::optional<std::int64_t> seed);
 
 inline constexpr std::size_t kSymbolsPerSubject = 8;
 inline constexpr std::size_t kBadgedSymbols = 4;  // main symbols that get a badge, and badges each
-inline constexpr double kNearlyEqual = 0.1;       // match strengths this close are a seed's to choose among
+inline constexpr double kNearlyEqual = 0.04;      // match strengths this close are a seed's to choose among
 
 }  // namespace nano

@@ -124,7 +124,7 @@ DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const GenerationRe
 }
 
 DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const RequestReading& reading, double guidance,
-                                                              std::int64_t seed) {
+                                                              std::optional<std::int64_t> seed) {
     auto candidates = enumerateCandidates(reading.prompt, reading.negative, guidance, model_, reading.monogram, seed);
     if (candidates.empty()) {
         logLine(NANO_LOG_WARN, "the style words exclude every composition: they are ignored");
@@ -147,8 +147,7 @@ DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const RequestReadi
         lastCompositions_ = job.compositions;
     }
     job.latents = lastLatents_;
-    logFormat(NANO_LOG_DEBUG, "seed %lld: %zu compositions to sample from", static_cast<long long>(seed),
-              job.compositions.size());
+    logFormat(NANO_LOG_DEBUG, "%zu compositions to sample from", job.compositions.size());
     return job;
 }
 
@@ -188,7 +187,9 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
         const std::int64_t seed = request.seed + k;
         logFormat(NANO_LOG_INFO, "image %d of %d: seed %lld", k + 1, request.batch, static_cast<long long>(seed));
         const auto imageStart = Clock::now();
-        const JobCandidates job = candidatesFor(reading, request.guidance, seed);
+        // An img2img input chooses its own style; otherwise the seed does.
+        const JobCandidates job =
+            candidatesFor(reading, request.guidance, request.initial ? std::nullopt : std::optional(seed));
         Picture picture = sampleOne(request, sigmas, initialLatent ? &*initialLatent : nullptr, seed, job);
         if (static_cast<int>(picture.width) != request.width || static_cast<int>(picture.height) != request.height)
             picture = resample(picture, request.width, request.height, ResampleFilter{}, false);

@@ -64,9 +64,10 @@ public:
     };
     // Reads the request's prompts, logging what they say and, at WARN, what was not understood.
     RequestReading readRequest(const GenerationRequest& request);
-    // Composes the candidates of the image with that seed; the drawings of the
-    // last image are reused when its compositions are the same.
-    JobCandidates candidatesFor(const RequestReading& reading, double guidance, std::int64_t seed);
+    // Composes the candidates of the image with that seed (of every style
+    // without one); the drawings of the last image are reused when its
+    // compositions are the same.
+    JobCandidates candidatesFor(const RequestReading& reading, double guidance, std::optional<std::int64_t> seed);
     // Both for the request's own seed.
     JobCandidates candidatesFor(const GenerationRequest& request);
 
