@@ -140,7 +140,9 @@ const std::unordered_set<std::string_view>& fillerWords() {
         "tool", "tools", "utility", "button", "ui", "made", "showing", "shows", "using", "helps", "lets",
         "allows", "enables", "people", "users", "someone", "everyone", "things", "stuff", "kind", "sort",
         "logo", "illustration", "representing", "depicting", "featuring", "suitable", "related", "based",
-        "inspired", "programs", "service", "platform",
+        "inspired", "programs", "service", "platform", "daily", "tracking", "remember", "remembering",
+        "managing", "keeping", "organizing", "every", "each", "all", "lots", "many", "much", "more", "most",
+        "want", "wants", "need", "needs", "easy", "easily", "quick", "quickly", "better", "best", "good", "great",
     };
     return words;
 }

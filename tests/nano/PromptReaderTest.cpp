@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Reading{"app", {"app"}},        // a filler names the thing only alone
                       Reading{"folder app", {"folder"}},
                       Reading{"an app that helps people remember to water their house plants", {"houseplant"},
-                              {"remember", "water"}},
+                              {"water"}},
                       Reading{"fox, cart, mouse, folder, glass and bus", {"fox", "cart", "mouse", "folder"}, {}, {},
                               {}, {"glass", "bus"}},
                       Reading{"zebra folder", {"folder"}, {"zebra"}},
