@@ -33,6 +33,10 @@ const std::unordered_map<std::string_view, StyleEffect>& styleEffects() {
     static const StyleEffect filled = [](StyleChoice& s) { s.filledOnly = true; s.outlineOnly = false; };
     static const StyleEffect round = [](StyleChoice& s) { s.shapes = bit(TileShape::Circle); };
     static const StyleEffect light = [](StyleChoice& s) { s.tones = bit(Tone::Light); };
+    static const StyleEffect pastel = [](StyleChoice& s) {
+        s.tones = bit(Tone::Light);
+        s.palettes = paletteMask({"red", "orange", "yellow", "green", "teal", "blue", "indigo", "purple", "pink"});
+    };
     // A plain glyph on the background, unless a shadow was asked for.
     static const StyleEffect bare = [](StyleChoice& s) {
         glyphsOnly(s);
@@ -73,7 +77,7 @@ const std::unordered_map<std::string_view, StyleEffect>& styleEffects() {
              s.palettes = paletteMask({"black", "indigo", "brown", "gray"});
          }},
         {"light", light},
-        {"pastel", light},
+        {"pastel", pastel},
         {"pale", light},
         {"vivid", [](StyleChoice& s) {
              s.tones = bit(Tone::Dark);
