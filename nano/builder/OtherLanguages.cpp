@@ -13,6 +13,7 @@ namespace nano::builder {
 namespace {
 
 constexpr float kMeaningStrength = 0.85f;  // the English name's own symbols, not what it reaches through related words
+constexpr std::size_t kPostingsPerWord = 8;
 
 struct Annotation {
     QString name;
@@ -78,7 +79,14 @@ std::size_t addOtherLanguages(ModelContent& content, const std::string& cldrRoot
             if (!annotation.name.isEmpty()) link(annotation.name, kForeignNameStrength);
             for (const auto& keyword : annotation.keywords) link(keyword, kForeignKeywordStrength);
         }
-    for (auto& [key, postings] : added) content.terms[key] = std::move(postings);
+    for (auto& [key, postings] : added) {
+        std::vector<std::pair<std::uint32_t, float>> best(postings.begin(), postings.end());
+        std::sort(best.begin(), best.end(), [](const auto& a, const auto& b) {
+            return a.second > b.second || (a.second == b.second && a.first < b.first);
+        });
+        if (best.size() > kPostingsPerWord) best.resize(kPostingsPerWord);
+        content.terms[key] = {best.begin(), best.end()};
+    }
     return added.size();
 }
 

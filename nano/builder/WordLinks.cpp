@@ -18,8 +18,8 @@ constexpr std::array<float, kSenses> kSenseWeight = {1.0f, 0.94f, 0.88f, 0.84f};
 constexpr float kAbstractSense = 0.92f;     // a sense that is no drawable thing
 constexpr float kHeadNoun = 0.9f;           // "soft-finned fish" reached as "fish"
 constexpr int kHypernymLevels = 7;
-constexpr std::size_t kLongestLemma = 3;    // words
-constexpr std::size_t kPostingsPerLemma = 12;
+constexpr std::size_t kLongestLemma = 2;    // words
+constexpr std::size_t kPostingsPerLemma = 6;  // the index is checked and copied when a model is opened
 
 // Lexicographer files of things one can draw, and of abstract nouns, whose glosses are read.
 bool isDrawable(char pos, int file) { return pos == 'n' && (file == 5 || file == 6 || file == 8 || file == 13 || file == 17 || file == 19 || file == 20 || file == 25); }
