@@ -16,8 +16,8 @@ constexpr std::size_t kPostingsPerWord = 8;
 }  // namespace
 
 const std::vector<std::string>& otherLanguages() {
-    static const std::vector<std::string> languages = {"de", "es", "fr", "it", "pt", "nl", "pl", "ru",
-                                                       "ja", "zh", "sv", "da", "nb", "fi", "cs", "tr"};
+    static const std::vector<std::string> languages = {"de", "es", "fr", "it", "pt", "nl", "pl",
+                                                       "ru", "ja", "zh", "sv", "da", "nb", "fi", "cs"};
     return languages;
 }
 

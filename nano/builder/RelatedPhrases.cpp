@@ -269,6 +269,7 @@ const std::map<std::string, std::vector<std::string>>& relatedPhrases() {
         {"collaboration", {"handshake", "people", "users", "account group"}},
         {"productivity", {"checklist", "list check", "rocket", "chart line", "check box with check"}},
         {"freedom", {"dove", "bird", "feather", "kite"}},
+        {"lens", {"camera iris", "aperture", "magnifying glass tilted left"}},
         {"privacy", {"shield lock", "lock", "eye off", "incognito", "shield"}},
         {"growth", {"chart increasing", "seedling", "trending up", "sprout"}},
         {"success", {"trophy", "chart increasing", "star", "medal"}},

@@ -51,9 +51,11 @@ bool isWordCharacter(char32_t c) {
     return true;
 }
 
-// Lower case of the letters with a case in Latin-1, Latin Extended-A and Cyrillic.
+// Lower case of the letters with a case in Latin-1, Latin Extended-A and
+// Cyrillic; hiragana is written as katakana, so "ねこ" is "ネコ".
 char32_t lowerCase(char32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 0x20;
+    if (c >= 0x3041 && c <= 0x3096) return c + 0x60;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
     if (c >= 0x410 && c <= 0x42F) return c + 0x20;
     if (c >= 0x400 && c <= 0x40F) return c + 0x50;

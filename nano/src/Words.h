@@ -7,7 +7,8 @@
 namespace nano {
 
 // Splits UTF-8 text into lower-case words at spaces and punctuation (letters
-// of other scripts stay inside words; Latin and Cyrillic capitals are lowered). Used
+// of other scripts stay inside words; Latin and Cyrillic capitals are lowered,
+// hiragana is written as katakana). Used
 // alike for the sources' names and keywords when a model is built and for prompts.
 std::vector<std::string> splitWords(std::string_view text);
 

@@ -134,9 +134,9 @@ TEST(PromptReading, NotUnderstoodLineNamesEachGroupOnce) {
     EXPECT_EQ(notUnderstoodLine(readPrompt("red fox", fixture.model), {}), "");
 }
 
-TEST(PromptReading, WordsSplitAtPunctuationOfAnyScriptAndLoseTheirCapitals) {
-    EXPECT_EQ(splitWords("ÉCOLE, Łódź — ЗОНТ «Ёж» 猫、犬"),
-              (std::vector<std::string>{"école", "łódź", "зонт", "ёж", "猫", "犬"}));
+TEST(PromptReading, WordsSplitAtPunctuationOfAnyScriptAndFoldTheirCase) {
+    EXPECT_EQ(splitWords("ÉCOLE, Łódź — ЗОНТ «Ёж» 猫、犬 ねこ"),
+              (std::vector<std::string>{"école", "łódź", "зонт", "ёж", "猫", "犬", "ネコ"}));
 }
 
 struct Folding {
