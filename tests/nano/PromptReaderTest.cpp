@@ -137,6 +137,8 @@ TEST(PromptReading, NotUnderstoodLineNamesEachGroupOnce) {
 TEST(PromptReading, WordsSplitAtPunctuationOfAnyScriptAndFoldTheirCase) {
     EXPECT_EQ(splitWords("ÉCOLE, Łódź — ЗОНТ «Ёж» 猫、犬 ねこ"),
               (std::vector<std::string>{"école", "łódź", "зонт", "ёж", "猫", "犬", "ネコ"}));
+    // malformed UTF-8 separates words and is never read past the end
+    EXPECT_EQ(splitWords("cat\xFF" "dog \xE2\x82" "bus\xC3"), (std::vector<std::string>{"cat", "dog", "bus"}));
 }
 
 struct Folding {
