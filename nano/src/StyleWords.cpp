@@ -37,10 +37,15 @@ const std::unordered_map<std::string_view, StyleEffect>& styleEffects() {
         s.tones = bit(Tone::Light);
         s.palettes = paletteMask({"red", "orange", "yellow", "green", "teal", "blue", "indigo", "purple", "pink"});
     };
-    // A plain glyph on the background, unless a shadow was asked for.
+    // A plain glyph on the background, unless a shadow was asked for, in a
+    // colour of its own unless a colour word names another.
     static const StyleEffect bare = [](StyleChoice& s) {
         glyphsOnly(s);
         s.shapes = bit(TileShape::None);
+        std::uint16_t distinct = 0;
+        for (std::size_t p = 0; p < kPalettes.size(); ++p)
+            if (kPalettes[p].bareGlyph) distinct |= static_cast<std::uint16_t>(1u << p);
+        s.palettes &= distinct;
         if (s.treatments == StyleChoice{}.treatments) s.treatments = bit(Treatment::Plain);
     };
     static const StyleEffect blackAndWhite = [](StyleChoice& s) {

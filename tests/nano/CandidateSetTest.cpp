@@ -73,8 +73,10 @@ TEST_F(Candidates, ColourAndStyleWordsOverrideTheSeed) {
         for (const auto& candidate : of("bare folder", seed)) {
             EXPECT_EQ(candidate.composition.shape, TileShape::None);
             EXPECT_EQ(candidate.composition.treatment, Treatment::Plain);
-            EXPECT_NE(kPalettes[candidate.composition.palette].name, "white");
+            EXPECT_TRUE(kPalettes[candidate.composition.palette].bareGlyph);
         }
+        for (const auto& candidate : of("bare black folder", seed))
+            EXPECT_EQ(kPalettes[candidate.composition.palette].name, "black");
         for (const auto& candidate : of("minimal folder with a lock", seed))
             EXPECT_FALSE(candidate.composition.hasBadge());
     }
