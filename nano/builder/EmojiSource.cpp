@@ -1,11 +1,11 @@
 #include "EmojiSource.h"
 
-#include <QFile>
+#include "CldrAnnotations.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QXmlStreamReader>
 
 #include <map>
 
@@ -16,44 +16,16 @@ namespace {
 constexpr int kDrawingSize = 109;  // the font's bitmap strike
 constexpr double kMinimumCoverage = 0.04;
 
-struct Annotation {
-    std::string name;
-    std::vector<std::string> keywords;
-};
-
 bool hasSkinTone(const QString& sequence) {
     for (const char32_t code : sequence.toUcs4())
         if (code >= 0x1F3FB && code <= 0x1F3FF) return true;
     return false;
 }
 
-void readAnnotations(const QString& path, std::map<QString, Annotation>& annotations) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    QXmlStreamReader xml(&file);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"annotation") continue;
-        const QString sequence = xml.attributes().value("cp").toString();
-        const bool isName = xml.attributes().value("type") == u"tts";
-        const QString text = xml.readElementText();
-        if (sequence.isEmpty() || hasSkinTone(sequence)) continue;
-        Annotation& annotation = annotations[sequence];
-        if (isName) {
-            annotation.name = text.trimmed().toStdString();
-        } else {
-            for (const QString& keyword : text.split(u'|'))
-                if (!keyword.trimmed().isEmpty()) annotation.keywords.push_back(keyword.trimmed().toStdString());
-        }
-    }
-}
-
 }  // namespace
 
 std::vector<SourceSymbol> readEmoji(const std::string& cldrRoot, const std::string& fontFile, int side) {
-    std::map<QString, Annotation> annotations;
-    const QString root = QString::fromStdString(cldrRoot);
-    readAnnotations(root + "/common/annotations/en.xml", annotations);
-    readAnnotations(root + "/common/annotationsDerived/en.xml", annotations);
+    const auto annotations = readCldrAnnotations(cldrRoot, "en");
 
     const int fontId = QFontDatabase::addApplicationFont(QString::fromStdString(fontFile));
     if (fontId < 0) return {};
@@ -64,7 +36,7 @@ std::vector<SourceSymbol> readEmoji(const std::string& cldrRoot, const std::stri
 
     std::vector<SourceSymbol> symbols;
     for (const auto& [sequence, annotation] : annotations) {
-        if (annotation.name.empty()) continue;
+        if (annotation.name.empty() || hasSkinTone(sequence)) continue;
         // A sequence the font has no picture for is drawn as several pictures side by side.
         if (metrics.horizontalAdvance(sequence) > oneEmoji * 1.2) continue;
         QImage canvas(kDrawingSize * 2, kDrawingSize * 2, QImage::Format_ARGB32_Premultiplied);

@@ -1,14 +1,20 @@
-// nano_model_builder OUTPUT SOURCES_DIR [--cldr DIR] [--emoji-font FILE] [--letter-font FILE]
+// nano_model_builder OUTPUT SOURCES_DIR [--cldr DIR] [--emoji-font FILE] [--letter-font FILE] [--wordnet DIR]
 // Draws the parts of the nano model from sources that may be shipped: the colour
 // emoji font with CLDR's English names, the glyph packages unpacked under
-// SOURCES_DIR by scripts/fetch-icon-sources, and a font for monograms.
+// SOURCES_DIR by scripts/fetch-icon-sources, and a font for monograms; links
+// the words of WordNet and CLDR's other languages to them.
 
+#include "DebianCopyright.h"
+#include "DeniedMarks.h"
 #include "EmojiSource.h"
 #include "GlyphSource.h"
 #include "LetterSource.h"
 #include "ModelWriter.h"
+#include "OtherLanguages.h"
 #include "RelatedPhrases.h"
 #include "SourceLicences.h"
+#include "WordLinks.h"
+#include "WordNet.h"
 #include "Words.h"
 
 #include <QFile>
@@ -33,6 +39,8 @@ struct Options {
     std::string cldr = "/usr/share/unicode/cldr";
     std::string emojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
     std::string letterFont = "/usr/share/fonts/truetype/open-sans/OpenSans-Bold.ttf";
+    std::string wordNet = "/usr/share/wordnet";
+    std::string wordNetCopyright = "/usr/share/doc/wordnet-base/copyright";
 };
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -43,6 +51,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         std::string* target = argument == "--cldr"          ? &options.cldr
                               : argument == "--emoji-font"  ? &options.emojiFont
                               : argument == "--letter-font" ? &options.letterFont
+                              : argument == "--wordnet"     ? &options.wordNet
                                                             : nullptr;
         if (target) {
             if (++i == argc) return std::nullopt;
@@ -112,7 +121,7 @@ int main(int argc, char** argv) {
     const auto options = parseOptions(argc, argv);
     if (!options) {
         std::fprintf(stderr,
-                     "usage: %s OUTPUT SOURCES_DIR [--cldr DIR] [--emoji-font FILE] [--letter-font FILE]\n",
+                     "usage: %s OUTPUT SOURCES_DIR [--cldr DIR] [--emoji-font FILE] [--letter-font FILE] [--wordnet DIR]\n",
                      argv[0]);
         return 2;
     }
@@ -132,6 +141,7 @@ int main(int argc, char** argv) {
         {"Material Design Icons " + packageVersion(materialRoot), "Apache-2.0"},
         {"Open Sans Bold", "Apache-2.0"},
         {"Unicode CLDR emoji annotations (names and keywords only)", "Unicode-DFS-2016"},
+        {"WordNet 3.0 (words and their links only)", nano::builder::debianLicence(options->wordNetCopyright)},
     };
     for (const auto& source : content.sources)
         if (!nano::builder::isShippableLicence(source.licence)) {
@@ -154,8 +164,11 @@ int main(int argc, char** argv) {
     auto tabler = nano::builder::drawGlyphs(tablerFiles, side, threads);
     auto material = nano::builder::drawGlyphs(materialFiles, side, threads);
     auto letters = nano::builder::drawLetters(options->letterFont, side);
-    std::printf("%zu emoji, %zu tabler glyphs, %zu material glyphs, %zu monogram letters (%zu brands left out)\n",
-                emoji.size(), tabler.size(), material.size(), letters.size(), tablerBrands.anySet.size());
+    const std::size_t denied = nano::builder::dropDeniedMarks(emoji) + nano::builder::dropDeniedMarks(tabler) +
+                               nano::builder::dropDeniedMarks(material);
+    std::printf("%zu emoji, %zu tabler glyphs, %zu material glyphs, %zu monogram letters (%zu brands and %zu "
+                "symbols naming a mark of others left out)\n",
+                emoji.size(), tabler.size(), material.size(), letters.size(), tablerBrands.anySet.size(), denied);
     if (emoji.empty() || tabler.empty() || material.empty() || letters.empty()) {
         std::fprintf(stderr,
                      "a source is missing: install the packages (scripts/install-packages) and fetch the glyphs "
@@ -168,6 +181,17 @@ int main(int argc, char** argv) {
     addSymbols(content, std::move(material), 2);
     addSymbols(content, std::move(letters), 3);
     addRelatedPhrases(content);
+    const std::size_t foreignWords =
+        nano::builder::addOtherLanguages(content, options->cldr, nano::builder::otherLanguages());
+    const auto wordNet = nano::builder::WordNet::read(options->wordNet);
+    if (!wordNet) {
+        std::fprintf(stderr, "cannot read WordNet under %s: install wordnet-base\n", options->wordNet.c_str());
+        return 1;
+    }
+    const std::size_t englishTerms = content.terms.size();
+    nano::builder::addWordLinks(content, *wordNet);
+    std::printf("%zu words of %zu other languages, %zu English words from WordNet\n", foreignWords,
+                nano::builder::otherLanguages().size(), content.terms.size() - englishTerms);
 
     if (!nano::writeModel(content, options->output)) {
         std::fprintf(stderr, "cannot write %s\n", options->output.c_str());

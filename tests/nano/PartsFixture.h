@@ -59,6 +59,12 @@ inline ModelContent partsFixtureContent() {
         {"car", {{kSquare, 0.9f}}},
         {"face tear joy", {{kDisc, 1.0f}}},
         {"folder lock", {{kOutlineSquare, 1.0f}}},
+        {"fox", {{kSquare, 1.0f}}},
+        {"orange square", {{kDisc, 1.0f}}},
+        {"houseplant", {{kSquare, 1.0f}}},
+        {"bus", {{kSquare, 1.0f}}},
+        {"lens", {{kOutlineSquare, 1.0f}}},
+        {"app", {{kSquare, 0.8f}}},
     };
     return content;
 }
