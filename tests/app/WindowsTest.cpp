@@ -627,6 +627,7 @@ void WindowsTest::transparentBackgroundReDerivesShownIcon()
     QVERIFY(!box->isChecked());
     QVERIFY(box->isVisible());
     box->click();
+    (*FEngine)->script.squareOnFlatBackground = true;
     create("calculator");
     const QImage made = FormProgress->Outputs().first();
     const QImage transparent = WithTransparentBackground(made);
