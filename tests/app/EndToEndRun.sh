@@ -99,7 +99,7 @@ import -window "$window" "$output/window.png"
 
 click 20 $((menu / 2)) # File
 sleep 0.5
-click 45 $((menu + 10)) # Exit
+xdotool key Up Return # Exit, the File menu's last item
 status=0
 timeout 60 tail --pid="$app" -f /dev/null || fail "the program did not end"
 wait "$app" || status=$?
