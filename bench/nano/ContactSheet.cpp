@@ -8,8 +8,11 @@
 
 #include "Callbacks.h"
 #include "CandidateSet.h"
+#include "CompositionColours.h"
 #include "DiffusionEngine.h"
 #include "PromptReader.h"
+#include "SvgDrawing.h"
+#include "SvgRenderer.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -17,6 +20,7 @@
 #include <QPainter>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -33,26 +37,16 @@ double meanAbsoluteDifference(const std::vector<std::uint8_t>& a, const std::vec
 
 // A source part drawn in its own colours (black for a glyph) over the background.
 std::vector<std::uint8_t> sourcePicture(const nano::PartsModel& model, std::uint32_t symbol, int at, int size) {
-    const nano::SymbolView view = model.symbol(symbol);
-    const int part = static_cast<int>(model.partSide()), side = static_cast<int>(model.pictureSide());
-    QImage source(part, part, QImage::Format_RGBA8888_Premultiplied);
-    for (int y = 0; y < part; ++y)
-        for (int x = 0; x < part; ++x) {
-            const std::size_t p = std::size_t(y) * part + x;
-            if (view.kind == nano::SymbolKind::Colour)
-                source.setPixel(x, y, qRgba(view.pixels[p * 4], view.pixels[p * 4 + 1], view.pixels[p * 4 + 2], view.pixels[p * 4 + 3]));
-            else
-                source.setPixel(x, y, qRgba(0, 0, 0, view.pixels[p]));
-        }
-    QImage canvas(side, side, QImage::Format_RGB888);
-    canvas.fill(QColor(QRgb(0xFF000000u | model.background())));
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(at, at, size, size), source);
-    }
+    const int side = static_cast<int>(model.pictureSide());
+    const std::string document = nano::svgStart(side) + "<rect width=\"100%\" height=\"100%\" fill=\"" +
+                                 nano::colourText(nano::backgroundColour(model.background())) + "\"/>" +
+                                 nano::symbolElement(model.symbol(symbol), {double(at), double(at), double(size)},
+                                                     false, nano::Rgb{0, 0, 0}) +
+                                 nano::kSvgEnd;
+    const auto picture = nano::renderSvg(document, side, side);
     std::vector<std::uint8_t> bytes(std::size_t(side) * side * 3);
-    for (int y = 0; y < side; ++y) std::memcpy(&bytes[std::size_t(y) * side * 3], canvas.constScanLine(y), side * 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(std::lround(std::clamp(picture->colour[i], 0.0f, 255.0f)));
     return bytes;
 }
 

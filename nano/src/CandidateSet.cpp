@@ -1,5 +1,7 @@
 #include "CandidateSet.h"
 
+#include "DesignRules.h"
+
 #include <algorithm>
 #include <map>
 
@@ -123,6 +125,7 @@ std::vector<Candidate> enumerateCandidates(const PromptReading& prompt, const Pr
                         for (std::uint8_t palette : palettes) {
                             if (shape == TileShape::None && !colourSymbol && !kPalettes[palette].bareGlyph) continue;
                             Composition composition{choice.symbol, choice.badge, shape, fill, tone, treatment, palette};
+                            if (!followsDesignRules(composition, model, style.treatments == (1u << r))) continue;
                             const double logWeight =
                                 (guidance * choice.score +
                                  (1.0 - guidance) * negativeScore(composition, negative, model)) /

@@ -2,8 +2,10 @@
 
 #include "Callbacks.h"
 #include "CandidateSet.h"
+#include "CompositionSvg.h"
 #include "ExemplarLatents.h"
 #include "LatentEncoder.h"
+#include "ModelFormat.h"
 #include "ModelReader.h"
 #include "Resampler.h"
 #include "Sampler.h"
@@ -60,6 +62,16 @@ std::vector<std::string> dropSharedSubjects(PromptReading& negative, const Promp
 }
 
 }  // namespace
+
+std::int64_t batchSeed(std::int64_t seed, int k) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(seed) + static_cast<std::uint64_t>(k));
+}
+
+bool SampledCompositions::sameArguments(const SampledCompositions& other) const {
+    return !other.compositions.empty() && prompt == other.prompt && negativePrompt == other.negativePrompt &&
+           guidance == other.guidance && method == other.method && steps == other.steps && seed == other.seed &&
+           batch == other.batch && initialChecksum == other.initialChecksum && strength == other.strength;
+}
 
 std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelPath, const EngineSettings& settings,
                                                        std::string& error) {
@@ -140,10 +152,11 @@ DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const GenerationRe
     return job;
 }
 
-std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRequest& request) {
-    if (request.width < 8 || request.width > 1024 || request.height < 8 || request.height > 1024) {
-        logFormat(NANO_LOG_ERROR, "size %dx%d refused: width and height must lie in 8..1024", request.width,
-                  request.height);
+std::optional<std::vector<Composition>> DiffusionEngine::compositionsFor(const GenerationRequest& request) {
+    if (request.width < kLeastSide || request.width > kMostSide || request.height < kLeastSide ||
+        request.height > kMostSide) {
+        logFormat(NANO_LOG_ERROR, "size %dx%d refused: width and height must lie in %d..%d", request.width,
+                  request.height, kLeastSide, kMostSide);
         return std::nullopt;
     }
     if (request.steps < 1 || request.batch < 1) {
@@ -151,9 +164,23 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
                   request.batch);
         return std::nullopt;
     }
-    const auto start = Clock::now();
+    SampledCompositions sampled{request.prompt, request.negativePrompt, request.guidance, request.method,
+                                request.steps, request.seed, request.batch, std::nullopt, 0.0f, {}};
+    if (request.initial) {
+        sampled.initialChecksum = modelChecksum(request.initial->pixels.data(), request.initial->pixels.size()) ^
+                                  (std::uint64_t{request.initial->width} << 32 | request.initial->height);
+        sampled.strength = request.strength;
+    }
+    // Read again for its log lines, which every job writes; the drawings of the candidates are kept.
     const JobCandidates job = candidatesFor(request);
-
+    if (sampled.sameArguments(lastSampled_)) {
+        logFormat(NANO_LOG_INFO, "the compositions of the last job, drawn at %dx%d", request.width, request.height);
+        for (int step = 1; step <= request.steps; ++step) reportProgress(step, request.steps, 0.0f);
+        for (const Composition& composition : lastSampled_.compositions)
+            logFormat(NANO_LOG_INFO, "image: %s", describe(composition).c_str());
+        return lastSampled_.compositions;
+    }
+    lastSampled_ = SampledCompositions{};
     std::vector<double> sigmas = sigmaSchedule(settings_.schedule, request.steps);
     std::optional<std::vector<float>> initialLatent;
     if (request.initial) {
@@ -170,25 +197,55 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
     logFormat(NANO_LOG_INFO, "sampling with %s, %s schedule, %d steps, guidance %.1f, %s noise",
               samplerName(request.method), scheduleName(settings_.schedule), static_cast<int>(sigmas.size()) - 1,
               request.guidance, settings_.rng == CUDA_RNG ? "Philox" : "mt19937");
-
-    std::vector<Picture> pictures;
     for (int k = 0; k < request.batch; ++k) {
-        const std::int64_t seed = request.seed + k;
+        const std::int64_t seed = batchSeed(request.seed, k);
         logFormat(NANO_LOG_INFO, "image %d of %d: seed %lld", k + 1, request.batch, static_cast<long long>(seed));
         const auto imageStart = Clock::now();
-        Picture picture = sampleOne(request, sigmas, initialLatent ? &*initialLatent : nullptr, seed, job);
-        if (static_cast<int>(picture.width) != request.width || static_cast<int>(picture.height) != request.height)
-            picture = resample(picture, request.width, request.height, ResampleFilter{}, false);
+        sampled.compositions.push_back(
+            sampleOne(request, sigmas, initialLatent ? &*initialLatent : nullptr, seed, job));
         logFormat(NANO_LOG_INFO, "image %d sampled in %.3f s", k + 1, secondsSince(imageStart));
+    }
+    lastSampled_ = std::move(sampled);
+    return lastSampled_.compositions;
+}
+
+std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRequest& request) {
+    const auto start = Clock::now();
+    const auto compositions = compositionsFor(request);
+    if (!compositions) return std::nullopt;
+    // A square is drawn at its size; another size at its larger side (at least the least drawn), then resampled.
+    const int side = std::max({request.width, request.height, kLeastDrawnSide});
+    std::vector<Picture> pictures;
+    for (const Composition& composition : *compositions) {
+        const auto drawStart = Clock::now();
+        Picture picture{static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side), 3,
+                        composer_.composePicture(composition, side)};
+        if (request.width != side || request.height != side)
+            picture = resample(picture, request.width, request.height, ResampleFilter{}, false);
+        logFormat(NANO_LOG_DEBUG, "image drawn at %dx%d in %.3f s", request.width, request.height,
+                  secondsSince(drawStart));
         pictures.push_back(std::move(picture));
     }
     logFormat(NANO_LOG_INFO, "job finished in %.3f s", secondsSince(start));
     return pictures;
 }
 
-Picture DiffusionEngine::sampleOne(const GenerationRequest& request, const std::vector<double>& sigmas,
-                                   const std::vector<float>* initialLatent, std::int64_t seed,
-                                   const JobCandidates& job) {
+std::optional<std::string> DiffusionEngine::generateSvg(const GenerationRequest& request) {
+    if (request.width != request.height || request.width < kLeastDrawnSide || request.width > kMostSide) {
+        logFormat(NANO_LOG_ERROR, "SVG of %dx%d refused: it must be square, %d..%d a side", request.width,
+                  request.height, kLeastDrawnSide, kMostSide);
+        return std::nullopt;
+    }
+    GenerationRequest one = request;
+    one.batch = 1;
+    const auto compositions = compositionsFor(one);
+    if (!compositions) return std::nullopt;
+    return compositionSvg(compositions->front(), model_, request.width);
+}
+
+Composition DiffusionEngine::sampleOne(const GenerationRequest& request, const std::vector<double>& sigmas,
+                                       const std::vector<float>* initialLatent, std::int64_t seed,
+                                       const JobCandidates& job) {
     PosteriorDenoiser denoiser(*job.latents, pool_);
     denoiser.setPrior(job.prior);
     auto noise = makeNormalSource(settings_.rng, static_cast<std::uint64_t>(seed));
@@ -215,8 +272,7 @@ Picture DiffusionEngine::sampleOne(const GenerationRequest& request, const std::
     });
     const Composition& composition = job.compositions[winner == weights.end() ? 0 : winner->exemplar];
     logFormat(NANO_LOG_INFO, "image: %s", describe(composition).c_str());
-    const std::uint32_t side = model_.pictureSide();
-    return Picture{side, side, 3, composer_.composePicture(composition)};
+    return composition;
 }
 
 std::string DiffusionEngine::describe(const Composition& composition) const {

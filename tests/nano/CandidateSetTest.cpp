@@ -58,7 +58,7 @@ TEST_F(Candidates, OnlyAGlyphGoesWithoutATileAndThenWithALongShadowAndAColourOfI
 TEST_F(Candidates, TwoSubjectsGiveBadgedCompositionsWeightedAsHighAsOneSymbol) {
     const auto candidates = of("folder with a lock");
     const auto badged = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) {
-        return c.composition.symbol == testing::kSquare && c.composition.badge == testing::kDisc;
+        return c.composition.symbol == testing::kSquare && c.composition.badge == testing::kLock;
     });
     ASSERT_NE(badged, candidates.end());
     const double best = std::max_element(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
