@@ -2,6 +2,7 @@
 
 #include "CompositionColours.h"
 #include "LatentEncoder.h"
+#include "Layers.h"
 #include "SvgDrawing.h"
 #include "SvgRenderer.h"
 #include "SvgText.h"
@@ -16,73 +17,17 @@ namespace {
 
 constexpr Rgb kBlack{0, 0, 0};
 
-// Running-sum box blur of an alpha plane, zero outside it.
-std::vector<float> boxBlur(const std::vector<float>& alpha, int side, int radius) {
-    std::vector<float> across(alpha.size()), result(alpha.size());
-    const float scale = 1.0f / (2 * radius + 1);
-    const auto blurLine = [&](const float* in, float* out, std::ptrdiff_t stride) {
-        float sum = 0;
-        for (int d = 0; d <= std::min(radius, side - 1); ++d) sum += in[d * stride];
-        for (int i = 0; i < side; ++i) {
-            out[i * stride] = sum * scale;
-            if (i + radius + 1 < side) sum += in[(i + radius + 1) * stride];
-            if (i - radius >= 0) sum -= in[(i - radius) * stride];
-        }
-    };
-    for (int y = 0; y < side; ++y) blurLine(&alpha[std::size_t(y) * side], &across[std::size_t(y) * side], 1);
-    for (int x = 0; x < side; ++x) blurLine(&across[x], &result[x], side);
-    return result;
-}
-
-// The symbol blurred and dropped a little.
-std::vector<float> softShadowOf(const std::vector<float>& alpha, int side) {
-    const int radius = softShadowRadius(side), drop = softShadowDrop(side);
-    const std::vector<float> blurred = boxBlur(boxBlur(alpha, side, radius), side, radius);
-    std::vector<float> shadow(alpha.size(), 0.0f);
-    for (int y = drop; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            shadow[std::size_t(y) * side + x] = kSoftShadowOpacity * blurred[std::size_t(y - drop) * side + x];
-    return shadow;
-}
-
-// The symbol swept to the bottom right, as far as the picture goes.
-std::vector<float> longShadowOf(const std::vector<float>& alpha, int side) {
-    std::vector<float> shadow(alpha);
-    for (int y = 1; y < side; ++y)
-        for (int x = 1; x < side; ++x) {
-            float& here = shadow[std::size_t(y) * side + x];
-            here = std::max(here, shadow[std::size_t(y - 1) * side + (x - 1)]);
-        }
-    for (float& a : shadow) a *= kLongShadowOpacity;
-    return shadow;
-}
-
-std::string pathElement(const std::string& data) { return "<path d=\"" + data + "\"/>"; }
-
-std::string circleElement(const PixelCircle& circle) {
-    return svgFormat("<circle cx=\"{}\" cy=\"{}\" r=\"{}\"/>", {circle.x, circle.y, circle.radius});
-}
-
-RenderedSvg rendered(const std::string& element, int side) {
-    auto picture = renderSvg(svgStart(side) + element + kSvgEnd, side, side);
-    if (!picture) throw std::runtime_error("a part of the composition does not draw");
-    return std::move(*picture);
-}
-
 }  // namespace
 
 Composer::Composer(const PartsModel& model)
     : model_(model), side_(static_cast<int>(model.pictureSide())), latentSide_(static_cast<int>(model.latentSide())) {}
 
-std::vector<float> Composer::drawMask(const std::string& element, int side) const {
-    return rendered(element, side).alpha;
-}
-
 Composer::Plane Composer::drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const {
     const SymbolView view = model_.symbol(symbol);
-    RenderedSvg picture = rendered(symbolElement(view, box, onGrid, kBlack), side);
-    Plane plane{std::move(picture.alpha), {}};
-    if (view.kind == SymbolKind::Colour) plane.colour = std::move(picture.colour);
+    auto picture = renderSvg(svgStart(side) + symbolElement(view, box, onGrid, kBlack) + kSvgEnd, side, side);
+    if (!picture) throw std::runtime_error("symbol " + std::string(view.name) + " does not draw");
+    Plane plane{std::move(picture->alpha), {}};
+    if (view.kind == SymbolKind::Colour) plane.colour = std::move(picture->colour);
     return plane;
 }
 
@@ -108,7 +53,7 @@ std::vector<float> Composer::downsampled(const std::vector<float>& values, int c
 
 const std::vector<float>& Composer::latentMask(const std::string& element) {
     if (const auto found = latentMasks_.find(element); found != latentMasks_.end()) return found->second;
-    return latentMasks_.emplace(element, downsampled(drawMask(element, side_), 1)).first->second;
+    return latentMasks_.emplace(element, downsampled(drawAlpha(element, side_), 1)).first->second;
 }
 
 const Composer::SymbolLayers& Composer::latentSymbol(std::uint32_t symbol, const PixelBox& box, bool main) {
@@ -158,7 +103,7 @@ void Composer::compose(const Composition& composition, const Layers& layers, std
                             : background;
             if (layers.tile) over(tileColour, (*layers.tile)[p]);
             // A shadow stays inside the tile, or inside the rounded square a tile would fill.
-            if (layers.shadow) over(kBlack, (*layers.shadow)[p] * (*layers.shadowClip)[p]);
+            if (layers.shadow) over(kBlack, layers.shadowOpacity * (*layers.shadow)[p] * (*layers.shadowClip)[p]);
             overPlane(symbol, colours.glyph);
             if (layers.badge) {
                 over(tileColour, (*layers.ring)[p]);
@@ -177,7 +122,7 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
     layers.side = side;
     std::vector<float> tile, shadowClip, ring, disc;
     if (tiled) {
-        tile = drawMask(pathElement(tilePath(drawn.shape, layout.tile)), side);
+        tile = drawAlpha(pathElement(tilePath(drawn.shape, layout.tile)), side);
         layers.tile = &tile;
     }
     const SymbolLayers main = drawn.treatment == Treatment::Plain
@@ -185,14 +130,15 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
                                   : drawMainSymbol(drawn.symbol, layout.main, layout.mainOnGrid, side);
     layers.main = &main.symbol;
     if (drawn.treatment != Treatment::Plain) {
-        shadowClip = tiled ? tile : drawMask(pathElement(tilePath(TileShape::RoundedSquare, layout.tile)), side);
+        shadowClip = tiled ? tile : drawAlpha(pathElement(tilePath(TileShape::RoundedSquare, layout.tile)), side);
         layers.shadowClip = &shadowClip;
         layers.shadow = drawn.treatment == Treatment::SoftShadow ? &main.softShadow : &main.longShadow;
+        layers.shadowOpacity = drawn.treatment == Treatment::SoftShadow ? kSoftShadowOpacity : kLongShadowOpacity;
     }
     Plane badge;
     if (layout.badge) {
-        ring = drawMask(circleElement(*layout.ring), side);
-        disc = drawMask(circleElement(*layout.disc), side);
+        ring = drawAlpha(circleElement(*layout.ring), side);
+        disc = drawAlpha(circleElement(*layout.disc), side);
         badge = drawSymbol(drawn.badge, *layout.badge, false, side);
         layers.ring = &ring;
         layers.disc = &disc;
@@ -220,6 +166,7 @@ void Composer::composeLatent(const Composition& composition, float* latent) {
     if (drawn.treatment != Treatment::Plain) {
         layers.shadowClip = &latentMask(pathElement(tilePath(tiled ? drawn.shape : TileShape::RoundedSquare, layout.tile)));
         layers.shadow = drawn.treatment == Treatment::SoftShadow ? &main.softShadow : &main.longShadow;
+        layers.shadowOpacity = drawn.treatment == Treatment::SoftShadow ? kSoftShadowOpacity : kLongShadowOpacity;
     }
     if (layout.badge) {
         layers.ring = &latentMask(circleElement(*layout.ring));

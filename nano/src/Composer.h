@@ -36,13 +36,14 @@ private:
     };
     struct SymbolLayers {
         Plane symbol;
-        std::vector<float> softShadow;  // alpha, opacity included
+        std::vector<float> softShadow;  // coverage
         std::vector<float> longShadow;
     };
     struct Layers {
         int side = 0;
         const std::vector<float>* tile = nullptr;  // null without a tile
-        const std::vector<float>* shadow = nullptr;
+        const std::vector<float>* shadow = nullptr;  // coverage, drawn at shadowOpacity
+        float shadowOpacity = 0.0f;
         const std::vector<float>* shadowClip = nullptr;
         const Plane* main = nullptr;
         const std::vector<float>* ring = nullptr;  // the three null without a badge
@@ -53,7 +54,6 @@ private:
 
     Plane drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const;
     SymbolLayers drawMainSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const;
-    std::vector<float> drawMask(const std::string& element, int side) const;
     const std::vector<float>& latentMask(const std::string& element);
     const SymbolLayers& latentSymbol(std::uint32_t symbol, const PixelBox& box, bool main);
     void compose(const Composition& composition, const Layers& layers, std::vector<float>& rgb) const;

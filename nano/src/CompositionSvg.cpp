@@ -2,16 +2,54 @@
 
 #include "CompositionColours.h"
 #include "CompositionLayout.h"
+#include "ContourTracer.h"
+#include "Layers.h"
 #include "SvgDrawing.h"
 #include "SvgText.h"
+
+#include <algorithm>
 
 
 namespace nano {
 
 namespace {
 
-// Copies of the symbol that make its long shadow; the picture sweeps it exactly.
-constexpr int kLongShadowCopies = 96;
+// The shadows are traced from the same coverage the picture draws, at most
+// this many pixels a side, as plain filled outlines that every SVG renderer
+// draws alike: the long shadow one flat outline, the soft one stacked levels.
+constexpr int kMostTracedSide = 256;
+constexpr int kSoftShadowLevels = 6;
+
+std::string shadowElements(const Composition& drawn, const SymbolView& main, const CompositionLayout& layout, int side) {
+    const int traced = std::min(side, kMostTracedSide);
+    const double scale = double(traced) / side;
+    const PixelBox box{layout.main.left * scale, layout.main.top * scale, layout.main.size * scale};
+    const PixelBox tile{layout.tile.left * scale, layout.tile.top * scale, layout.tile.size * scale};
+    const std::vector<float> alpha = drawAlpha(symbolElement(main, box, layout.mainOnGrid, Rgb{0, 0, 0}), traced);
+    // A shadow stays inside the tile, or inside the rounded square a tile would fill.
+    const TileShape clipShape = drawn.shape != TileShape::None ? drawn.shape : TileShape::RoundedSquare;
+    const std::vector<float> clip = drawAlpha(pathElement(tilePath(clipShape, tile)), traced);
+    const bool soft = drawn.treatment == Treatment::SoftShadow;
+    std::vector<float> coverage = soft ? softShadowOf(alpha, traced) : longShadowOf(alpha, traced);
+    for (std::size_t p = 0; p < coverage.size(); ++p) coverage[p] *= clip[p];
+
+    const double toPicture = double(side) / traced;
+    if (!soft)
+        return svgFormat("<path fill=\"#000000\" fill-opacity=\"{}\" d=\"", {kLongShadowOpacity}) +
+               contourPath(coverage, traced, 0.5f, toPicture) + "\"/>";
+    std::string elements;
+    for (int level = 1; level <= kSoftShadowLevels; ++level) {
+        // Layer k over the ones below it brings the shadow to opacity k / levels of its full.
+        const double below = kSoftShadowOpacity * (level - 1) / kSoftShadowLevels;
+        const double reached = kSoftShadowOpacity * level / kSoftShadowLevels;
+        const std::string outline =
+            contourPath(coverage, traced, (level - 0.5f) / kSoftShadowLevels, toPicture);
+        if (outline.empty()) continue;
+        elements += svgFormat("<path fill=\"#000000\" fill-opacity=\"{}\" d=\"", {1.0 - (1.0 - reached) / (1.0 - below)}) +
+                    outline + "\"/>";
+    }
+    return elements;
+}
 
 std::string circleElement(const PixelCircle& circle, const std::string& fill) {
     return svgFormat("<circle cx=\"{}\" cy=\"{}\" r=\"{}\" fill=\"", {circle.x, circle.y, circle.radius}) + fill +
@@ -35,37 +73,13 @@ std::string compositionSvg(const Composition& composition, const PartsModel& mod
                      {double(side), double(side)});
     svg += "<stop offset=\"0\" stop-color=\"" + colourText(colours.tileTopLeft) + "\"/><stop offset=\"1\" stop-color=\"" +
            colourText(colours.tileBottomRight) + "\"/></linearGradient>";
-    if (drawn.treatment != Treatment::Plain)
-        svg += "<clipPath id=\"shadowClip\"><path d=\"" +
-               tilePath(tiled ? drawn.shape : TileShape::RoundedSquare, layout.tile) + "\"/></clipPath>";
-    if (drawn.treatment == Treatment::SoftShadow)
-        svg += svgFormat("<filter id=\"softShadow\" x=\"-25%\" y=\"-25%\" width=\"150%\" height=\"150%\">"
-                         "<feGaussianBlur in=\"SourceAlpha\" stdDeviation=\"{}\"/><feOffset dx=\"0\" dy=\"{}\"/>"
-                         "</filter>",
-                         {softShadowDeviation(side), double(softShadowDrop(side))});
-    if (drawn.treatment == Treatment::LongShadow && main.kind == SymbolKind::Colour)
-        svg += "<filter id=\"silhouette\"><feColorMatrix type=\"matrix\" "
-               "values=\"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0\"/></filter>";
     svg += "</defs>";
     svg += "<rect id=\"background\" width=\"" + std::to_string(side) + "\" height=\"" + std::to_string(side) +
            "\" fill=\"" + background + "\"/>";
     if (tiled) svg += "<path d=\"" + tilePath(drawn.shape, layout.tile) + "\" fill=\"url(#tileFill)\"/>";
 
-    if (drawn.treatment == Treatment::SoftShadow) {
-        svg += svgFormat("<g clip-path=\"url(#shadowClip)\" opacity=\"{}\"><g filter=\"url(#softShadow)\">",
-                         {kSoftShadowOpacity});
-        svg += "<use xlink:href=\"#mainSymbol\" color=\"#000000\"/></g></g>";
-    } else if (drawn.treatment == Treatment::LongShadow) {
-        svg += svgFormat("<g clip-path=\"url(#shadowClip)\" opacity=\"{}\">", {kLongShadowOpacity});
-        svg += main.kind == SymbolKind::Colour ? "<g filter=\"url(#silhouette)\">" : "<g>";
-        const double step = static_cast<double>(side) / kLongShadowCopies;
-        for (int k = 0; k <= kLongShadowCopies; ++k)
-            svg += svgFormat("<use xlink:href=\"#mainSymbol\" color=\"#000000\" transform=\"translate({} {})\"/>",
-                             {k * step, k * step});
-        svg += "</g></g>";
-    }
-    svg += "<g color=\"" + colourText(colours.glyph) + "\"><g id=\"mainSymbol\">" +
-           symbolElement(main, layout.main, layout.mainOnGrid, std::nullopt) + "</g></g>";
+    if (drawn.treatment != Treatment::Plain) svg += shadowElements(drawn, main, layout, side);
+    svg += symbolElement(main, layout.main, layout.mainOnGrid, colours.glyph);
     if (layout.badge) {
         svg += circleElement(*layout.ring, tiled ? "url(#tileFill)" : background);
         svg += circleElement(*layout.disc, colourText(colours.disc));

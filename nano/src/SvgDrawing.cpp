@@ -21,12 +21,12 @@ std::string colourText(Rgb colour) {
     return text;
 }
 
-std::string symbolElement(const SymbolView& symbol, const PixelBox& box, bool onGrid, std::optional<Rgb> colour) {
+std::string symbolElement(const SymbolView& symbol, const PixelBox& box, bool onGrid, Rgb colour) {
     const SymbolFrame frame = onGrid && symbol.onGrid ? SymbolFrame{0.0f, 0.0f, 24.0f} : symbol.frame;
     const double scale = box.size / frame.side;
     std::string element = svgFormat("<g transform=\"translate({} {}) scale({}) translate({} {})\"",
                                      {box.left, box.top, scale, -double(frame.left), -double(frame.top)});
-    if (colour && symbol.kind != SymbolKind::Colour) element += " color=\"" + colourText(*colour) + "\"";
+    if (symbol.kind != SymbolKind::Colour) element += " color=\"" + colourText(colour) + "\"";
     element += ">";
     element += symbol.drawing;
     element += "</g>";

@@ -4,7 +4,6 @@
 #include "CompositionLayout.h"
 #include "PartsModel.h"
 
-#include <optional>
 #include <string>
 
 namespace nano {
@@ -19,8 +18,8 @@ inline constexpr const char* kSvgEnd = "</svg>";
 std::string colourText(Rgb colour);
 
 // The symbol's drawing filling box (on its 24-unit grid when onGrid and the
-// symbol has one); a mask symbol is painted in colour, or inherits it when none.
-std::string symbolElement(const SymbolView& symbol, const PixelBox& box, bool onGrid, std::optional<Rgb> colour);
+// symbol has one); a mask symbol is painted in colour.
+std::string symbolElement(const SymbolView& symbol, const PixelBox& box, bool onGrid, Rgb colour);
 
 // The soft shadow's blur and drop, in pixels, at a side: the picture blurs the
 // symbol's alpha twice with a box of 2 radius + 1 pixels; a Gaussian of

@@ -1,0 +1,65 @@
+#include "Layers.h"
+
+#include "SvgDrawing.h"
+#include "SvgRenderer.h"
+#include "SvgText.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace nano {
+
+namespace {
+
+// Running-sum box blur of an alpha plane, zero outside it.
+std::vector<float> boxBlur(const std::vector<float>& alpha, int side, int radius) {
+    std::vector<float> across(alpha.size()), result(alpha.size());
+    const float scale = 1.0f / (2 * radius + 1);
+    const auto blurLine = [&](const float* in, float* out, std::ptrdiff_t stride) {
+        float sum = 0;
+        for (int d = 0; d <= std::min(radius, side - 1); ++d) sum += in[d * stride];
+        for (int i = 0; i < side; ++i) {
+            out[i * stride] = sum * scale;
+            if (i + radius + 1 < side) sum += in[(i + radius + 1) * stride];
+            if (i - radius >= 0) sum -= in[(i - radius) * stride];
+        }
+    };
+    for (int y = 0; y < side; ++y) blurLine(&alpha[std::size_t(y) * side], &across[std::size_t(y) * side], 1);
+    for (int x = 0; x < side; ++x) blurLine(&across[x], &result[x], side);
+    return result;
+}
+
+}  // namespace
+
+std::vector<float> drawAlpha(const std::string& elements, int side) {
+    auto picture = renderSvg(svgStart(side) + elements + kSvgEnd, side, side);
+    if (!picture) throw std::runtime_error("a part of the composition does not draw");
+    return std::move(picture->alpha);
+}
+
+std::string pathElement(const std::string& data) { return "<path d=\"" + data + "\"/>"; }
+
+std::string circleElement(const PixelCircle& circle) {
+    return svgFormat("<circle cx=\"{}\" cy=\"{}\" r=\"{}\"/>", {circle.x, circle.y, circle.radius});
+}
+
+std::vector<float> softShadowOf(const std::vector<float>& alpha, int side) {
+    const int radius = softShadowRadius(side), drop = softShadowDrop(side);
+    const std::vector<float> blurred = boxBlur(boxBlur(alpha, side, radius), side, radius);
+    std::vector<float> shadow(alpha.size(), 0.0f);
+    for (int y = drop; y < side; ++y)
+        std::copy_n(&blurred[std::size_t(y - drop) * side], side, &shadow[std::size_t(y) * side]);
+    return shadow;
+}
+
+std::vector<float> longShadowOf(const std::vector<float>& alpha, int side) {
+    std::vector<float> shadow(alpha);
+    for (int y = 1; y < side; ++y)
+        for (int x = 1; x < side; ++x) {
+            float& here = shadow[std::size_t(y) * side + x];
+            here = std::max(here, shadow[std::size_t(y - 1) * side + (x - 1)]);
+        }
+    return shadow;
+}
+
+}  // namespace nano
