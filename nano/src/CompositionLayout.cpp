@@ -15,7 +15,7 @@ constexpr double kTileAt = 4, kTileSize = 56;
 constexpr double kOnTileAt = 12, kOnTileSize = 40;
 constexpr double kAloneAt = 8, kAloneSize = 48;
 constexpr double kSmallAt = 8, kSmallSize = 48;
-constexpr double kBesideBadgeAt = 8, kBesideBadgeSize = 34;
+constexpr double kBesideBadgeAt = 8, kBesideBadgeSize = 36, kBesideBadgeOnCircleSize = 34;
 constexpr double kDiscRadius = 10, kRingWidth = 2, kBadgeSymbolSize = 14;
 constexpr double kGridUnits = 24;
 
@@ -24,8 +24,9 @@ PixelBox box(double at, double size, int side) { return {at * side / kUnits, at 
 // The badge disc's centre: in the corner, inside the tile's outline with a unit to spare.
 double discCentre(TileShape shape) {
     constexpr double tileCentre = kTileAt + kTileSize / 2;
-    if (shape == TileShape::Circle) return tileCentre + (kTileSize / 2 - kDiscRadius - 1) / std::numbers::sqrt2;
-    return kTileAt + kTileSize - kDiscRadius - 2;
+    if (shape == TileShape::Circle)
+        return tileCentre + (kTileSize / 2 - kDiscRadius - kRingWidth - 1) / std::numbers::sqrt2;
+    return kTileAt + kTileSize - kDiscRadius - kRingWidth - 1;
 }
 
 }  // namespace
@@ -54,7 +55,8 @@ CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid) {
         return layout;
     }
     if (drawn.hasBadge()) {
-        layout.main = box(kBesideBadgeAt, kBesideBadgeSize, side);
+        layout.main = box(kBesideBadgeAt, drawn.shape == TileShape::Circle ? kBesideBadgeOnCircleSize : kBesideBadgeSize,
+                          side);
         const double centre = discCentre(drawn.shape) * side / kUnits;
         const double scale = side / kUnits;
         layout.disc = PixelCircle{centre, centre, kDiscRadius * scale};

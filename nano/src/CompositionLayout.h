@@ -20,7 +20,8 @@ struct PixelCircle {
 // in 64ths of the side: the tile 56, a symbol on it 40 (the symbols' frames
 // fit their ink to one keyline, see ModelFormat.h), a badge disc 20 (about a
 // third of the tile) in the tile's bottom right corner, set off from the main
-// symbol by a ring of the tile's colour.
+// symbol by a ring of the tile's colour that covers at most a tenth of the
+// main symbol's keyline box.
 struct CompositionLayout {
     PixelBox tile;
     PixelBox main;

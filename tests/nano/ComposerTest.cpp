@@ -109,11 +109,12 @@ TEST_F(ComposerOnFixture, BadgeSitsOnARingedDiscInTheBottomRightCorner) {
     const auto without = composer_.composePicture(plain, kSide);
     const auto with = composer_.composePicture(badged, kSide);
     const CompositionColours colours = coloursOf(badged, testing::kFixtureBackground);
-    // The disc (radius 10 units about 48, 48) with the badge's lock on it, ringed in the tile's colour.
-    EXPECT_EQ(pixelAt(with, kSide, 48, 50), rounded(colours.badgeGlyph));
-    EXPECT_EQ(pixelAt(with, kSide, 48, 43), rounded(colours.disc));
-    EXPECT_EQ(pixelAt(with, kSide, 39, 48), rounded(colours.disc));
-    EXPECT_EQ(pixelAt(with, kSide, 37, 48), rounded(colours.tileTopLeft));
+    // The disc (radius 10 units about 47, 47) with the badge's lock on it, clear of the main symbol.
+    EXPECT_EQ(pixelAt(with, kSide, 47, 49), rounded(colours.badgeGlyph));
+    EXPECT_EQ(pixelAt(with, kSide, 47, 42), rounded(colours.disc));
+    EXPECT_EQ(pixelAt(with, kSide, 38, 47), rounded(colours.disc));
+    EXPECT_EQ(pixelAt(with, kSide, 35, 47), rounded(colours.tileTopLeft));
+    EXPECT_EQ(pixelAt(with, kSide, 33, 36), rounded(colours.glyph));
     // The main symbol moves up and left to make room.
     EXPECT_NE(pixelAt(with, kSide, 14, 14), pixelAt(without, kSide, 14, 14));
 }
