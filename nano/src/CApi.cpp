@@ -4,6 +4,7 @@
 
 #include "Callbacks.h"
 #include "DiffusionEngine.h"
+#include "DrawnPictures.h"
 #include "PhysicalCores.h"
 #include "Resampler.h"
 #include "UpscalerModel.h"
@@ -252,8 +253,14 @@ NANO_API sd_image_t NANO_CALL upscale(upscaler_ctx_t* ctx, sd_image_t input, uin
         }
         nano::Picture source{input.width, input.height, input.channel, {}};
         source.pixels.assign(input.data, input.data + std::size_t{input.width} * input.height * input.channel);
-        ctx->result = nano::resample(source, static_cast<std::uint32_t>(width),
-                                     static_cast<std::uint32_t>(height), ctx->filter, true);
+        if (auto drawn = nano::DrawnPictures::drawnAgain(source, static_cast<std::uint32_t>(width), ctx->filter)) {
+            nano::logFormat(NANO_LOG_INFO, "upscale: a picture nano drew, drawn again at %llux%llu",
+                            static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
+            ctx->result = std::move(*drawn);
+        } else {
+            ctx->result = nano::resample(source, static_cast<std::uint32_t>(width),
+                                         static_cast<std::uint32_t>(height), ctx->filter, true);
+        }
         return {ctx->result.width, ctx->result.height, ctx->result.channels, ctx->result.pixels.data()};
     });
 }

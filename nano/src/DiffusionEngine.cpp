@@ -3,6 +3,7 @@
 #include "Callbacks.h"
 #include "CandidateSet.h"
 #include "CompositionSvg.h"
+#include "DrawnPictures.h"
 #include "ExemplarLatents.h"
 #include "LatentEncoder.h"
 #include "ModelFormat.h"
@@ -91,7 +92,8 @@ std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelP
 }
 
 DiffusionEngine::DiffusionEngine(PartsModel model, const EngineSettings& settings)
-    : model_(std::move(model)), settings_(settings), pool_(settings.threads), composer_(model_) {}
+    : sharedModel_(std::make_shared<const PartsModel>(std::move(model))), model_(*sharedModel_), settings_(settings),
+      pool_(settings.threads), composer_(model_) {}
 
 DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const GenerationRequest& request) {
     PromptReading prompt = readPrompt(request.prompt, model_);
@@ -222,6 +224,8 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
                         composer_.composePicture(composition, side)};
         if (request.width != side || request.height != side)
             picture = resample(picture, request.width, request.height, ResampleFilter{}, false);
+        else
+            DrawnPictures::remember(sharedModel_, composition, picture);
         logFormat(NANO_LOG_DEBUG, "image drawn at %dx%d in %.3f s", request.width, request.height,
                   secondsSince(drawStart));
         pictures.push_back(std::move(picture));

@@ -98,7 +98,8 @@ private:
                           const std::vector<float>* initialLatent, std::int64_t seed, const JobCandidates& job);
     std::string describe(const Composition& composition) const;
 
-    PartsModel model_;
+    std::shared_ptr<const PartsModel> sharedModel_;  // shared with the upscalers that draw its pictures again
+    const PartsModel& model_;
     EngineSettings settings_;
     WorkerPool pool_;
     Composer composer_;

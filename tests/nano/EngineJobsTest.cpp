@@ -174,6 +174,24 @@ TEST_F(NanoJobs, SvgOfAJobDrawsLikeItsPicture) {
     }
 }
 
+TEST_F(NanoJobs, UpscalerDrawsANanoPictureAgainAndResamplesAnyOther) {
+    upscaler_ctx_t* upscaler = new_upscaler_ctx(NANO_UPSCALER_DIR "/lanczos3.upscaler", 1, 0);
+    ASSERT_NE(upscaler, nullptr);
+    const auto drawnLarge = bytesOf(*generate("rocket", 9, 1, 512, 512));
+    auto small = bytesOf(*generate("rocket", 9));
+    const sd_image_t redrawn = upscale(upscaler, sd_image_t{128, 128, 3, small.data()}, 4);
+    ASSERT_NE(redrawn.data, nullptr);
+    EXPECT_EQ(bytesOf(redrawn), drawnLarge);
+    EXPECT_TRUE(recorder().logged("drawn again"));
+
+    small[0] ^= 1;  // no longer the picture nano drew
+    const sd_image_t resampled = upscale(upscaler, sd_image_t{128, 128, 3, small.data()}, 4);
+    ASSERT_NE(resampled.data, nullptr);
+    EXPECT_EQ(resampled.width, 512u);
+    EXPECT_GT(meanDifference(bytesOf(resampled), drawnLarge), 0.0);
+    free_upscaler_ctx(upscaler);
+}
+
 TEST_F(NanoJobs, OtherSizesAreResampledAndOutOfRangeSizesRefused) {
     const sd_image_t* image = generate("mail", 5, 1, 64, 200);
     ASSERT_NE(image, nullptr);
