@@ -20,7 +20,9 @@ constexpr Rgb kBlack{0, 0, 0};
 }  // namespace
 
 Composer::Composer(const PartsModel& model)
-    : model_(model), side_(static_cast<int>(model.pictureSide())), latentSide_(static_cast<int>(model.latentSide())) {}
+    : model_(model), latentSide_(static_cast<int>(model.latentSide())),
+      side_(std::min(static_cast<int>(model.pictureSide()),
+                     std::max(latentSide_ * kLayerSidePerLatentSide, 2 * kMostSmallSide))) {}
 
 Composer::Plane Composer::drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const {
     const SymbolView view = model_.symbol(symbol);
@@ -51,9 +53,13 @@ std::vector<float> Composer::downsampled(const std::vector<float>& values, int c
     return out;
 }
 
-const std::vector<float>& Composer::latentMask(const std::string& element) {
-    if (const auto found = latentMasks_.find(element); found != latentMasks_.end()) return found->second;
-    return latentMasks_.emplace(element, downsampled(drawAlpha(element, side_), 1)).first->second;
+const std::vector<float>& Composer::latentMask(LatentMask mask, TileShape shape, const CompositionLayout& layout) {
+    const auto key = std::make_pair(mask, shape);
+    if (const auto found = latentMasks_.find(key); found != latentMasks_.end()) return found->second;
+    const std::string element = mask == LatentMask::Tile   ? pathElement(tilePath(shape, layout.tile))
+                                : mask == LatentMask::Ring ? circleElement(*layout.ring)
+                                                           : circleElement(*layout.disc);
+    return latentMasks_.emplace(key, downsampled(drawAlpha(element, side_), 1)).first->second;
 }
 
 const Composer::SymbolLayers& Composer::latentSymbol(std::uint32_t symbol, const PixelBox& box, bool main) {
@@ -160,17 +166,17 @@ void Composer::composeLatent(const Composition& composition, float* latent) {
     const bool tiled = drawn.shape != TileShape::None;
     Layers layers;
     layers.side = latentSide_;
-    if (tiled) layers.tile = &latentMask(pathElement(tilePath(drawn.shape, layout.tile)));
+    if (tiled) layers.tile = &latentMask(LatentMask::Tile, drawn.shape, layout);
     const SymbolLayers& main = latentSymbol(drawn.symbol, layout.main, true);
     layers.main = &main.symbol;
     if (drawn.treatment != Treatment::Plain) {
-        layers.shadowClip = &latentMask(pathElement(tilePath(tiled ? drawn.shape : TileShape::RoundedSquare, layout.tile)));
+        layers.shadowClip = &latentMask(LatentMask::Tile, tiled ? drawn.shape : TileShape::RoundedSquare, layout);
         layers.shadow = drawn.treatment == Treatment::SoftShadow ? &main.softShadow : &main.longShadow;
         layers.shadowOpacity = drawn.treatment == Treatment::SoftShadow ? kSoftShadowOpacity : kLongShadowOpacity;
     }
     if (layout.badge) {
-        layers.ring = &latentMask(circleElement(*layout.ring));
-        layers.disc = &latentMask(circleElement(*layout.disc));
+        layers.ring = &latentMask(LatentMask::Ring, drawn.shape, layout);
+        layers.disc = &latentMask(LatentMask::Disc, drawn.shape, layout);
         layers.badge = &latentSymbol(drawn.badge, *layout.badge, false).symbol;
     }
     compose(drawn, layers, scratch_);

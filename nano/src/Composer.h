@@ -6,16 +6,17 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <tuple>
 #include <vector>
 
 namespace nano {
 
 // Draws compositions from the model's vector parts (with librsvg), at any
-// picture side or in the sampling space (the model's picture side
-// area-averaged to latent side x latent side). Every layer of the small
-// drawing is the area average of the same layer drawn at the model's picture
-// side, so a composition drawn small is the large drawing area-averaged, but
+// picture side or in the sampling space (latent side x latent side). Every
+// layer of the small drawing is the area average of the same layer drawn at
+// kLayerSidePerLatentSide times the latent side (above the small sides, at
+// most the model's picture side), so a composition drawn small is a large drawing area-averaged, but
 // for the overlaps of partly covered pixels.
 class Composer {
 public:
@@ -54,15 +55,21 @@ private:
 
     Plane drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const;
     SymbolLayers drawMainSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const;
-    const std::vector<float>& latentMask(const std::string& element);
+    // The tile's mask of a shape, or the badge's ring or disc on a tile of that shape.
+    enum class LatentMask { Tile, Ring, Disc };
+    const std::vector<float>& latentMask(LatentMask mask, TileShape shape, const CompositionLayout& layout);
     const SymbolLayers& latentSymbol(std::uint32_t symbol, const PixelBox& box, bool main);
     void compose(const Composition& composition, const Layers& layers, std::vector<float>& rgb) const;
     std::vector<float> downsampled(const std::vector<float>& values, int channels) const;
 
+    // Layers for the sampling space are drawn at this many times its side: enough
+    // for area averages, and a sixteenth of the pixels of the model's picture.
+    static constexpr int kLayerSidePerLatentSide = 4;
+
     const PartsModel& model_;
-    int side_;
     int latentSide_;
-    std::map<std::string, std::vector<float>> latentMasks_;
+    int side_;  // where the layers of the sampling space are drawn
+    std::map<std::pair<LatentMask, TileShape>, std::vector<float>> latentMasks_;
     std::map<LayerKey, SymbolLayers> latentSymbols_;
     std::vector<float> scratch_;
 };

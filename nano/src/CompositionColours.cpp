@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace nano {
 
@@ -56,7 +57,9 @@ double contrastRatio(double luminanceA, double luminanceB) {
 
 double contrastRatio(Rgb a, Rgb b) { return contrastRatio(relativeLuminance(a), relativeLuminance(b)); }
 
-CompositionColours coloursOf(const Composition& composition, std::uint32_t background) {
+namespace {
+
+CompositionColours chooseColours(const Composition& composition, std::uint32_t background) {
     const Palette& palette = kPalettes[composition.palette];
     const bool tiled = composition.shape != TileShape::None;
     const bool darkTone = tiled && composition.tone == Tone::Dark;
@@ -80,6 +83,19 @@ CompositionColours coloursOf(const Composition& composition, std::uint32_t backg
     const Rgb badgeInk = darkTone ? coloured : kWhite;
     colours.badgeGlyph = readableInk(badgeInk, colours.disc, colours.disc, coloured);
     return colours;
+}
+
+}  // namespace
+
+CompositionColours coloursOf(const Composition& composition, std::uint32_t background) {
+    // The colours depend on few choices and are asked for once per candidate: chosen once per thread.
+    const bool tiled = composition.shape != TileShape::None;
+    const std::uint64_t key = std::uint64_t{background} << 16 | std::uint64_t{composition.palette} << 8 |
+                              (tiled ? 4u : 0u) | (composition.fill == TileFill::Gradient ? 2u : 0u) |
+                              (composition.tone == Tone::Dark ? 1u : 0u);
+    thread_local std::unordered_map<std::uint64_t, CompositionColours> chosen;
+    if (const auto found = chosen.find(key); found != chosen.end()) return found->second;
+    return chosen.emplace(key, chooseColours(composition, background)).first->second;
 }
 
 }  // namespace nano
