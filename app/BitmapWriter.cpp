@@ -1,15 +1,14 @@
 #include "BitmapWriter.h"
 
 #include "BackgroundTransparency.h"
+#include "FileReplacement.h"
 #include "GifEncoder.h"
 #include "IcoEncoder.h"
 #include "SDError.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <functional>
 
@@ -58,12 +57,6 @@ SDError savingFailed(const QString& fileName)
     return SDError(QStringLiteral("Saving bitmap failed (%1).").arg(fileName));
 }
 
-SDError cannotCreate(const QString& fileName, const QString& reason)
-{
-    return SDError(QStringLiteral("Cannot create file \"%1\". %2")
-                       .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), reason));
-}
-
 Encoder encoderForFile(const QString& fileName)
 {
     return encoderForExtension(QFileInfo(fileName).suffix().toLower());
@@ -76,21 +69,22 @@ bool HasBitmapEncoder(const QString& fileName)
     return bool(encoderForFile(fileName));
 }
 
+bool IsBitmapExtension(const QString& extension)
+{
+    return bool(encoderForExtension(extension.toLower()));
+}
+
 void SaveBitmapToFile(const QImage& bitmap, const QString& fileName, const IconProvenance* provenance)
 {
     const Encoder encode = encoderForFile(fileName);
     if (!encode)
         throw savingFailed(fileName);
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw cannotCreate(fileName, file.errorString());
     QImage tagged = bitmap;
     if (provenance)
         AttachProvenance(tagged, *provenance);
     const QByteArray encoded = encode(tagged);
     if (encoded.isEmpty())
         throw savingFailed(fileName);
-    if (file.write(encoded) != encoded.size() || !file.commit())
-        throw cannotCreate(fileName, file.errorString());
+    ReplaceFileContents(fileName, encoded);
 }

@@ -15,12 +15,16 @@
 // and .hdp. Alpha is kept by every writer that holds it (GIF as its transparent
 // index); JPEG and BMP get the bitmap drawn over white. With a provenance, the
 // PNG stream and every PNG entry of an icon carry it as text chunks. The file
-// is replaced atomically: a failed save leaves what was there.
-// Throws SDError "Cannot create file "%s". %s" when the file cannot be written,
-// and "Saving bitmap failed (%s)." for another extension or a failing encoder.
+// is replaced as ReplaceFileContents does: a failed save leaves what was there.
+// Throws SDError "Saving bitmap failed (%s)." for another extension or a failing
+// encoder, and "Cannot create file "%s". %s" when the file cannot be written
+// (a write error, a full disk, a target that is not a regular file).
 void SaveBitmapToFile(const QImage& bitmap, const QString& fileName, const IconProvenance* provenance = nullptr);
 
 // Whether SaveBitmapToFile has an encoder for the file name's extension.
 bool HasBitmapEncoder(const QString& fileName);
+
+// Whether the text (without a dot, any case) is an extension SaveBitmapToFile has an encoder for.
+bool IsBitmapExtension(const QString& extension);
 
 #endif

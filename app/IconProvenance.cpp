@@ -2,10 +2,15 @@
 
 #include "StableDiffusion.h"
 
+QString ProgramVersion()
+{
+    return QStringLiteral(VANTOREL_VERSION);
+}
+
 IconProvenance ProvenanceOfRun(const QString& prompt, const QString& negativePrompt, qint64 seed)
 {
     return {prompt, negativePrompt, seed, QString::fromLatin1(SDLibraryFileName),
-            QStringLiteral("Vantorel " VANTOREL_VERSION)};
+            QStringLiteral("Vantorel ") + ProgramVersion()};
 }
 
 void AttachProvenance(QImage& image, const IconProvenance& provenance)

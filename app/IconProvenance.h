@@ -24,6 +24,9 @@ inline constexpr const char* SeedKeyword = "Seed";
 inline constexpr const char* EngineLibraryKeyword = "Engine library";
 inline constexpr const char* ProgramVersionKeyword = "Software";
 
+// The program's version, e.g. "0.1".
+QString ProgramVersion();
+
 // The provenance of a run of this program: the engine library's platform file
 // name and "Vantorel " followed by the program's version.
 IconProvenance ProvenanceOfRun(const QString& prompt, const QString& negativePrompt, qint64 seed);

@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 
 #include "BitmapWriter.h"
+#include "IconProvenance.h"
 #include "IconSetFile.h"
 #include "RandomSeed.h"
 #include "SDError.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -26,11 +28,14 @@ struct Options {
     QCommandLineOption output{QStringList{u"o"_qs, u"output"_qs}, QString(), u"PATH"_qs};
     QCommandLineOption transparent{u"transparent"_qs};
     QCommandLineOption verbose{u"verbose"_qs};
+    QCommandLineOption quiet{QStringList{u"q"_qs, u"quiet"_qs}};
+    QCommandLineOption strict{u"strict"_qs};
+    QCommandLineOption version{u"version"_qs};
     QCommandLineOption help{QStringList{u"h"_qs, u"help"_qs}};
 
     QList<QCommandLineOption> All() const
     {
-        return {prompt, negative, seed, count, set, format, output, transparent, verbose, help};
+        return {prompt, negative, seed, count, set, format, output, transparent, verbose, quiet, strict, version, help};
     }
 };
 
@@ -54,59 +59,113 @@ void RejectWith(const QCommandLineParser& parser, const QList<QCommandLineOption
             Fail(QStringLiteral("%1 cannot be used with %2").arg(OptionName(option), mode));
 }
 
+QString AbsolutePath(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
 void RequireWritableExtension(const QString& fileName)
 {
-    if (!HasBitmapEncoder(fileName))
-        Fail(QStringLiteral("cannot tell the file type of \"%1\": end it in .ico, .png, .jpg, .bmp, .tif or .gif")
+    if (!HasBitmapEncoder(fileName) || QFileInfo(fileName).fileName().lastIndexOf(u'.') == 0)
+        Fail(QStringLiteral("cannot tell the file type of \"%1\": name it and end it in .ico, .png, .jpg, .bmp, "
+                            ".tif or .gif")
                  .arg(fileName));
 }
 
-QList<TIconOrder> SingleIconOrders(const QCommandLineParser& parser, const Options& options, const QString& output)
+// A folder the files can go into, checked before any picture is made.
+void RequireWritableFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        Fail(QStringLiteral("the folder \"%1\" does not exist").arg(folder));
+    if (!info.isDir())
+        Fail(QStringLiteral("\"%1\" is not a folder").arg(folder));
+    if (!info.isWritable())
+        Fail(QStringLiteral("cannot write into the folder \"%1\"").arg(folder));
+}
+
+// Saving refuses to replace anything but a regular file; say so before any picture is made.
+void RequireReplaceableFile(const QString& path, const QString& shown)
+{
+    const QFileInfo file(path);
+    if (file.isDir())
+        Fail(QStringLiteral("\"%1\" is a folder; name the file to write").arg(shown));
+    if (file.exists() && !file.isFile())
+        Fail(QStringLiteral("\"%1\" is not a regular file").arg(shown));
+}
+
+int PictureCount(const QCommandLineParser& parser, const Options& options)
+{
+    if (!parser.isSet(options.count))
+        return 1;
+    bool ok = false;
+    const QString text = SingleValue(parser, options.count);
+    const qlonglong count = text.toLongLong(&ok);
+    if (!ok || count < 1)
+        Fail(QStringLiteral("--count must be a whole number from 1 to %1, not \"%2\"").arg(MaxPictureCount).arg(text));
+    if (count > MaxPictureCount)
+        Fail(QStringLiteral("--count %1 is more than the %2 pictures one run makes; make them in several runs, each "
+                            "with its own --seed")
+                 .arg(count)
+                 .arg(MaxPictureCount));
+    return int(count);
+}
+
+void ReadSingleIcon(const QCommandLineParser& parser, const Options& options, const QString& output,
+                    TCliCommand& command)
 {
     const QString prompt = TrimControl(SingleValue(parser, options.prompt));
     if (prompt.isEmpty())
         Fail(QStringLiteral("--prompt is empty"));
     RequireWritableExtension(output);
-    const QFileInfo outputInfo(output);
-    if (outputInfo.isDir())
-        Fail(QStringLiteral("\"%1\" is a folder; -o names the file to write").arg(output));
-    if (!outputInfo.absoluteDir().exists())
-        Fail(QStringLiteral("the folder of \"%1\" does not exist").arg(output));
-
-    int count = 1;
-    if (parser.isSet(options.count)) {
-        bool ok = false;
-        count = SingleValue(parser, options.count).toInt(&ok);
-        if (!ok || count < 1)
-            Fail(QStringLiteral("--count must be a whole number from 1 up"));
-    }
-    std::optional<qint64> firstSeed;
-    if (parser.isSet(options.seed)) {
-        firstSeed = ParseSeed(SingleValue(parser, options.seed), u"--seed"_qs);
-        if (*firstSeed > std::numeric_limits<qint64>::max() - (count - 1))
-            Fail(QStringLiteral("--seed is too large for %1 pictures").arg(count));
-    }
-
-    const QString negative = TrimControl(SingleValue(parser, options.negative));
-    QList<TIconOrder> orders;
+    const QString path = AbsolutePath(output);
+    RequireWritableFolder(QFileInfo(path).absolutePath());
+    const int count = PictureCount(parser, options);
     for (int i = 0; i < count; ++i)
-        orders.append(
-            {prompt, negative, firstSeed ? *firstSeed + i : RandomSeed(), NumberedFileName(output, i, count)});
-    return orders;
+        RequireReplaceableFile(NumberedFileName(path, i, count), NumberedFileName(output, i, count));
+
+    std::optional<qint64> firstSeed;
+    if (parser.isSet(options.seed))
+        firstSeed = ParseSeed(SingleValue(parser, options.seed), u"--seed"_qs);
+    const QString negative = TrimControl(SingleValue(parser, options.negative));
+    command.iconCount = count;
+    command.iconAt = [=](qsizetype index) {
+        return TIconOrder{prompt, negative, firstSeed ? SeedAfter(*firstSeed, index) : RandomSeed(),
+                          NumberedFileName(output, int(index), count), NumberedFileName(path, int(index), count)};
+    };
 }
 
-QList<TIconOrder> SetOrders(const QCommandLineParser& parser, const Options& options, const QString& folder)
+// The set's extension: --format with or without its dot.
+QString SetExtension(const QCommandLineParser& parser, const Options& options)
 {
-    const QString format = parser.isSet(options.format) ? SingleValue(parser, options.format) : DefaultSetFormat;
-    RequireWritableExtension(u"icon."_qs + format);
-    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
-        Fail(QStringLiteral("\"%1\" is not a folder").arg(folder));
+    if (!parser.isSet(options.format))
+        return DefaultSetFormat;
+    const QString format = SingleValue(parser, options.format);
+    const QString extension = format.startsWith(u'.') ? format.mid(1) : format;
+    if (!IsBitmapExtension(extension))
+        Fail(QStringLiteral("--format must be one of ico, png, jpg, bmp, tif or gif (with or without a dot), not "
+                            "\"%1\"")
+                 .arg(format));
+    return extension;
+}
 
-    QList<TIconOrder> orders;
-    for (const TIconSetEntry& entry : ReadIconSetFile(SingleValue(parser, options.set)))
-        orders.append({entry.prompt, entry.negative, entry.seed ? *entry.seed : RandomSeed(),
-                       QDir(folder).filePath(entry.name + u'.' + format)});
-    return orders;
+void ReadSet(const QCommandLineParser& parser, const Options& options, const QString& folder, TCliCommand& command)
+{
+    const QString extension = SetExtension(parser, options);
+    command.outputFolder = AbsolutePath(folder);
+    if (QFileInfo::exists(command.outputFolder))
+        RequireWritableFolder(folder);
+
+    const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), extension);
+    for (const TIconSetEntry& entry : entries)
+        RequireReplaceableFile(QDir(command.outputFolder).filePath(entry.fileName),
+                               QDir(folder).filePath(entry.fileName));
+
+    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
+    command.iconCount = entries.size();
+    command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
+        const TIconSetEntry& entry = entries[index];
+        return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative),
+                          entry.seed ? *entry.seed : RandomSeed(), QDir(folder).filePath(entry.fileName),
+                          QDir(absoluteFolder).filePath(entry.fileName)};
+    };
 }
 
 } // namespace
@@ -124,10 +183,16 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
         command.help = true;
         return command;
     }
+    if (parser.isSet(options.version)) {
+        command.version = true;
+        return command;
+    }
     if (!parser.positionalArguments().isEmpty())
         Fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst()));
     command.transparent = parser.isSet(options.transparent);
     command.verbose = parser.isSet(options.verbose);
+    command.quiet = parser.isSet(options.quiet);
+    command.strict = parser.isSet(options.strict);
 
     const bool makesSet = parser.isSet(options.set);
     if (!makesSet && !parser.isSet(options.prompt))
@@ -137,14 +202,19 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
         Fail(QStringLiteral("-o is missing: name the file (or, with --set, the folder) to write"));
 
     if (makesSet) {
-        RejectWith(parser, {options.prompt, options.negative, options.seed, options.count}, u"--set"_qs);
-        command.outputFolder = output;
-        command.icons = SetOrders(parser, options, output);
+        RejectWith(parser, {options.prompt, options.seed, options.count}, u"--set"_qs);
+        ReadSet(parser, options, output, command);
     } else {
         RejectWith(parser, {options.format}, u"--prompt (the file's extension chooses the type)"_qs);
-        command.icons = SingleIconOrders(parser, options, output);
+        ReadSingleIcon(parser, options, output, command);
     }
     return command;
+}
+
+qint64 SeedAfter(qint64 first, qint64 offset)
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    return offset <= largest - first ? first + offset : offset - (largest - first) - 1;
 }
 
 QString NumberedFileName(const QString& fileName, int index, int count)
@@ -160,48 +230,66 @@ QString NumberedFileName(const QString& fileName, int index, int count)
 QString CliHelpText()
 {
     return QStringLiteral(R"(Usage: vantorel-cli --prompt TEXT [--negative TEXT] [--seed N] [--count N]
-                   [--transparent] -o FILE
-       vantorel-cli --set FILE.json [--format EXT] [--transparent] -o FOLDER
+                   [--transparent] [--quiet] [--strict] -o FILE
+       vantorel-cli --set FILE.json [--negative TEXT] [--format EXT]
+                   [--transparent] [--quiet] [--strict] -o FOLDER
 
 Makes 128 x 128 icons from a text prompt with the same engine, model and
-settings as the Vantorel window. Run it from its own folder (bin/ of the
-install tree), as the window program is run: the engine library is looked for
-there and in ./cuda/, the model at ../Models/nano.ckpt.
+settings as the Vantorel window. It can be run from any folder: the engine
+library and the model are found from the program's own folder (bin/ of the
+install tree: ./ and ./cuda/ there, and ../Models/nano.ckpt), and the paths
+given to -o and --set are taken from the folder it was started in.
 
 Options:
   --prompt TEXT      what the icon shows
-  --negative TEXT    what it should not show (default: nothing)
-  --seed N           seed of the picture, a whole number from 0 up; with
-                     --count, picture k gets N + k - 1 (default: a random seed
-                     for each picture)
-  --count N          how many pictures to make (default 1); the files are
-                     numbered: -o icon.png writes icon-1.png, icon-2.png, ...
+  --negative TEXT    what it should not show (default: nothing); with --set,
+                     for the icons whose entry has no "negative"
+  --seed N           seed of the picture, a whole number from 0 to
+                     9223372036854775807; with --count, picture k gets
+                     N + k - 1, going on from 0 after the largest (default: a
+                     random seed for each picture)
+  --count N          how many pictures to make, 1 to 1000 (default 1); the
+                     files are numbered: -o icon.png writes icon-1.png,
+                     icon-2.png, ...
   -o, --output PATH  the file to write; its extension chooses the type: .ico
                      (six sizes from 16 to 128), .png, .jpg, .bmp, .tif or
                      .gif. With --set, the folder to write into (made when
                      missing)
   --set FILE.json    make every icon listed in a set file (see below)
   --format EXT       file type of a set's icons: ico, png, jpg, bmp, tif or
-                     gif (default png)
+                     gif, with or without a dot (default png)
   --transparent      make the picture's flat background transparent (.jpg and
                      .bmp, which hold no transparency, show white there)
   --verbose          also write the engine's log lines to standard error
+  -q, --quiet        show no progress
+  --strict           end with exit status 1 when the engine did not understand
+                     a prompt (the files are still written)
+  --version          show the program's version and end
   -h, --help         show this help and end
 
 Set file: a JSON list with one object per icon; "name" is the file name
-without extension, "prompt" is required, "negative" and "seed" are optional
-(a random seed when absent):
+(without folders; the set's extension is added unless the name ends in it),
+"prompt" is required, "negative" and "seed" are optional (a random seed when
+absent):
   [
     {"name": "calculator", "prompt": "calculator", "negative": "", "seed": 42},
     {"name": "mail", "prompt": "envelope, mail", "negative": "text"}
   ]
 
-Progress goes to standard error: one line per step, or a bar when standard
-error is a terminal. Each written file is named on standard output with its
-seed, so that a picture can be made again.
+Progress goes to standard error: a bar when standard error is a terminal,
+otherwise one line per picture. Words of a prompt that the engine did not
+understand are named there too ("Not understood: ..."), also without
+--verbose. Each written file is named on standard output with its seed, so
+that a picture can be made again.
 
 Exit status: 0 when every file was written; 1 for bad options or a bad set
-file, a missing engine or model, an engine failure, or a file that cannot be
-written (files written before the failure stay).
+file, a missing engine or model, an engine failure, a file that cannot be
+written (files written before the failure stay), or, with --strict, a prompt
+that was not understood.
 )");
+}
+
+QString CliVersionText()
+{
+    return QStringLiteral("vantorel-cli (Vantorel) %1\n").arg(ProgramVersion());
 }

@@ -1,5 +1,6 @@
 #include "IconSetFile.h"
 
+#include "BitmapWriter.h"
 #include "JsonFile.h"
 #include "SDError.h"
 #include "TextTrim.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QSet>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -58,9 +60,29 @@ private:
     const rapidjson::Value& FEntry;
 };
 
+bool IsControlCharacter(QChar c)
+{
+    return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+           c.category() == QChar::Separator_Paragraph;
+}
+
 bool IsUsableFileName(const QString& name)
 {
-    return !name.startsWith(u'.') && !name.contains(u'/') && !name.contains(u'\\');
+    return !name.startsWith(u'.') && !name.contains(u'/') && !name.contains(u'\\') &&
+           std::none_of(name.begin(), name.end(), IsControlCharacter);
+}
+
+// The name with the extension; a name that already ends in it is kept.
+QString WithExtension(const EntryReader& entry, const QString& name, const QString& extension)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString own = dot < 0 ? QString() : name.mid(dot + 1);
+    if (own.compare(extension, Qt::CaseInsensitive) == 0)
+        return name;
+    if (IsBitmapExtension(own))
+        entry.Fail(
+            QStringLiteral("\"name\" \"%1\" ends in .%2, but the set's files are .%3").arg(name, own, extension));
+    return name + u'.' + extension;
 }
 
 QByteArray WithoutByteOrderMark(QByteArray utf8)
@@ -72,7 +94,7 @@ QByteArray WithoutByteOrderMark(QByteArray utf8)
 
 } // namespace
 
-QList<TIconSetEntry> ReadIconSetFile(const QString& fileName)
+QList<TIconSetEntry> ReadIconSetFile(const QString& fileName, const QString& extension)
 {
     rapidjson::Document document;
     ParseJsonText(WithoutByteOrderMark(ReadWholeFile(fileName)), fileName, document);
@@ -86,14 +108,17 @@ QList<TIconSetEntry> ReadIconSetFile(const QString& fileName)
     for (const rapidjson::Value& element : document.GetArray()) {
         const EntryReader entry(fileName, element, ++number);
         TIconSetEntry read;
-        read.name = entry.RequiredTrimmed("name");
-        if (!IsUsableFileName(read.name))
-            entry.Fail(QStringLiteral("\"name\" must be a file name without folders, not starting with \".\""));
-        if (names.contains(read.name.toCaseFolded()))
-            entry.Fail(QStringLiteral("the name \"%1\" is used twice").arg(read.name));
-        names.insert(read.name.toCaseFolded());
+        const QString name = entry.RequiredTrimmed("name");
+        if (!IsUsableFileName(name))
+            entry.Fail(QStringLiteral("\"name\" must be a file name without folders or control characters, not "
+                                      "starting with \".\""));
+        read.fileName = WithExtension(entry, name, extension);
+        if (names.contains(read.fileName.toCaseFolded()))
+            entry.Fail(QStringLiteral("the name \"%1\" is used twice").arg(name));
+        names.insert(read.fileName.toCaseFolded());
         read.prompt = entry.RequiredTrimmed("prompt");
-        read.negative = TrimControl(entry.Member("negative").value_or(QString()));
+        if (const std::optional<QString> negative = entry.Member("negative"))
+            read.negative = TrimControl(*negative);
         if (const std::optional<QString> seed = entry.Member("seed"))
             read.seed = ParseSeed(*seed, entry.Where() + QStringLiteral(" \"seed\""));
         entries.append(read);

@@ -13,9 +13,9 @@ void PrintTo(std::FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
-TStepProgress::TStepProgress(std::FILE* stream, bool asBar)
+TStepProgress::TStepProgress(std::FILE* stream, Style style)
     : FStream(stream)
-    , FAsBar(asBar)
+    , FStyle(style)
 {
 }
 
@@ -24,20 +24,19 @@ void TStepProgress::Begin(const QString& label)
     FLabel = label;
     FStep = 0;
     FSteps = 0;
-    if (FAsBar)
+    if (FStyle == Style::Bar)
         DrawBar();
+    else if (FStyle == Style::PictureLines)
+        PrintTo(FStream, label + u'\n');
 }
 
 void TStepProgress::Step(int step, int steps)
 {
-    if (steps <= 0)
+    if (steps <= 0 || FStyle != Style::Bar)
         return;
     FStep = qBound(0, step, steps);
     FSteps = steps;
-    if (FAsBar)
-        DrawBar();
-    else
-        PrintTo(FStream, QStringLiteral("%1: step %2/%3\n").arg(FLabel).arg(step).arg(steps));
+    DrawBar();
 }
 
 void TStepProgress::Log(const QString& text)
@@ -47,6 +46,11 @@ void TStepProgress::Log(const QString& text)
     PrintTo(FStream, text.endsWith(u'\n') ? text : text + u'\n');
     if (redraw)
         DrawBar();
+}
+
+void TStepProgress::Note(const QString& text)
+{
+    Log(FLabel + QStringLiteral(": ") + text);
 }
 
 void TStepProgress::End()

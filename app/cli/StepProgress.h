@@ -8,17 +8,21 @@
 // Writes the text in the locale's encoding and flushes the stream.
 void PrintTo(std::FILE* stream, const QString& text);
 
-// Progress of the pictures on a stream: one line per step, or, on a terminal,
-// a bar redrawn in place.
+// Progress of the pictures on a stream: a bar redrawn in place (for a
+// terminal), one line per picture, or nothing.
 class TStepProgress {
 public:
-    TStepProgress(std::FILE* stream, bool asBar);
+    enum class Style { Bar, PictureLines, Silent };
+
+    TStepProgress(std::FILE* stream, Style style);
 
     // Starts the progress of one picture, shown as `label`.
     void Begin(const QString& label);
     void Step(int step, int steps);
     // Writes a log line (a line break is added when it has none), keeping the bar.
     void Log(const QString& text);
+    // Writes a line about the current picture, after its label.
+    void Note(const QString& text);
     // Ends the picture's bar line; nothing to do for lines.
     void End();
 
@@ -27,7 +31,7 @@ private:
     void ClearBar();
 
     std::FILE* FStream;
-    bool FAsBar;
+    Style FStyle;
     bool FBarShown = false;
     QString FLabel;
     int FStep = 0;

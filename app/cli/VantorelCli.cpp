@@ -1,5 +1,5 @@
 // vantorel-cli: makes icons from the command line with the generator component
-// and the settings of the window program, from the same working directory.
+// and the settings of the window program, from any folder.
 
 #include "BackgroundTransparency.h"
 #include "BitmapWriter.h"
@@ -8,6 +8,7 @@
 #include "ErrorBox.h"
 #include "IconGenerationSettings.h"
 #include "IconProvenance.h"
+#include "PromptWarnings.h"
 #include "SDError.h"
 #include "StepProgress.h"
 #include "Startup.h"
@@ -25,20 +26,41 @@ namespace {
 
 void ReportError(const QString& message) { PrintTo(stderr, QStringLiteral("vantorel-cli: %1\n").arg(message)); }
 
-// The engine and the model are found from the working directory.
+// The engine and the model are found from the program's folder, the working directory by now.
 void ReportLocationError(const QString& message)
 {
     ReportError(message);
-    ReportError(QStringLiteral("run it from its own folder (bin/ of the install tree); the working directory is %1")
+    ReportError(QStringLiteral("the engine and the model are looked for from the program's folder, %1")
                     .arg(QDir::toNativeSeparators(QDir::currentPath())));
 }
 
-std::unique_ptr<TBlockingGenerator> StartGenerator(TStepProgress& progress, bool verbose)
+// The engine library, the model and the upscalers lie at fixed places relative
+// to the program's folder, as for the window program, which is started there.
+// The paths the user gave are absolute by now.
+bool MoveToProgramFolder()
+{
+    if (QDir::setCurrent(QCoreApplication::applicationDirPath()))
+        return true;
+    ReportError(QStringLiteral("cannot enter the program's folder %1")
+                    .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())));
+    return false;
+}
+
+TStepProgress::Style ProgressStyle(const TCliCommand& command)
+{
+    if (command.quiet)
+        return TStepProgress::Style::Silent;
+    return isatty(fileno(stderr)) ? TStepProgress::Style::Bar : TStepProgress::Style::PictureLines;
+}
+
+std::unique_ptr<TBlockingGenerator> StartGenerator(TStepProgress& progress, TPromptWarnings& warnings, bool verbose)
 {
     auto generator = std::make_unique<TBlockingGenerator>(
         [&progress](int32_t step, int32_t steps) { progress.Step(step, steps); },
-        [&progress, verbose](const QString& text) {
-            if (verbose)
+        [&progress, &warnings, verbose](const QString& text) {
+            if (const std::optional<QString> warning = warnings.Take(text))
+                progress.Note(*warning);
+            else if (verbose && !TPromptWarnings::IsWarning(text))
                 progress.Log(text);
         });
     if (!QFileInfo(IconModelPath()).isFile())
@@ -48,10 +70,11 @@ std::unique_ptr<TBlockingGenerator> StartGenerator(TStepProgress& progress, bool
 
 int MakeIcons(const TCliCommand& command)
 {
-    TStepProgress progress(stderr, isatty(fileno(stderr)));
+    TStepProgress progress(stderr, ProgressStyle(command));
+    TPromptWarnings warnings;
     std::unique_ptr<TBlockingGenerator> generator;
     try {
-        generator = StartGenerator(progress, command.verbose);
+        generator = StartGenerator(progress, warnings, command.verbose);
     } catch (...) {
         ReportLocationError(CurrentErrorMessage());
         return 1;
@@ -60,10 +83,10 @@ int MakeIcons(const TCliCommand& command)
     try {
         if (!command.outputFolder.isEmpty() && !QDir().mkpath(command.outputFolder))
             throw SDError(QStringLiteral("cannot make the folder \"%1\"").arg(command.outputFolder));
-        const qsizetype count = command.icons.size();
-        for (qsizetype i = 0; i < count; ++i) {
-            const TIconOrder& order = command.icons[i];
-            progress.Begin(QStringLiteral("[%1/%2] %3").arg(i + 1).arg(count).arg(order.fileName));
+        for (qsizetype i = 0; i < command.iconCount; ++i) {
+            const TIconOrder order = command.iconAt(i);
+            progress.Begin(QStringLiteral("[%1/%2] %3").arg(i + 1).arg(command.iconCount).arg(order.fileName));
+            warnings.BeginPicture();
             QImage picture;
             try {
                 picture = generator->Generate(order.prompt, order.negative, order.seed);
@@ -78,12 +101,16 @@ int MakeIcons(const TCliCommand& command)
             if (command.transparent)
                 picture = WithTransparentBackground(picture);
             const IconProvenance provenance = ProvenanceOfRun(order.prompt, order.negative, order.seed);
-            SaveBitmapToFile(picture, order.fileName, &provenance);
+            SaveBitmapToFile(picture, order.path, &provenance);
             PrintTo(stdout, QStringLiteral("wrote %1 (seed %2)\n").arg(order.fileName).arg(order.seed));
         }
     } catch (...) {
         progress.End();
         ReportError(CurrentErrorMessage());
+        return 1;
+    }
+    if (command.strict && warnings.Any()) {
+        ReportError(QStringLiteral("--strict: a prompt was not understood (see the \"Not understood\" lines)"));
         return 1;
     }
     return 0;
@@ -108,5 +135,11 @@ int main(int argc, char* argv[])
         PrintTo(stdout, CliHelpText());
         return 0;
     }
+    if (command.version) {
+        PrintTo(stdout, CliVersionText());
+        return 0;
+    }
+    if (!MoveToProgramFolder())
+        return 1;
     return MakeIcons(command);
 }

@@ -2,6 +2,7 @@
 #include "RandomSeed.h"
 #include "StableDiffusion.h"
 #include "Txt2ImgArgs.h"
+#include "WriteFaults.h"
 #include "WriteFile.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,8 +32,8 @@ struct RecordedCall {
 
 } // namespace
 
-// Runs the installed command-line program as a user would: from bin/ of a
-// temporary install tree whose engine is the recording double.
+// Runs the installed command-line program as a user would: from a project
+// folder beside a temporary install tree whose engine is the recording double.
 class CliTest : public QObject {
     Q_OBJECT
 
@@ -40,18 +43,24 @@ private slots:
 
     void singleIconUsesTheWindowSettings();
     void countNumbersTheFilesAndSeeds();
+    void seedsGoOnFromZeroAfterTheLargest();
     void setMakesEveryIconIntoTheFolder();
+    void relativePathsAreTakenFromTheStartFolder();
+    void progressShowsOneLinePerPicture_data();
+    void progressShowsOneLinePerPicture();
     void transparentClearsTheFlatBackground_data();
     void transparentClearsTheFlatBackground();
     void engineLogOnlyWhenVerbose_data();
     void engineLogOnlyWhenVerbose();
     void helpDocumentsEveryOption();
+    void versionNamesTheProgram();
+    void failedWriteKeepsTheOldFile();
     void failureExitsWithOneAndAMessage_data();
     void failureExitsWithOneAndAMessage();
 
 private:
     QString path(const QString& relative) const { return QDir(FRoot->path()).filePath(relative); }
-    Finished Run(QStringList arguments, const QString& script = QString());
+    Finished Run(QStringList arguments, const QString& script = QString(), const QString& program = "bin/vantorel-cli");
     QList<RecordedCall> CallsTo(const QString& function) const;
 
     std::unique_ptr<QTemporaryDir> FRoot;
@@ -62,7 +71,7 @@ void CliTest::init()
     FRoot = std::make_unique<QTemporaryDir>();
     QVERIFY(FRoot->isValid());
     QVERIFY(QDir(FRoot->path()).mkpath("bin/cuda") && QDir(FRoot->path()).mkpath("Models") &&
-            QDir(FRoot->path()).mkpath("out"));
+            QDir(FRoot->path()).mkpath("out") && QDir(FRoot->path()).mkpath("project"));
     QVERIFY(QFile::copy(VANTOREL_CLI_FILE, path("bin/vantorel-cli")));
     QVERIFY(QFile::copy(ENGINE_DOUBLE_FILE, path("bin/cuda/") + SDLibraryFileName));
     writeFile(path("Models/nano.ckpt"), "model");
@@ -70,9 +79,9 @@ void CliTest::init()
 
 void CliTest::cleanup() { FRoot.reset(); }
 
-// Runs it from bin/; "OUT/" and "SET" in the arguments stand for the output
-// folder and the set file of the tree.
-Finished CliTest::Run(QStringList arguments, const QString& script)
+// Runs it from project/; "OUT/" and "SET" in the arguments stand for the
+// output folder and the set file of the tree.
+Finished CliTest::Run(QStringList arguments, const QString& script, const QString& program)
 {
     arguments.replaceInStrings(QStringLiteral("OUT/"), path("out/"));
     arguments.replaceInStrings(QRegularExpression("^SET$"), path("set.json"));
@@ -81,8 +90,8 @@ Finished CliTest::Run(QStringList arguments, const QString& script)
     environment.insert("ENGINE_DOUBLE_RECORD", path("record.txt"));
     environment.insert("ENGINE_DOUBLE_SCRIPT", script);
     process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(path("bin"));
-    process.start(path("bin/vantorel-cli"), arguments);
+    process.setWorkingDirectory(path("project"));
+    process.start(path(program), arguments);
     Finished finished;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return finished;
@@ -112,8 +121,7 @@ void CliTest::singleIconUsesTheWindowSettings()
                              "steps=3");
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QStringLiteral("wrote %1 (seed 42)\n").arg(path("out/calc.png")));
-    QCOMPARE(run.err, QStringLiteral("[1/1] %1: step 1/3\n[1/1] %1: step 2/3\n[1/1] %1: step 3/3\n")
-                          .arg(path("out/calc.png")));
+    QCOMPARE(run.err, QStringLiteral("[1/1] %1\n").arg(path("out/calc.png")));
 
     QImageReader reader(path("out/calc.png"));
     QCOMPARE(reader.format(), QByteArray("png"));
@@ -168,17 +176,27 @@ void CliTest::countNumbersTheFilesAndSeeds()
     QCOMPARE(QImageReader(path("out/mail-01.ico")).format(), QByteArray("ico"));
 }
 
+void CliTest::seedsGoOnFromZeroAfterTheLargest()
+{
+    QCOMPARE(Run({"--prompt", "x", "--count", "3", "--seed", "9223372036854775806", "-o", "OUT/x.png"}).exitCode, 0);
+    QStringList seeds;
+    for (const RecordedCall& call : CallsTo("txt2img"))
+        seeds.append(call.args[ArgSeed]);
+    QCOMPARE(seeds, (QStringList{"9223372036854775806", "9223372036854775807", "0"}));
+}
+
+// The entries without a negative prompt get --negative; a name may end in the set's extension.
 void CliTest::setMakesEveryIconIntoTheFolder()
 {
     writeFile(path("set.json"), "\xEF\xBB\xBF" R"([
         {"name": "calculator", "prompt": "calculator", "negative": "text", "seed": 9007199254740993},
         {"name": "mail", "prompt": " envelope ", "negative": null},
-        {"name": "terminal", "prompt": "terminal", "seed": "12"}
+        {"name": "terminal.GIF", "prompt": "terminal", "negative": "", "seed": "12"}
     ])");
-    const Finished run = Run({"--set", "SET", "--format", "gif", "-o", "OUT/set/icons"});
+    const Finished run = Run({"--set", "SET", "--format", ".gif", "--negative", "blurry", "-o", "OUT/set/icons"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(QDir(path("out/set/icons")).entryList(QDir::Files, QDir::Name),
-             (QStringList{"calculator.gif", "mail.gif", "terminal.gif"}));
+             (QStringList{"calculator.gif", "mail.gif", "terminal.GIF"}));
 
     const auto jobs = CallsTo("txt2img");
     QCOMPARE(jobs.size(), 3);
@@ -186,11 +204,44 @@ void CliTest::setMakesEveryIconIntoTheFolder()
     QCOMPARE(jobs[0].args[ArgNegative], "text");
     QCOMPARE(jobs[0].args[ArgSeed], "9007199254740993");
     QCOMPARE(jobs[1].args[ArgPrompt], "envelope");
-    QCOMPARE(jobs[1].args[ArgNegative], "");
+    QCOMPARE(jobs[1].args[ArgNegative], "blurry");
+    QCOMPARE(jobs[2].args[ArgNegative], "");
     const qint64 randomSeed = jobs[1].args[ArgSeed].toLongLong();
     QVERIFY(randomSeed >= 0 && randomSeed <= MaxRandomSeed);
     QCOMPARE(jobs[2].args[ArgSeed], "12");
     QVERIFY(run.out.contains(QStringLiteral("wrote %1 (seed %2)\n").arg(path("out/set/icons/mail.gif")).arg(randomSeed)));
+}
+
+// Also when started through a link, as from a folder on PATH.
+void CliTest::relativePathsAreTakenFromTheStartFolder()
+{
+    writeFile(path("project/icons.json"), R"([{"name": "mail", "prompt": "mail"}])");
+    QCOMPARE(Run({"--set", "icons.json", "-o", "set"}).exitCode, 0);
+    QVERIFY(QDir(FRoot->path()).mkdir("path") && QFile::link(path("bin/vantorel-cli"), path("path/vantorel-cli")));
+    const Finished single = Run({"--prompt", "x", "-o", "x.ico"}, QString(), "path/vantorel-cli");
+    QCOMPARE(single.exitCode, 0);
+    QCOMPARE(single.out, "wrote x.ico (seed " + CallsTo("txt2img").last().args[ArgSeed] + ")\n");
+    QVERIFY(QFileInfo(path("project/set/mail.png")).isFile());
+    QVERIFY(QFileInfo(path("project/x.ico")).isFile());
+    QCOMPARE(CallsTo("new_sd_ctx").first().args[0], "../Models/nano.ckpt");
+}
+
+void CliTest::progressShowsOneLinePerPicture_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QString>("progress");
+    QTest::newRow("lines") << QStringList() << "[1/2] OUT/a-1.png\n[2/2] OUT/a-2.png\n";
+    QTest::newRow("quiet") << QStringList{"--quiet"} << "";
+}
+
+void CliTest::progressShowsOneLinePerPicture()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(QString, progress);
+    const Finished run = Run(QStringList{"--prompt", "a", "--count", "2", "-o", "OUT/a.png"} + extra, "steps=20");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, progress.replace("OUT/", path("out/")));
+    QCOMPARE(run.out.count("wrote "), 2);
 }
 
 void CliTest::transparentClearsTheFlatBackground_data()
@@ -216,21 +267,40 @@ void CliTest::transparentClearsTheFlatBackground()
     QCOMPARE(saved.pixel(saved.width() / 2, saved.height() / 2), qRgb(40, 40, 40));
 }
 
+// A log line about the prompt is shown always, after the picture's name, and
+// fails the run with --strict; other log lines only with --verbose.
 void CliTest::engineLogOnlyWhenVerbose_data()
 {
     QTest::addColumn<QStringList>("extra");
-    QTest::addColumn<bool>("logShown");
-    QTest::newRow("quiet") << QStringList() << false;
-    QTest::newRow("verbose") << QStringList{"--verbose"} << true;
+    QTest::addColumn<QString>("logLine");
+    QTest::addColumn<QString>("shown");  // empty: the line is not shown
+    QTest::addColumn<int>("exitCode");
+    const QString warning = QStringLiteral("Not understood: unknown words \"blorf\"");
+    const QString shownWarning = "[1/1] OUT/x.png: " + warning + "\n";
+    QTest::newRow("log") << QStringList() << "sampling now" << "" << 0;
+    QTest::newRow("log, verbose") << QStringList{"--verbose"} << "sampling now" << "sampling now\n" << 0;
+    QTest::newRow("log, strict") << QStringList{"--strict"} << "sampling now" << "" << 0;
+    QTest::newRow("warning") << QStringList() << warning << shownWarning << 0;
+    QTest::newRow("warning, quiet") << QStringList{"--quiet"} << warning << shownWarning << 0;
+    QTest::newRow("warning, verbose") << QStringList{"--verbose"} << warning + "\n" << shownWarning << 0;
+    QTest::newRow("warning, strict") << QStringList{"--strict"} << warning << shownWarning << 1;
 }
 
 void CliTest::engineLogOnlyWhenVerbose()
 {
     QFETCH(QStringList, extra);
-    QFETCH(bool, logShown);
-    const Finished run = Run(QStringList{"--prompt", "x", "-o", "OUT/x.png"} + extra, "log=sampling now");
-    QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.err.contains("sampling now\n"), logShown);
+    QFETCH(QString, logLine);
+    QFETCH(QString, shown);
+    QFETCH(int, exitCode);
+    const Finished run = Run(QStringList{"--prompt", "x", "-o", "OUT/x.png"} + extra, "log=" + logLine);
+    QCOMPARE(run.exitCode, exitCode);
+    if (shown.isEmpty())
+        QVERIFY2(!run.err.contains(logLine), qPrintable(run.err));
+    else
+        QCOMPARE(run.err.count(logLine.trimmed()), 1);
+    QVERIFY2(run.err.contains(shown.replace("OUT/", path("out/"))), qPrintable(run.err));
+    QVERIFY(QFileInfo(path("out/x.png")).isFile());
+    QCOMPARE(run.err.contains("vantorel-cli: --strict"), exitCode == 1);
 }
 
 void CliTest::helpDocumentsEveryOption()
@@ -238,10 +308,40 @@ void CliTest::helpDocumentsEveryOption()
     const Finished run = Run({"--help"});
     QCOMPARE(run.exitCode, 0);
     for (const char* option : {"--prompt TEXT", "--negative TEXT", "--seed N", "--count N", "-o, --output PATH",
-                               "--set FILE.json", "--format EXT", "--transparent", "--verbose", "-h, --help",
+                               "--set FILE.json", "--format EXT", "--transparent", "--verbose", "-q, --quiet",
+                               "--strict", "--version", "-h, --help",
                                "\"name\"", "\"prompt\"", "\"negative\"", "\"seed\"", "Exit status"})
         QVERIFY2(run.out.contains(option), option);
     QVERIFY(CallsTo("sd_set_log_callback").isEmpty());
+}
+
+void CliTest::versionNamesTheProgram()
+{
+    const Finished run = Run({"--version"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(QRegularExpression("^vantorel-cli \\(Vantorel\\) [0-9]+\\.[0-9]+").match(run.out).hasMatch(),
+             qPrintable(run.out));
+    QVERIFY(CallsTo("sd_set_log_callback").isEmpty());
+}
+
+// A write that fails with a limit on file sizes, inherited by the program.
+void CliTest::failedWriteKeepsTheOldFile()
+{
+    writeFile(path("out/keep.bmp"), "previous content");
+    Finished run;
+    {
+        const TFileSizeLimit limit(1024);
+        run = Run({"--prompt", "x", "-o", "OUT/keep.bmp"});
+    }
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("vantorel-cli: Cannot create file \"%1\". File too large")
+                                  .arg(path("out/keep.bmp"))),
+             qPrintable(run.err));
+    QCOMPARE(run.out, "");
+    QFile kept(path("out/keep.bmp"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), "previous content");
+    QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.bmp"});
 }
 
 void CliTest::failureExitsWithOneAndAMessage_data()
@@ -268,9 +368,19 @@ void CliTest::failureExitsWithOneAndAMessage_data()
                                  << "does not exist";
     row("negative seed") << single + QStringList{"--seed", "-1"} << QByteArray() << "" << ""
                          << "--seed must be a whole number";
-    row("seed too large") << single + QStringList{"--seed", "9223372036854775807", "--count", "2"} << QByteArray()
-                          << "" << "" << "--seed is too large";
     row("zero count") << single + QStringList{"--count", "0"} << QByteArray() << "" << "" << "--count must be";
+    row("count above the limit") << single + QStringList{"--count", "1001"} << QByteArray() << "" << ""
+                                 << "--count 1001 is more than the 1000 pictures";
+    row("numbered file without a name") << QStringList{"--prompt", "x", "--count", "2", "-o", "OUT/.png"}
+                                        << QByteArray() << "" << "" << "cannot tell the file type of";
+    row("output is a folder") << QStringList{"--prompt", "x", "-o", "OUT/blocked.png"} << QByteArray() << "" << ""
+                              << "is a folder";
+    row("output is a pipe") << QStringList{"--prompt", "x", "-o", "OUT/pipe.png"} << QByteArray() << "" << ""
+                            << "is not a regular file";
+    row("format with a folder") << set + QStringList{"--format", "d/../../escaped.png"} << oneIcon << "" << ""
+                                << "--format must be one of";
+    row("format with two dots") << set + QStringList{"--format", "..png"} << oneIcon << "" << ""
+                                << "--format must be one of";
     row("option given twice") << single + QStringList{"--prompt", "y"} << QByteArray() << "" << ""
                               << "--prompt given more than once";
     row("prompt with a set") << set + QStringList{"--prompt", "x"} << oneIcon << "" << ""
@@ -282,6 +392,15 @@ void CliTest::failureExitsWithOneAndAMessage_data()
                                     << "" << "entry 2: \"prompt\" is missing or empty";
     row("set entry with a folder in its name") << set << QByteArray(R"([{"name": "../a", "prompt": "a"}])") << ""
                                                << "" << "entry 1: \"name\" must be a file name";
+    row("set entry with a control character in its name")
+        << set << QByteArray(R"([{"name": "a\u0000b", "prompt": "a"}])") << "" << ""
+        << "entry 1: \"name\" must be a file name without folders or control characters";
+    row("set entry named with another file type")
+        << set << QByteArray(R"([{"name": "a.jpg", "prompt": "a"}])") << "" << ""
+        << "entry 1: \"name\" \"a.jpg\" ends in .jpg, but the set's files are .png";
+    row("set names the same file twice")
+        << set << QByteArray(R"([{"name": "a", "prompt": "a"}, {"name": "a.png", "prompt": "b"}])") << "" << ""
+        << "entry 2: the name \"a.png\" is used twice";
     row("set names used twice") << set << QByteArray(R"([{"name": "a", "prompt": "a"}, {"name": "A", "prompt": "b"}])")
                                 << "" << "" << "entry 2: the name \"A\" is used twice";
     row("set entry with a misspelt member") << set << QByteArray(R"([{"name": "a", "prompt": "a", "sede": 1}])") << ""
@@ -296,11 +415,11 @@ void CliTest::failureExitsWithOneAndAMessage_data()
                                         << "Failed to init Stable Diffusion";
     row("engine returns no image") << single << QByteArray() << "" << "nullImages"
                                    << "Stable Diffusion returned no image";
-    // A folder where the second icon's file should go: the first stays written.
-    row("file cannot be written")
+    // A folder where the second icon's file should go: refused before the first is made.
+    row("file of a set cannot be written")
         << QStringList{"--set", "SET", "-o", "OUT/"}
         << QByteArray(R"([{"name": "first", "prompt": "a"}, {"name": "blocked", "prompt": "b"}])") << "" << ""
-        << "Cannot create file";
+        << "blocked.png\" is a folder";
 }
 
 void CliTest::failureExitsWithOneAndAMessage()
@@ -315,15 +434,14 @@ void CliTest::failureExitsWithOneAndAMessage()
     if (!removed.isEmpty())
         QVERIFY(QFile::remove(path(removed)));
     QVERIFY(QDir(path("out")).mkpath("blocked.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path("out/pipe.png")).constData(), 0666), 0);
 
     const Finished run = Run(arguments, script);
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.startsWith("vantorel-cli: "), qPrintable(run.err));
+    QVERIFY2(run.err.contains("vantorel-cli: "), qPrintable(run.err));
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
-    const QStringList written = QDir(path("out")).entryList(QDir::Files);
-    QCOMPARE(written, QTest::currentDataTag() == QByteArray("file cannot be written") ? QStringList{"first.png"}
-                                                                                        : QStringList());
-    QCOMPARE(run.out.count("wrote "), written.size());
+    QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(run.out, "");
 }
 
 QTEST_GUILESS_MAIN(CliTest)

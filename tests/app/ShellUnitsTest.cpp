@@ -7,6 +7,7 @@
 #include "StableDiffusion.h"
 #include "Startup.h"
 #include "TextTrim.h"
+#include "WriteFaults.h"
 #include "WriteFile.h"
 
 #include <QBuffer>
@@ -16,6 +17,12 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+#include <cstring>
+#include <optional>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -100,6 +107,7 @@ private slots:
     void failedSaveReportsAndKeepsExistingFile_data();
     void failedSaveReportsAndKeepsExistingFile();
     void saveReplacesExistingFile();
+    void saveThroughLinkReplacesLinkedFile();
     void emptyBitmapIsRefusedByEveryWriter_data();
     void emptyBitmapIsRefusedByEveryWriter();
 
@@ -367,43 +375,100 @@ void ShellUnitsTest::savedPngCarriesProvenance()
 void ShellUnitsTest::failedSaveReportsAndKeepsExistingFile_data()
 {
     QTest::addColumn<QString>("fileName");
+    // What is at the file name before: "file", "nothing", "folder", "link to device" or "link to pipe".
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("fault");   // "", "full disk" or "file size limit"
     QTest::addColumn<QString>("error");
-    QTest::addColumn<bool>("existing");
-    QTest::newRow("unknown extension") << "keep.xyz" << "Saving bitmap failed (%1)." << true;
-    QTest::newRow("no extension") << "keep" << "Saving bitmap failed (%1)." << true;
-    QTest::newRow("missing directory") << "nowhere/icon.ico" << "Cannot create file \"%1\". " << false;
+    const QString cannotCreate = QStringLiteral("Cannot create file \"%1\". ");
+    const QString savingFailed = QStringLiteral("Saving bitmap failed (%1).");
+    QTest::newRow("unknown extension") << "keep.xyz" << "file" << "" << savingFailed;
+    QTest::newRow("no extension") << "keep" << "file" << "" << savingFailed;
+    QTest::newRow("missing directory") << "nowhere/icon.ico" << "nothing" << "" << cannotCreate;
     // The replacement is written beside the file first; a name at the length
     // limit leaves no room for that, which no permission setting bypasses.
-    QTest::newRow("no room for the replacement")
-        << QString(248, u'n') + ".ico" << "Cannot create file \"%1\". " << true;
+    QTest::newRow("no room for the replacement") << QString(248, u'n') + ".ico" << "file" << "" << cannotCreate;
+    QTest::newRow("disk full") << "keep.png" << "file" << "full disk" << cannotCreate + "No space left on device";
+    QTest::newRow("file size limit") << "keep.ico" << "file" << "file size limit" << cannotCreate + "File too large";
+    QTest::newRow("folder") << "folder.png" << "folder" << "" << cannotCreate + "Is a directory";
+    QTest::newRow("link to a device") << "full.png" << "link to device" << "" << cannotCreate + "Not a regular file";
+    QTest::newRow("link to a pipe") << "pipe.gif" << "link to pipe" << "" << cannotCreate + "Not a regular file";
 }
 
 void ShellUnitsTest::failedSaveReportsAndKeepsExistingFile()
 {
     QFETCH(QString, fileName);
+    QFETCH(QString, target);
+    QFETCH(QString, fault);
     QFETCH(QString, error);
-    QFETCH(bool, existing);
-    const QString path = FDir.filePath(fileName);
+    const QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(fileName);
     const QByteArray before("previous content");
-    if (existing)
+    std::optional<TFullFileSystem> fullDisk;
+    if (fault == "full disk") {
+        fullDisk.emplace(folder.path());
+        if (!fullDisk->Mounted())
+            QSKIP(qPrintable("cannot mount a small file system to fill: " + fullDisk->Reason()));
+    }
+    if (target == "file")
         writeFile(path, before);
+    else if (target == "folder")
+        QVERIFY(QDir(folder.path()).mkdir(fileName));
+    // The nodes are made here, so that a writer that replaces them harms nothing else.
+    const QString node = QDir(folder.path()).filePath("node");
+    if (target == "link to device" && ::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        QSKIP(qPrintable("cannot make a device node: " + QString::fromLocal8Bit(std::strerror(errno))));
+    if (target == "link to pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(node).constData(), 0666), 0);
+    if (target.startsWith("link"))
+        QVERIFY(QFile::link(node, path));
+    if (fullDisk)
+        fullDisk->Fill();
 
-    const QString message = thrownMessage([&] { SaveBitmapToFile(samplePicture(), path); });
+    QString message;
+    {
+        std::optional<TFileSizeLimit> limit;
+        if (fault == "file size limit")
+            limit.emplace(1024);
+        message = thrownMessage([&] { SaveBitmapToFile(samplePicture(), path); });
+    }
     const QString expected = error.arg(error.startsWith("Cannot") ? QDir::toNativeSeparators(path) : path);
-    QVERIFY2(message.startsWith(expected) && message.size() >= expected.size(), qPrintable(message));
-    if (existing)
+    QVERIFY2(message.startsWith(expected) && !message.endsWith(u' '), qPrintable(message));
+    if (target == "file")
         QCOMPARE(readFile(path), before);
-    else
+    else if (target == "folder")
+        QVERIFY(QFileInfo(path).isDir());
+    else if (target == "nothing")
         QVERIFY(!QFile::exists(path));
-    QCOMPARE(QDir(FDir.path()).entryList(QDir::Files).filter(QStringLiteral(".ico.")), QStringList());
+    else {
+        QCOMPARE(QFileInfo(path).symLinkTarget(), node);
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(node).constData(), &status), 0);
+        QVERIFY(!S_ISREG(status.st_mode));
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(fileName + u'.'), QStringList());
 }
 
 void ShellUnitsTest::saveReplacesExistingFile()
 {
     const QString path = FDir.filePath("replace.png");
     writeFile(path, QByteArray(100000, 'x'));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     SaveBitmapToFile(samplePicture(), path);
     QCOMPARE(QImage(path).size(), QSize(128, 128));
+    const QFile::Permissions forAnyUser = QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(forAnyUser, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+}
+
+// A link to a file keeps leading there; the file it leads to gets the picture.
+void ShellUnitsTest::saveThroughLinkReplacesLinkedFile()
+{
+    const QString linked = FDir.filePath("linked.png");
+    const QString link = FDir.filePath("link.png");
+    writeFile(linked, "previous content");
+    QVERIFY(QFile::link(linked, link));
+    SaveBitmapToFile(samplePicture(), link);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), linked);
+    QCOMPARE(QImage(linked).size(), QSize(128, 128));
 }
 
 void ShellUnitsTest::emptyBitmapIsRefusedByEveryWriter_data()
