@@ -11,14 +11,13 @@
 #include "CompositionColours.h"
 #include "DiffusionEngine.h"
 #include "PromptReader.h"
+#include "SheetInput.h"
 #include "SvgDrawing.h"
 #include "SvgRenderer.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -60,20 +59,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     const int seeds = argc > 4 ? std::atoi(argv[4]) : 4;
-    std::string error;
-    auto engine = nano::DiffusionEngine::open(argv[1], nano::EngineSettings{2, STD_DEFAULT_RNG, DEFAULT}, error);
-    if (!engine) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    QFile file(argv[2]);
-    if (!file.open(QIODevice::ReadOnly)) return 1;
-    std::vector<QString> prompts;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (!line.isEmpty()) prompts.push_back(line);
-    }
+    const auto engine = openEngineOrExit(argv[1]);
+    const QStringList prompts = readPromptsOrExit(argv[2]);
 
     const int side = 128, label = 150, gap = 4;
     QImage sheet(label + seeds * (side + gap), int(prompts.size()) * (side + gap), QImage::Format_RGB888);
@@ -92,7 +79,7 @@ int main(int argc, char** argv) {
             if (std::string_view(text).starts_with("image: ")) *static_cast<std::string*>(data) = text;
         },
         &described);
-    for (std::size_t row = 0; row < prompts.size(); ++row) {
+    for (qsizetype row = 0; row < prompts.size(); ++row) {
         const std::string prompt = prompts[row].toStdString();
         nano::GenerationRequest request;
         request.prompt = prompt;
@@ -142,7 +129,7 @@ int main(int argc, char** argv) {
     }
     painter.end();
     sheet.save(argv[3]);
-    std::printf("%d of %zu prompts give at least 3 visibly different icons; smallest nearest-source difference %.1f\n",
-                varied, prompts.size(), smallestDifference);
+    std::printf("%d of %lld prompts give at least 3 visibly different icons; smallest nearest-source difference %.1f\n",
+                varied, static_cast<long long>(prompts.size()), smallestDifference);
     return 0;
 }

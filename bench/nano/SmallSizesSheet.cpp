@@ -6,12 +6,11 @@
 
 #include "DiffusionEngine.h"
 #include "Resampler.h"
+#include "SheetInput.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTextStream>
 
 #include <cstdio>
 
@@ -35,20 +34,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     const int count = argc > 4 ? std::atoi(argv[4]) : 40;
-    std::string error;
-    auto engine = nano::DiffusionEngine::open(argv[1], nano::EngineSettings{2, STD_DEFAULT_RNG, DEFAULT}, error);
-    if (!engine) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    QFile file(argv[2]);
-    if (!file.open(QIODevice::ReadOnly)) return 1;
-    QStringList prompts;
-    QTextStream in(&file);
-    while (!in.atEnd() && prompts.size() < count) {
-        const QString line = in.readLine().trimmed();
-        if (!line.isEmpty()) prompts << line;
-    }
+    const auto engine = openEngineOrExit(argv[1]);
+    const QStringList prompts = readPromptsOrExit(argv[2], count);
 
     const int label = 130, gap = 6, cell = 32 * kZoom;
     const int columns = 4;  // 16 native, 16 scaled down, 32 native, 32 scaled down

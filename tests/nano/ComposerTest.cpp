@@ -3,6 +3,7 @@
 #include "CompositionSvg.h"
 #include "LatentEncoder.h"
 #include "PartsFixture.h"
+#include "PictureComparison.h"
 #include "SvgRenderer.h"
 
 #include <QImage>
@@ -31,27 +32,8 @@ std::array<int, 3> rounded(Rgb colour) {
     return {int(std::lround(colour.r)), int(std::lround(colour.g)), int(std::lround(colour.b))};
 }
 
-double meanDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    double sum = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
-    return sum / double(a.size());
-}
-
-// Area average of a square RGB picture by an integer factor.
-std::vector<std::uint8_t> shrunk(const std::vector<std::uint8_t>& rgb, int side, int factor) {
-    const int small = side / factor;
-    std::vector<std::uint8_t> result(std::size_t(small) * small * 3);
-    for (int y = 0; y < small; ++y)
-        for (int x = 0; x < small; ++x)
-            for (int c = 0; c < 3; ++c) {
-                double sum = 0;
-                for (int dy = 0; dy < factor; ++dy)
-                    for (int dx = 0; dx < factor; ++dx)
-                        sum += rgb[((std::size_t(y) * factor + dy) * side + x * factor + dx) * 3 + c];
-                result[(std::size_t(y) * small + x) * 3 + c] = std::uint8_t(std::lround(sum / (factor * factor)));
-            }
-    return result;
-}
+using testing::meanDifference;
+using testing::shrunk;
 
 class ComposerOnFixture : public ::testing::Test {
 protected:
