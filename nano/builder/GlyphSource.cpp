@@ -34,13 +34,14 @@ std::string firstWord(const std::string& text) {
 std::optional<std::string> glyphDrawing(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray text = file.readAll();
+    // Offsets of the reader count characters, so the content is cut from the decoded text.
+    const QString text = QString::fromUtf8(file.readAll());
     QXmlStreamReader xml(text);
     while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement) {
     }
     if (xml.name() != u"svg" || xml.attributes().value("viewBox") != u"0 0 24 24") return std::nullopt;
     const qint64 contentStart = xml.characterOffset();
-    const qint64 contentEnd = text.lastIndexOf("</svg>");
+    const qint64 contentEnd = text.lastIndexOf(u"</svg>");
     if (contentEnd < contentStart) return std::nullopt;
     std::string group = "<g";
     bool filled = false;
