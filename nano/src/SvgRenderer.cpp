@@ -6,7 +6,6 @@
 #include <dlfcn.h>
 
 #include <memory>
-#include <mutex>
 
 namespace nano {
 
@@ -27,20 +26,20 @@ struct ErrorRelease {
 
 // librsvg registers its types with GObject, which is never unloaded; were
 // librsvg unloaded with this library and loaded again, registering them again
-// would abort the process. So librsvg stays loaded once it has been used.
-void keepLibrsvgLoaded() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&rsvg_handle_new_from_data), &info) != 0 && info.dli_fname)
-            dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    });
+// would abort the process (and what GLib set up when it was loaded would be
+// lost). So librsvg, with the libraries it needs, stays loaded from the moment
+// this library is.
+bool keepLibrsvgLoaded() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&rsvg_handle_new_from_data), &info) == 0 || !info.dli_fname) return false;
+    return dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 }
+
+[[maybe_unused]] const bool librsvgKeptLoaded = keepLibrsvgLoaded();
 
 }  // namespace
 
 std::optional<RenderedSvg> renderSvg(std::string_view document, std::uint32_t width, std::uint32_t height) {
-    keepLibrsvgLoaded();
     GError* rawError = nullptr;
     std::unique_ptr<RsvgHandle, HandleRelease> handle(rsvg_handle_new_from_data(
         reinterpret_cast<const guint8*>(document.data()), document.size(), &rawError));
