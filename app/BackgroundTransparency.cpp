@@ -5,35 +5,61 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 namespace {
 
 // Pixels this close to the background in every channel are the background
-// itself and become fully transparent: at least MinNoiseLevels, more when the
-// border is noisy, as a generated picture's is, but never above MaxNoiseLevels.
-constexpr int MinNoiseLevels = 3;
+// itself: exactly its colour when the border is flat, more when the border is
+// noisy, as a generated picture's is, but never above MaxNoiseLevels.
 constexpr int MaxNoiseLevels = 12;
-// Coverage (the colour-to-alpha alpha) below which a pixel joined to the
-// background always belongs to it.
-constexpr float FaintCoverage = 0.05f;
-// Above this the picture starts; shadows and anti-aliased edges stay below it.
-constexpr float PictureCoverage = 0.5f;
-// The least rise in coverage towards a neighbour that counts as a slope.
-constexpr float SlopeRise = 0.01f;
-// How far the nearest picture pixel is looked for, in pixels each way.
-constexpr int PictureReach = 2;
-// How far a pixel may lie from the blend of the background and a nearby
-// picture pixel and still count as that blend, in levels per channel.
-constexpr int BlendLevels = 12;
+// Background-coloured bands narrower than 2 x OpeningRadius + 1 pixels, such
+// as where a gradient inside the picture passes through the background
+// colour, belong to the picture.
+constexpr int OpeningRadius = 1;
+// How far a pixel of the background colour looks for a lighter and a darker
+// picture pixel, the sign of a gradient passing through that colour.
+constexpr int GradientReach = 3;
+// A shadow darkens the background evenly in every channel (within
+// NeutralLevels), by at most ShadowOpacity.
+constexpr float ShadowOpacity = 0.32f;
+constexpr float NeutralLevels = 1.5f;
+// A shadow ends at its caster with a step of at least this many levels,
+// mostly; a grey that runs on evenly from a shadow-like part is no shadow.
+constexpr int CasterEdgeLevels = 8;
+// The outer edge of a shadow that fades out differs this little from the
+// background, or a quarter of the shadow's darkest.
+constexpr int SoftEdgeLevels = 4;
+// A shadow has at least this many pixels with shadow all around.
+constexpr int LeastShadowArea = 4;
+// How far a rim pixel may lie from the blend of the background and the
+// picture pixel inside it and still count as that blend, in levels per channel
+// on top of the border's noise.
+constexpr int BlendLevels = 6;
+// A rim pixel this close to the picture pixel inside it (in levels, or in
+// shares of that pixel's contrast with the background), or at least this
+// covered, is whole: a gradient varies a little from one pixel to the next.
+constexpr int SameLevels = 1;
+constexpr int ContrastShare = 12;
+constexpr float OpaqueEnough = 0.98f;
+// A rim pixel on a straight edge whose step to the pixel inside it is at most
+// this many times the next step further in lies on a gradient, not on an
+// anti-aliased edge.
+constexpr int RampSteps = 2;
 
 using Rgb = std::array<int, 3>;
 
 Rgb channels(QRgb pixel) { return {qRed(pixel), qGreen(pixel), qBlue(pixel)}; }
 
+int largestDifference(const Rgb& a, const Rgb& b)
+{
+    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+}
+
 struct BorderBackground {
-    QRgb colour;
+    Rgb colour;
     int noiseLevels;
 };
 
@@ -45,7 +71,7 @@ int medianOf(std::vector<int>& values)
 }
 
 // The per-channel median of the border pixels, and twice their median distance
-// from it on top of the least noise allowance.
+// from it as the noise allowance.
 BorderBackground borderBackground(const QImage& image)
 {
     const int width = image.width();
@@ -67,31 +93,44 @@ BorderBackground borderBackground(const QImage& image)
         std::transform(border.begin(), border.end(), values.begin(), [c](const Rgb& pixel) { return pixel[c]; });
         median[c] = medianOf(values);
     }
-    std::transform(border.begin(), border.end(), values.begin(), [&](const Rgb& pixel) {
-        return std::max({std::abs(pixel[0] - median[0]), std::abs(pixel[1] - median[1]),
-                         std::abs(pixel[2] - median[2])});
-    });
-    const int noise = std::clamp(MinNoiseLevels + 2 * medianOf(values), MinNoiseLevels, MaxNoiseLevels);
-    return {qRgb(median[0], median[1], median[2]), noise};
+    std::transform(border.begin(), border.end(), values.begin(),
+                   [&](const Rgb& pixel) { return largestDifference(pixel, median); });
+    return {median, std::min(2 * medianOf(values), MaxNoiseLevels)};
 }
 
-// The smallest alpha for which pixel = alpha * foreground + (1 - alpha) * background
-// has every foreground channel within 0..255.
-float coverage(QRgb pixel, const BorderBackground& background)
-{
-    const Rgb p = channels(pixel);
-    const Rgb b = channels(background.colour);
-    bool noise = true;
-    float alpha = 0.0f;
-    for (size_t c = 0; c < 3; ++c) {
-        noise = noise && std::abs(p[c] - b[c]) <= background.noiseLevels;
-        if (p[c] > b[c])
-            alpha = std::max(alpha, float(p[c] - b[c]) / float(255 - b[c]));
-        else if (p[c] < b[c])
-            alpha = std::max(alpha, float(b[c] - p[c]) / float(b[c]));
+// What the surroundings of an area that darkens the background evenly say
+// about it.
+struct ShadowEvidence {
+    int casterEdges = 0;   // clear steps to a part of the picture
+    int runsOn = 0;        // small steps into a grey of the picture
+    int lighterGround = 0; // clear steps to a grey lighter than the background
+    int enclosed = 0;      // pixels with the area all around them
+    int darkest = 0;       // in levels
+    std::vector<int> outerEdge; // how much each pixel beside the background darkens it
+    bool casterBesideBackground = false;
+
+    // A thin line of such pixels is a picture's anti-aliased rim; a grey that
+    // mostly runs on smoothly into the picture is part of it (a gradient, a
+    // grey shape); a darkening beside a lighter grey is a shadow on that grey,
+    // inside the picture. A shadow fades out, or it falls from a caster that
+    // stands on the background itself; a pale grey tile does neither.
+    bool IsShadow() const
+    {
+        const int softLevels = std::max(SoftEdgeLevels, darkest / 4);
+        const auto soft = std::count_if(outerEdge.begin(), outerEdge.end(), [&](int d) { return d <= softLevels; });
+        const bool fades = soft * 10 >= std::ssize(outerEdge) * 9;
+        return casterEdges > 0 && runsOn * 2 <= casterEdges && lighterGround * 4 <= casterEdges &&
+               enclosed >= LeastShadowArea && (fades || casterBesideBackground);
     }
-    return noise ? 0.0f : alpha;
-}
+};
+
+// What each pixel is, from the outside in.
+enum class Part : std::uint8_t {
+    Background, // joined to the border in the background colour: cleared
+    Shadow,     // an even darkening of the background beside the picture: black, partly covered
+    Rim,        // picture beside the background or a shadow: un-blended against the background
+    Inside,     // everything else, kept
+};
 
 class Unblender {
 public:
@@ -100,129 +139,370 @@ public:
         , FWidth(image.width())
         , FHeight(image.height())
         , FBorder(borderBackground(image))
-        , FCoverage(size_t(FWidth) * FHeight)
-        , FRegion(FCoverage.size(), false)
+        , FPixels(size_t(FWidth) * FHeight)
+        , FParts(FPixels.size(), Part::Inside)
     {
         for (int y = 0; y < FHeight; ++y)
             for (int x = 0; x < FWidth; ++x)
-                FCoverage[index(x, y)] = coverage(pixel(x, y), FBorder);
-        FillBorderRegion();
+                FPixels[index(x, y)] = channels(image.pixel(x, y));
+        FindBackground();
+        FindShadows();
+        FindRim();
     }
 
-    // The pixel with the region cleared: region pixels and those beside it are
-    // un-blended against the background, everything else is kept.
     QRgb Result(int x, int y) const
     {
-        if (!Near(x, y, 1, [this](int nx, int ny) { return FRegion[index(nx, ny)]; }))
-            return pixel(x, y);
-        const float alpha = Alpha(x, y);
-        if (alpha >= 1.0f)
-            return pixel(x, y);
-        if (alpha <= 0.0f)
-            return FBorder.colour & RGB_MASK;
-        const Rgb p = channels(pixel(x, y));
-        const Rgb b = channels(FBorder.colour);
-        Rgb foreground{};
-        for (size_t c = 0; c < 3; ++c)
-            foreground[c] = std::clamp(int(std::lround(float(b[c]) + float(p[c] - b[c]) / alpha)), 0, 255);
-        const int keptAlpha = int(std::lround(alpha * float(qAlpha(pixel(x, y)))));
-        return qRgba(foreground[0], foreground[1], foreground[2], keptAlpha);
+        const QRgb original = FImage.pixel(x, y);
+        const size_t i = index(x, y);
+        switch (FParts[i]) {
+        case Part::Background: return qRgba(FBorder.colour[0], FBorder.colour[1], FBorder.colour[2], 0);
+        case Part::Shadow: return withAlpha(qRgb(0, 0, 0), Coverage(FPixels[i]), original);
+        case Part::Rim: return RimResult(x, y, original);
+        case Part::Inside: break;
+        }
+        return original;
     }
 
 private:
     size_t index(int x, int y) const { return size_t(y) * FWidth + x; }
-    QRgb pixel(int x, int y) const { return FImage.pixel(x, y); }
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < FWidth && y < FHeight; }
 
-    template <typename Test>
-    bool Near(int x, int y, int reach, Test test) const
+    template <typename Visit>
+    void forNeighbours(int x, int y, bool diagonals, Visit visit) const
     {
-        for (int ny = std::max(0, y - reach); ny <= std::min(FHeight - 1, y + reach); ++ny)
-            for (int nx = std::max(0, x - reach); nx <= std::min(FWidth - 1, x + reach); ++nx)
-                if (test(nx, ny))
-                    return true;
-        return false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((dx || dy) && (diagonals || !(dx && dy)) && inside(x + dx, y + dy))
+                    visit(x + dx, y + dy);
     }
 
-    // A pixel below the picture's coverage with a neighbour of clearly more: part
-    // of an anti-aliased edge or a shadow rising towards the picture, not the
-    // inside of a flat area.
-    bool OnSlope(int x, int y) const
+    bool NearBackgroundColour(size_t i) const { return largestDifference(FPixels[i], FBorder.colour) <= FBorder.noiseLevels; }
+
+    // The smallest alpha for which pixel = alpha * foreground + (1 - alpha) * background
+    // has every foreground channel within 0..255.
+    float Coverage(const Rgb& p) const
     {
-        const float here = FCoverage[index(x, y)];
-        return here < PictureCoverage && Near(x, y, 1, [&](int nx, int ny) {
-                   return FCoverage[index(nx, ny)] > here + SlopeRise;
-               });
+        const Rgb& b = FBorder.colour;
+        if (largestDifference(p, b) <= FBorder.noiseLevels)
+            return 0.0f;
+        float alpha = 0.0f;
+        for (size_t c = 0; c < 3; ++c) {
+            if (p[c] > b[c])
+                alpha = std::max(alpha, float(p[c] - b[c]) / float(255 - b[c]));
+            else if (p[c] < b[c])
+                alpha = std::max(alpha, float(b[c] - p[c]) / float(b[c]));
+        }
+        return alpha;
     }
 
-    // The region joined to the border through faint pixels and slopes.
-    void FillBorderRegion()
+    // Grows `part` from the seeds through 4-neighbours, not yet given a part,
+    // that pass `joins`; returns the pixels it took.
+    template <typename Joins>
+    std::vector<size_t> Grow(const std::vector<size_t>& seeds, Part part, Joins joins)
     {
-        std::vector<int> pending;
-        const auto reach = [&](int x, int y) {
+        std::vector<size_t> taken;
+        std::vector<size_t> pending = seeds;
+        while (!pending.empty()) {
+            const size_t i = pending.back();
+            pending.pop_back();
+            forNeighbours(int(i % FWidth), int(i / FWidth), false, [&](int nx, int ny) {
+                const size_t n = index(nx, ny);
+                if (FParts[n] == Part::Inside && joins(n)) {
+                    FParts[n] = part;
+                    taken.push_back(n);
+                    pending.push_back(n);
+                }
+            });
+        }
+        return taken;
+    }
+
+    // A pixel of the background colour with lighter and darker ones close by
+    // is where a gradient of the picture passes through that colour.
+    bool OnGradientThrough(int x, int y) const
+    {
+        const int background = FBorder.colour[0] + FBorder.colour[1] + FBorder.colour[2];
+        bool lighter = false;
+        bool darker = false;
+        for (int ny = std::max(0, y - GradientReach); ny <= std::min(FHeight - 1, y + GradientReach); ++ny)
+            for (int nx = std::max(0, x - GradientReach); nx <= std::min(FWidth - 1, x + GradientReach); ++nx) {
+                const size_t n = index(nx, ny);
+                if (NearBackgroundColour(n))
+                    continue;
+                const int sum = FPixels[n][0] + FPixels[n][1] + FPixels[n][2];
+                lighter |= sum > background;
+                darker |= sum < background;
+            }
+        return lighter && darker;
+    }
+
+    // The region of the background colour joined to the border, without the
+    // bands narrower than the opening (a morphological opening, then joined
+    // to the border again).
+    void FindBackground()
+    {
+        std::vector<bool> near(FPixels.size());
+        for (int y = 0; y < FHeight; ++y)
+            for (int x = 0; x < FWidth; ++x)
+                near[index(x, y)] = NearBackgroundColour(index(x, y)) && !OnGradientThrough(x, y);
+        // Outside the picture counts as background, so the border is not eroded.
+        const auto nearAt = [&](int x, int y) { return !inside(x, y) || near[index(x, y)]; };
+        std::vector<bool> core(FPixels.size(), false);
+        for (int y = 0; y < FHeight; ++y)
+            for (int x = 0; x < FWidth; ++x) {
+                bool all = true;
+                for (int dy = -OpeningRadius; dy <= OpeningRadius && all; ++dy)
+                    for (int dx = -OpeningRadius; dx <= OpeningRadius && all; ++dx)
+                        all = nearAt(x + dx, y + dy);
+                core[index(x, y)] = all;
+            }
+        std::vector<bool> opened(FPixels.size(), false);
+        for (int y = 0; y < FHeight; ++y)
+            for (int x = 0; x < FWidth; ++x) {
+                if (!core[index(x, y)])
+                    continue;
+                for (int dy = -OpeningRadius; dy <= OpeningRadius; ++dy)
+                    for (int dx = -OpeningRadius; dx <= OpeningRadius; ++dx)
+                        if (inside(x + dx, y + dy))
+                            opened[index(x + dx, y + dy)] = true;
+            }
+        std::vector<size_t> seeds;
+        const auto seed = [&](int x, int y) {
             const size_t i = index(x, y);
-            if (!FRegion[i] && (FCoverage[i] < FaintCoverage || OnSlope(x, y))) {
-                FRegion[i] = true;
-                pending.push_back(int(i));
+            if (opened[i] && FParts[i] == Part::Inside) {
+                FParts[i] = Part::Background;
+                seeds.push_back(i);
             }
         };
         for (int x = 0; x < FWidth; ++x) {
-            reach(x, 0);
-            reach(x, FHeight - 1);
+            seed(x, 0);
+            seed(x, FHeight - 1);
         }
         for (int y = 0; y < FHeight; ++y) {
-            reach(0, y);
-            reach(FWidth - 1, y);
+            seed(0, y);
+            seed(FWidth - 1, y);
         }
-        while (!pending.empty()) {
-            const int i = pending.back();
-            pending.pop_back();
-            const int x = i % FWidth;
-            const int y = i / FWidth;
-            if (x > 0)
-                reach(x - 1, y);
-            if (x + 1 < FWidth)
-                reach(x + 1, y);
-            if (y > 0)
-                reach(x, y - 1);
-            if (y + 1 < FHeight)
-                reach(x, y + 1);
+        std::vector<size_t> taken = Grow(seeds, Part::Background, [&](size_t n) { return opened[n]; });
+        seeds.insert(seeds.end(), taken.begin(), taken.end());
+        // The background reaches a little further, past a speck or into a gap
+        // of the picture, but not along a band.
+        for (int step = 0; step <= OpeningRadius; ++step) {
+            std::vector<size_t> reached;
+            for (size_t i : seeds)
+                forNeighbours(int(i % FWidth), int(i / FWidth), true, [&](int nx, int ny) {
+                    const size_t n = index(nx, ny);
+                    if (near[n] && FParts[n] == Part::Inside) {
+                        FParts[n] = Part::Background;
+                        reached.push_back(n);
+                    }
+                });
+            seeds.insert(seeds.end(), reached.begin(), reached.end());
         }
+        FBackground = std::move(seeds);
     }
 
-    // Colour-to-alpha against the background, measured against the colour of the
-    // nearest picture pixel when the pixel is a blend of the two: an edge pixel
-    // of a light picture then keeps the picture's colour at its true coverage.
-    float Alpha(int x, int y) const
+    // The share of the background's brightness a pixel keeps.
+    float Kept(const Rgb& p) const
     {
-        const float own = FCoverage[index(x, y)];
-        float picture = 0.0f;
-        Near(x, y, PictureReach, [&](int nx, int ny) {
-            const float candidate = FCoverage[index(nx, ny)];
-            if (!FRegion[index(nx, ny)] && candidate > picture && candidate >= own &&
-                IsBlendOf(pixel(x, y), pixel(nx, ny), own / candidate))
-                picture = candidate;
-            return false;
-        });
-        return picture > 0.0f ? std::min(1.0f, own / picture) : own;
+        const Rgb& b = FBorder.colour;
+        return float(p[0] + p[1] + p[2]) / float(std::max(1, b[0] + b[1] + b[2]));
     }
 
-    bool IsBlendOf(QRgb mixed, QRgb picture, float alpha) const
+    // The background's colour made lighter or darker, evenly in every channel.
+    bool Neutral(const Rgb& p) const
     {
-        const Rgb m = channels(mixed);
-        const Rgb p = channels(picture);
-        const Rgb b = channels(FBorder.colour);
+        const float kept = Kept(p);
         for (size_t c = 0; c < 3; ++c)
-            if (std::abs(float(m[c]) - (float(b[c]) + alpha * float(p[c] - b[c]))) > float(BlendLevels))
+            if (std::abs(float(p[c]) - kept * float(FBorder.colour[c])) > NeutralLevels)
                 return false;
         return true;
+    }
+
+    // An even darkening of the background, not darker than a shadow.
+    bool ShadowLike(size_t i) const
+    {
+        const float kept = Kept(FPixels[i]);
+        return kept < 1.0f && kept >= 1.0f - ShadowOpacity && !NearBackgroundColour(i) && Neutral(FPixels[i]);
+    }
+
+    bool BesideBackground(int x, int y) const
+    {
+        bool beside = false;
+        forNeighbours(x, y, true, [&](int nx, int ny) { beside |= FParts[index(nx, ny)] == Part::Background; });
+        return beside;
+    }
+
+    // Shadows join the background and end at a caster, a part of the picture
+    // that differs clearly from them.
+    void FindShadows()
+    {
+        const std::vector<size_t> candidates =
+            Grow(FBackground, Part::Shadow, [&](size_t n) { return ShadowLike(n); });
+        std::vector<bool> visited(FPixels.size(), false);
+        for (size_t start : candidates) {
+            if (visited[start])
+                continue;
+            std::vector<size_t> members{start};
+            visited[start] = true;
+            ShadowEvidence evidence;
+            for (size_t k = 0; k < members.size(); ++k) {
+                const size_t i = members[k];
+                int shadowNeighbours = 0;
+                int neighbours = 0;
+                bool besideBackground = false;
+                forNeighbours(int(i % FWidth), int(i / FWidth), false, [&](int nx, int ny) {
+                    const size_t n = index(nx, ny);
+                    ++neighbours;
+                    if (FParts[n] == Part::Shadow) {
+                        ++shadowNeighbours;
+                        if (!visited[n]) {
+                            visited[n] = true;
+                            members.push_back(n);
+                        }
+                    } else if (FParts[n] == Part::Background) {
+                        besideBackground = true;
+                    } else if (largestDifference(FPixels[i], FPixels[n]) >= CasterEdgeLevels) {
+                        if (Neutral(FPixels[n]) && Kept(FPixels[n]) > 1.0f) {
+                            ++evidence.lighterGround;
+                        } else {
+                            ++evidence.casterEdges;
+                            evidence.casterBesideBackground |= BesideBackground(nx, ny);
+                        }
+                    } else if (Neutral(FPixels[n])) {
+                        ++evidence.runsOn;
+                    }
+                });
+                evidence.enclosed += shadowNeighbours == neighbours;
+                const int darkening = largestDifference(FPixels[i], FBorder.colour);
+                evidence.darkest = std::max(evidence.darkest, darkening);
+                if (besideBackground)
+                    evidence.outerEdge.push_back(darkening);
+            }
+            if (!evidence.IsShadow())
+                for (size_t i : members)
+                    FParts[i] = Part::Inside;
+        }
+    }
+
+    static bool IsOutside(Part part) { return part == Part::Background || part == Part::Shadow; }
+
+    void FindRim()
+    {
+        for (size_t i = 0; i < FPixels.size(); ++i) {
+            if (FParts[i] != Part::Inside)
+                continue;
+            bool besideOutside = false;
+            forNeighbours(int(i % FWidth), int(i / FWidth), true,
+                          [&](int nx, int ny) { besideOutside |= IsOutside(FParts[index(nx, ny)]); });
+            if (besideOutside)
+                FParts[i] = Part::Rim;
+        }
+    }
+
+    // A rim pixel is the blend of the background and the picture pixel inside
+    // it (straight across from the outside) that it lies between, at
+    // the ratio of their coverages; a rim pixel with nothing inside it (a
+    // speck, a hairline) keeps its own coverage.
+    QRgb RimResult(int x, int y, QRgb original) const
+    {
+        const Rgb& p = FPixels[index(x, y)];
+        const float own = Coverage(p);
+        bool besidePicture = false;
+        bool whole = false;
+        bool ramp = false;
+        float picture = 0.0f;
+        forNeighbours(x, y, false, [&](int nx, int ny) {
+            const size_t n = index(nx, ny);
+            if (IsOutside(FParts[n]))
+                return;
+            besidePicture = true;
+            // Straight across lies the outside, or a rim pixel less covered.
+            const int ox = 2 * x - nx;
+            const int oy = 2 * y - ny;
+            if (!inside(ox, oy))
+                return;
+            const size_t o = index(ox, oy);
+            if (!IsOutside(FParts[o]) && !(FParts[o] == Part::Rim && Coverage(FPixels[o]) < own))
+                return;
+            const float candidate = Coverage(FPixels[n]);
+            const int contrast = largestDifference(FPixels[n], FBorder.colour);
+            if (largestDifference(p, FPixels[n]) <= std::max(SameLevels, contrast / ContrastShare))
+                whole = true;
+            else if (candidate > picture && candidate >= own && IsBlendOf(p, FPixels[n], own / candidate)) {
+                picture = candidate;
+                ramp = OnStraightEdge(x, y, nx - x, ny - y) && KeepsChanging(x, y, nx - x, ny - y);
+            }
+        });
+        float alpha = whole || ramp ? 1.0f : picture > 0.0f ? own / picture : besidePicture ? 1.0f : own;
+        if (alpha >= OpaqueEnough)
+            alpha = 1.0f;
+        return withAlpha(unblended(p, alpha), alpha, original);
+    }
+
+    // The picture runs straight along the outside beside the rim pixel at x, y
+    // (inward by dx, dy): its neighbours along the edge are picture, theirs
+    // outward are outside.
+    bool OnStraightEdge(int x, int y, int dx, int dy) const
+    {
+        for (const int side : {-1, 1}) {
+            const int ax = x + side * dy;
+            const int ay = y + side * dx;
+            if (!inside(ax, ay) || !inside(ax - dx, ay - dy) || IsOutside(FParts[index(ax, ay)]) ||
+                !IsOutside(FParts[index(ax - dx, ay - dy)]))
+                return false;
+        }
+        return true;
+    }
+
+    // Coverage rises in one step at an anti-aliased edge; a picture that keeps
+    // changing as much further in (from x, y by dx, dy) is a gradient at a hard edge.
+    bool KeepsChanging(int x, int y, int dx, int dy) const
+    {
+        const int fx = x + 2 * dx;
+        const int fy = y + 2 * dy;
+        if (!inside(fx, fy) || IsOutside(FParts[index(fx, fy)]))
+            return false;
+        const Rgb& next = FPixels[index(x + dx, y + dy)];
+        const Rgb& further = FPixels[index(fx, fy)];
+        return Coverage(further) > Coverage(next) &&
+               largestDifference(FPixels[index(x, y)], next) <= RampSteps * largestDifference(next, further);
+    }
+
+    bool IsBlendOf(const Rgb& mixed, const Rgb& picture, float alpha) const
+    {
+        const Rgb& b = FBorder.colour;
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(float(mixed[c]) - (float(b[c]) + alpha * float(picture[c] - b[c]))) >
+                float(BlendLevels + FBorder.noiseLevels))
+                return false;
+        return true;
+    }
+
+    QRgb unblended(const Rgb& p, float alpha) const
+    {
+        if (alpha <= 0.0f)
+            return qRgb(FBorder.colour[0], FBorder.colour[1], FBorder.colour[2]);
+        const Rgb& b = FBorder.colour;
+        Rgb foreground{};
+        for (size_t c = 0; c < 3; ++c)
+            foreground[c] = std::clamp(int(std::lround(float(b[c]) + float(p[c] - b[c]) / alpha)), 0, 255);
+        return qRgb(foreground[0], foreground[1], foreground[2]);
+    }
+
+    // The colour with alpha times the original's own alpha.
+    static QRgb withAlpha(QRgb colour, float alpha, QRgb original)
+    {
+        const int kept = int(std::lround(std::clamp(alpha, 0.0f, 1.0f) * float(qAlpha(original))));
+        return (colour & RGB_MASK) | (QRgb(kept) << 24);
     }
 
     const QImage& FImage;
     int FWidth;
     int FHeight;
     BorderBackground FBorder;
-    std::vector<float> FCoverage;
-    std::vector<bool> FRegion;
+    std::vector<Rgb> FPixels;
+    std::vector<Part> FParts;
+    std::vector<size_t> FBackground;
 };
 
 } // namespace

@@ -6,14 +6,16 @@
 
 #include <QImage>
 
-// A Format_ARGB32 copy of the bitmap whose flat background is transparent.
-// The background colour is the per-channel median of the border pixels. Only
-// the region joined to the border is cleared: it grows from the border through
-// pixels that are mostly background, and those pixels and the ring of pixels
-// around the region are un-blended against the background colour with the
-// smallest alpha that keeps their foreground colour in range, so anti-aliased
-// edges and soft shadows keep partial alpha. Background-coloured areas enclosed
-// by the picture stay opaque. An existing alpha channel is kept and multiplied.
+// A Format_ARGB32 copy of the bitmap whose flat background is transparent,
+// and nothing inside the picture. The background colour is the per-channel
+// median of the border pixels. Cleared is the region of that colour (within
+// the border's noise) joined to the border, without bands where a gradient of
+// the picture passes through the colour. Rim pixels beside it are un-blended
+// against the background colour, so anti-aliased edges keep partial alpha;
+// an even darkening of the background beside the picture that fades out or
+// falls from a part standing on the background becomes a black shadow with
+// partial alpha. Background-coloured areas enclosed by the picture stay
+// opaque. An existing alpha channel is kept and multiplied.
 QImage WithTransparentBackground(const QImage& bitmap);
 
 // An opaque (Format_RGB32) copy of the bitmap drawn over a flat colour.

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,12 +25,17 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QStatusBar>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 TFormMain* FormMain = nullptr;
 
@@ -41,6 +47,10 @@ enum Picture { PicturePaintbrush, PictureExit, PictureHome, PictureSave };
 constexpr int TopPanelHeight = 185;
 constexpr int ToolBarHeight = 40;
 constexpr int ResultsListWidth = 200;
+constexpr QRect TemplateRect(128, 5, 377, 22);
+constexpr QRect GenerateRect(756, 7, 137, 22);
+constexpr QRect SaveRect(8, 8, 137, 22);
+constexpr int ControlGap = 8;
 
 QIcon renderPicture(const QString& resource)
 {
@@ -64,6 +74,23 @@ QToolButton* actionButton(QAction* action)
 
 QLabel* label(const char* text) { return new QLabel(QString::fromLatin1(text)); }
 
+void setShortcuts(QAction* action, const QList<QKeySequence>& shortcuts)
+{
+    action->setShortcuts(shortcuts);
+    action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text(), shortcuts.first().toString(QKeySequence::NativeText)));
+}
+
+// Where the save dialog opens before a file has been chosen: the working
+// directory is the program's own folder, which a user may not write to.
+QString initialSaveFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    std::error_code ignored;
+    if (!pictures.isEmpty() && std::filesystem::is_directory(std::filesystem::path(pictures.toStdU16String()), ignored))
+        return pictures;
+    return QDir::homePath();
+}
+
 } // namespace
 
 TFormMain::TFormMain(QWidget* parent)
@@ -83,6 +110,7 @@ TFormMain::TFormMain(QWidget* parent)
     column->addWidget(BuildToolBar());
     column->addWidget(BuildImagePanel(), 1);
     setCentralWidget(client);
+    BuildStatusBar();
 
     dlgSave = new QFileDialog(this);
     dlgSave->setAcceptMode(QFileDialog::AcceptSave);
@@ -91,6 +119,7 @@ TFormMain::TFormMain(QWidget* parent)
     dlgSave->setOption(QFileDialog::DontConfirmOverwrite);
     dlgSave->setOption(QFileDialog::HideNameFilterDetails);
 
+    // The status bar is part of the client area, at its bottom.
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* where = screen())
         move(where->availableGeometry().center() - rect().center());
@@ -113,6 +142,8 @@ void TFormMain::BuildActions()
     actSaveIcon = new QAction(il1[PictureSave], QStringLiteral("Save Icon"), this);
     actExit = new QAction(il1[PictureExit], QStringLiteral("Exit"), this);
     actHome = new QAction(il1[PictureHome], QStringLiteral("Home"), this);
+    setShortcuts(actCreate, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    setShortcuts(actSaveIcon, {QKeySequence(Qt::CTRL | Qt::Key_S)});
 }
 
 void TFormMain::BuildMenu()
@@ -127,21 +158,21 @@ QWidget* TFormMain::BuildTopPanel()
 {
     auto* pnlTop = new TAnchorPanel(ClientWidth);
     pnlTop->setFixedHeight(TopPanelHeight);
+    // Create Icon moves with the right edge; narrower, it would cover the template chooser.
+    pnlTop->setMinimumWidth(ClientWidth - GenerateRect.left() + TemplateRect.right() + 1 + ControlGap);
     cbbTemplate = new QComboBox;
     mmoPrompt = new QPlainTextEdit;
     mmoNegative = new QPlainTextEdit;
     btnGenerate = actionButton(actCreate);
-    chkTransparent = new QCheckBox(QStringLiteral("Transparent background"));
 
     const Qt::Edges leftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
     pnlTop->Place(label("Template"), QRect(8, 7, 81, 17));
-    pnlTop->Place(cbbTemplate, QRect(128, 5, 377, 22));
+    pnlTop->Place(cbbTemplate, TemplateRect);
     pnlTop->Place(label("Prompt"), QRect(8, 35, 65, 17));
     pnlTop->Place(mmoPrompt, QRect(128, 35, 629, 68), leftTopRight);
     pnlTop->Place(label("Negative Prompt"), QRect(8, 106, 105, 17));
     pnlTop->Place(mmoNegative, QRect(128, 106, 629, 68), leftTopRight);
-    pnlTop->Place(btnGenerate, QRect(756, 7, 137, 22), Qt::TopEdge | Qt::RightEdge);
-    pnlTop->Place(chkTransparent, QRect(560, 7, 180, 22), Qt::TopEdge | Qt::RightEdge);
+    pnlTop->Place(btnGenerate, GenerateRect, Qt::TopEdge | Qt::RightEdge);
     return pnlTop;
 }
 
@@ -150,7 +181,11 @@ QWidget* TFormMain::BuildToolBar()
     auto* tlbIcon = new TAnchorPanel(ClientWidth);
     tlbIcon->setFixedHeight(ToolBarHeight);
     btnSave = actionButton(actSaveIcon);
-    tlbIcon->Place(btnSave, QRect(8, 8, 137, 22));
+    tlbIcon->Place(btnSave, SaveRect);
+    // Beside Save Icon, whose file it changes, where it has room at any width.
+    chkTransparent = new QCheckBox(QStringLiteral("Transparent background"));
+    const int boxLeft = SaveRect.right() + 1 + 2 * ControlGap;
+    tlbIcon->Place(chkTransparent, QRect(boxLeft, SaveRect.top(), chkTransparent->sizeHint().width(), SaveRect.height()));
     return tlbIcon;
 }
 
@@ -167,6 +202,15 @@ QWidget* TFormMain::BuildImagePanel()
     row->addWidget(lstIcon);
     row->addWidget(imgView, 1);
     return pnlImage;
+}
+
+// The engine's warning about the last prompt; a permanent widget, so that
+// status tips of menus do not clear it.
+void TFormMain::BuildStatusBar()
+{
+    lblPromptWarning = new QLabel;
+    lblPromptWarning->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(lblPromptWarning, 1);
 }
 
 template <typename... Args>
@@ -219,6 +263,8 @@ bool TFormMain::actSaveIconUpdate() const
 
 void TFormMain::actCreateExecute()
 {
+    // Also after a failed run: the status bar speaks of the latest generation.
+    const auto showPromptWarning = qScopeGuard([this] { ShowPromptWarning(FormProgress->PromptWarning()); });
     TFormProgress::Execute(TrimControl(EditorText(*mmoPrompt)), TrimControl(EditorText(*mmoNegative)));
     // A failed run has thrown above; never read an image that a run did not make.
     const QList<QImage>& outputs = FormProgress->Outputs();
@@ -252,6 +298,12 @@ void TFormMain::chkTransparentChange(bool)
     imgView->SetBitmap(icon);
 }
 
+void TFormMain::ShowPromptWarning(const QString& warning)
+{
+    lblPromptWarning->setText(warning);
+    lblPromptWarning->setToolTip(warning);
+}
+
 QImage TFormMain::ShownIcon() const
 {
     return chkTransparent->isChecked() ? WithTransparentBackground(FIcon) : FIcon;
@@ -259,7 +311,9 @@ QImage TFormMain::ShownIcon() const
 
 void TFormMain::actSaveIconExecute()
 {
-    if (!FSaveFileName.isEmpty())
+    if (FSaveFileName.isEmpty())
+        dlgSave->setDirectory(initialSaveFolder());
+    else
         dlgSave->selectFile(FSaveFileName);
     if (dlgSave->exec() != QDialog::Accepted)
         return;

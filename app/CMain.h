@@ -43,6 +43,7 @@ public:
     QListWidget* lstIcon;
     TImageViewer* imgView;
     QFileDialog* dlgSave;
+    QLabel* lblPromptWarning;
     QAction* actCreate;
     QAction* actSaveIcon;
     QAction* actExit;
@@ -59,6 +60,7 @@ private:
     QWidget* BuildTopPanel();
     QWidget* BuildToolBar();
     QWidget* BuildImagePanel();
+    void BuildStatusBar();
     void ConnectHandlers();
     // A slot that runs the handler inside the shared error guard.
     template <typename... Args>
@@ -74,6 +76,7 @@ private:
     void cbbTemplateChange(int index);
     void lstIconClick(QListWidgetItem* item);
     void chkTransparentChange(bool checked);
+    void ShowPromptWarning(const QString& warning);
     // The created icon as the viewer, the list and a save use it.
     QImage ShownIcon() const;
 

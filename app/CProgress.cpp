@@ -4,6 +4,7 @@
 #include "ErrorBox.h"
 #include "IconGenerationSettings.h"
 #include "PreciseProgressBar.h"
+#include "PromptWarning.h"
 #include "RandomSeed.h"
 #include "SD.FMX.h"
 #include "SDError.h"
@@ -51,6 +52,7 @@ void TFormProgress::Execute(const QString& prompt, const QString& negative)
     form->SetNegative(negative);
     form->FRunFailed = false;
     form->FRunError.clear();
+    form->FPromptWarning.clear();
     form->activateWindow();
     form->exec();
     if (form->FRunFailed)
@@ -120,7 +122,12 @@ void TFormProgress::CenterOnScreen()
     }
 }
 
-void TFormProgress::sdIconLog(TFMXStableDiffusion*, const QString& text) { WriteDebugOutput(text); }
+void TFormProgress::sdIconLog(TFMXStableDiffusion*, const QString& text)
+{
+    WriteDebugOutput(text);
+    if (IsPromptWarning(text))
+        FPromptWarning = PromptWarningText(text);
+}
 
 void TFormProgress::sdIconProgress(TFMXStableDiffusion*, int32_t step, int32_t steps, float)
 {

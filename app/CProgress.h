@@ -36,6 +36,9 @@ public:
     void SetOutputs(const QList<QImage>& value) { FOutputs = value; }
     // The seed drawn for the last run; 0 before the first.
     qint64 LastSeed() const { return FLastSeed; }
+    // The last run's warning about words of its prompts that the engine could
+    // not use, without the line break; empty when it had none.
+    const QString& PromptWarning() const { return FPromptWarning; }
 
     TFMXStableDiffusion* sdIcon() const { return FSdIcon; }
     TPreciseProgressBar* pbProgress() const { return FPbProgress; }
@@ -61,6 +64,7 @@ private:
     QString FNegative;
     QList<QImage> FOutputs;
     qint64 FLastSeed = 0;
+    QString FPromptWarning;
     QString FRunError;
     bool FRunFailed = false;
     bool FRunning = false;

@@ -3,6 +3,8 @@
 #include "SDError.h"
 #include "SynchronousHandOff.h"
 
+JobThread::JobThread() : FOwner(std::make_shared<JobOwnerState>()) {}
+
 JobThread::~JobThread()
 {
     Join();
@@ -18,10 +20,11 @@ void JobThread::Start(std::function<void()> body)
     auto ended = std::make_shared<std::atomic<bool>>(false);
     FRunning = true;
     try {
-        FWorker = std::thread([previous, body = std::move(body), ended] {
+        FWorker = std::thread([previous, body = std::move(body), ended, owner = FOwner] {
             if (previous->joinable())
                 previous->join();
-            body();
+            if (!owner->gone)
+                body();
             *ended = true;
             WakeUIThreadCallServers();
         });
@@ -39,8 +42,15 @@ void JobThread::Finished()
     WakeUIThreadCallServers();
 }
 
+bool JobThread::InFinalEventHandler() const
+{
+    return FOwner->finalEventThread == std::this_thread::get_id();
+}
+
 void JobThread::WaitUntilFinished() const
 {
+    if (InFinalEventHandler())
+        return;
     ServeUIThreadCallsUntil([this] { return !FRunning; });
 }
 
@@ -48,6 +58,27 @@ void JobThread::Join()
 {
     if (!FWorker.joinable())
         return;
+    if (InFinalEventHandler()) {
+        // The worker waits for this very handler, so it cannot be waited for.
+        FOwner->gone = true;
+        FWorker.detach();
+        return;
+    }
     ServeUIThreadCallsUntil([ended = FWorkerEnded] { return ended->load(); });
     FWorker.join();
+}
+
+JobThread::FinalEventHandling::FinalEventHandling(const JobThread& job)
+    : FState(job.FOwner), FEnclosing(FState->finalEventThread.exchange(std::this_thread::get_id()))
+{
+}
+
+JobThread::FinalEventHandling::~FinalEventHandling()
+{
+    FState->finalEventThread = FEnclosing;
+}
+
+std::shared_ptr<const std::atomic<bool>> JobThread::OwnerGone() const
+{
+    return {FOwner, &FOwner->gone};
 }

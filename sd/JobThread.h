@@ -6,6 +6,13 @@
 #include <memory>
 #include <thread>
 
+// What the workers share with their owner, and keep once it is gone.
+struct JobOwnerState {
+    std::atomic<bool> gone{false};
+    // The thread running a handler of a job's final event, if any.
+    std::atomic<std::thread::id> finalEventThread{};
+};
+
 // The worker thread of a component's job, owned by the component: one job at
 // a time, and no worker outlives its owner.
 //
@@ -15,7 +22,7 @@
 // is joined by the next worker before that one's body runs, and by Join.
 class JobThread {
 public:
-    JobThread() = default;
+    JobThread();
     ~JobThread();
     JobThread(const JobThread&) = delete;
     JobThread& operator=(const JobThread&) = delete;
@@ -25,15 +32,37 @@ public:
     // Called by the body on its worker thread.
     void Finished();
     // Waits until the running job has finished; on the UI thread it runs the
-    // calls that the worker hands off meanwhile.
+    // calls that the worker hands off meanwhile. Returns at once inside the
+    // handler of the job's final event, after which the job uses no engine.
     void WaitUntilFinished() const;
-    // Waits until the worker thread has ended, serving hand-offs the same way.
+    // Waits until the worker thread has ended, serving hand-offs the same way;
+    // inside the handler of the job's final event it lets the worker go.
     void Join();
 
+    // Marks, for its lifetime, that the calling thread runs the handler of a
+    // job's final event (OnError or OnComplete).
+    class FinalEventHandling {
+    public:
+        explicit FinalEventHandling(const JobThread& job);
+        ~FinalEventHandling();
+        FinalEventHandling(const FinalEventHandling&) = delete;
+        FinalEventHandling& operator=(const FinalEventHandling&) = delete;
+
+    private:
+        std::shared_ptr<JobOwnerState> FState;
+        std::thread::id FEnclosing;
+    };
+
+    // True once the owner has been destroyed from a final event's handler.
+    std::shared_ptr<const std::atomic<bool>> OwnerGone() const;
+
 private:
+    bool InFinalEventHandler() const;
+
     std::atomic<bool> FRunning{false};
     std::thread FWorker;
     std::shared_ptr<std::atomic<bool>> FWorkerEnded;
+    std::shared_ptr<JobOwnerState> FOwner;
 };
 
 #endif

@@ -10,8 +10,14 @@
 // its event loop while a job with assigned handlers can still raise an event
 // (each event blocks the raising thread until its handler has run on the UI
 // thread). Deactivation and destruction wait for a running job, running its
-// events meanwhile; neither may therefore be done from inside the job's own
-// OnLog, OnProgress or OnError handler (deleteLater is fine).
+// events meanwhile.
+//
+// Which handlers may free the component (delete it, or its owner): OnComplete
+// and OnError, the events that end a job, may; the job then ends without
+// touching the component again (after OnError no OnComplete follows, and a job
+// started from the same handler does not run). They may also deactivate it.
+// OnLog and OnProgress may neither free nor deactivate it, since the engine is
+// still at work on the job: use deleteLater there.
 
 #include "JobThread.h"
 #include "StableDiffusionTypes.h"

@@ -59,7 +59,7 @@ void TFMXStableDiffusion::UpscaleImage(QImage* Input, const QString& ScaleModel,
 void TFMXStableDiffusion::StartJob(std::function<QList<QImage>()> work)
 {
     RequireEngine();
-    FJob.Start([this, work = std::move(work)] {
+    FJob.Start([this, work = std::move(work), ownerGone = FJob.OwnerGone()] {
         std::optional<QString> failure;
         QList<QImage> outputs;
         try {
@@ -76,6 +76,8 @@ void TFMXStableDiffusion::StartJob(std::function<QList<QImage>()> work)
                 } catch (...) {
                     // The empty OnComplete below still tells the caller that the job ended.
                 }
+                if (*ownerGone)
+                    return;
             }
             FJob.Finished();
             DoComplete(outputs);

@@ -5,9 +5,7 @@ std::optional<QString> TPromptWarnings::Take(const QString& logLine)
     if (!IsWarning(logLine))
         return std::nullopt;
     FAny = true;
-    QString line = logLine;
-    while (line.endsWith(u'\n') || line.endsWith(u'\r'))
-        line.chop(1);
+    const QString line = PromptWarningText(logLine);
     if (FPictureLines.contains(line))
         return std::nullopt;
     FPictureLines.append(line);

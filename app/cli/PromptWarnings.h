@@ -1,6 +1,8 @@
 #ifndef VANTOREL_PROMPT_WARNINGS_H
 #define VANTOREL_PROMPT_WARNINGS_H
 
+#include "PromptWarning.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +12,7 @@
 // "Not understood: ", each taken once per picture.
 class TPromptWarnings {
 public:
-    static bool IsWarning(const QString& logLine) { return logLine.startsWith(u"Not understood: "); }
+    static bool IsWarning(const QString& logLine) { return IsPromptWarning(logLine); }
 
     // Starts the lines of the next picture.
     void BeginPicture() { FPictureLines.clear(); }

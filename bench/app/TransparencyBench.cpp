@@ -1,32 +1,58 @@
-// Renders 100 colour emoji at icon size, draws each over a flat background,
-// makes the background transparent again and compares both over a dark
-// background. Prints, per flat background, the share of pixels that differ by
-// more than 40 levels in some channel: median, mean and worst over the icons.
+// How well the background transparency recovers pictures whose alpha is known:
+// - 100 colour emoji rendered at icon size, drawn over flat backgrounds;
+// - pictures of other kinds, as other engines make them: hard-edged flat
+//   shapes, gradient squares inside a flat border, soft-shadowed discs;
+// - nano's own icons (when its model is given), against the exact alpha that
+//   the same compositions drawn over black and over white give.
+// Each picture is made transparent again and compared with the truth: shown
+// over a dark background, the share of pixels that differ by more than 40
+// levels in some channel (median, mean and worst over the pictures); the
+// pixels of the truth's opaque inside that lost alpha (below 250); and the
+// share of its partly covered pixels (rims, shadows) whose alpha is off by
+// more than 40 levels, of all and of those outside the picture's holes
+// (enclosed areas, which the transparency keeps as they are).
+//
+// transparency_bench [MODEL [OUTPUT_DIR]]: MODEL defaults to the build's model;
+// OUTPUT_DIR, when given, receives the worst pictures over the dark background.
 
 #include "BackgroundTransparency.h"
+#include "NanoCoverage.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QRadialGradient>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int IconSize = 128;
 constexpr int IconCount = 100;
+constexpr int NanoIconCount = 312;
 constexpr int ToleratedLevels = 40;
+constexpr int OpaqueEnough = 250;
 constexpr const char* EmojiFamily = "Noto Color Emoji";
 constexpr QRgb DarkBackground = qRgb(0x20, 0x20, 0x20);
 // The bundled model's background first, then other flat greys a model may use.
 constexpr QRgb FlatBackgrounds[] = {qRgb(0xF0, 0xF0, 0xF0), qRgb(0xFF, 0xFF, 0xFF), qRgb(0xC8, 0xC8, 0xC8)};
+
+// A picture with its true foreground (straight alpha).
+struct Known {
+    QImage truth;
+    QImage picture;
+};
 
 QImage renderEmoji(const QFont& font, char32_t codePoint)
 {
@@ -36,7 +62,7 @@ QImage renderEmoji(const QFont& font, char32_t codePoint)
     painter.setFont(font);
     painter.drawText(icon.rect(), Qt::AlignCenter, QString::fromUcs4(&codePoint, 1));
     painter.end();
-    return icon;
+    return icon.convertToFormat(QImage::Format_ARGB32);
 }
 
 bool isBlank(const QImage& icon)
@@ -68,19 +94,224 @@ std::vector<QImage> emojiIcons()
     return icons;
 }
 
-double differingShare(const QImage& a, const QImage& b)
+QImage transparentIcon()
 {
+    QImage icon(IconSize, IconSize, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    return icon;
+}
+
+// A square filled with a linear gradient between two colours, at an angle,
+// hard-edged, as inside a flat border of the background colour.
+QImage gradientSquare(QColor from, QColor to, QPointF direction)
+{
+    QImage icon = transparentIcon();
+    QPainter painter(&icon);
+    const QRectF square(16, 16, 96, 96);
+    QLinearGradient gradient(square.center() - direction * 48, square.center() + direction * 48);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(square, gradient);
+    painter.end();
+    return icon.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Flat shapes without anti-aliasing, a square, a disc, a bar and a triangle,
+// in near-white, blue, light grey and near-black by turns.
+QImage hardEdgedShapes(int variant)
+{
+    QImage icon = transparentIcon();
+    QPainter painter(&icon);
+    painter.setPen(Qt::NoPen);
+    const QColor colours[] = {QColor(250, 250, 250), QColor(30, 136, 229), QColor(232, 232, 232), QColor(20, 20, 20)};
+    painter.setBrush(colours[variant % 4]);
+    painter.drawRect(QRect(12, 12, 60, 60));
+    painter.setBrush(colours[(variant + 1) % 4]);
+    painter.drawEllipse(QRect(50, 50, 66, 66));
+    painter.setBrush(colours[(variant + 2) % 4]);
+    painter.drawRect(QRect(20, 96, 70, 12));
+    painter.setBrush(colours[(variant + 3) % 4]);
+    painter.drawPolygon(QPolygon({QPoint(90, 10), QPoint(120, 40), QPoint(80, 44)}));
+    painter.end();
+    return icon.convertToFormat(QImage::Format_ARGB32);
+}
+
+// An anti-aliased disc with a soft shadow around it, darkest at 43%.
+QImage shadowedDisc(QColor colour)
+{
+    QImage icon = transparentIcon();
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QRadialGradient shadow(QPointF(68, 72), 52);
+    shadow.setColorAt(0.7, QColor(0, 0, 0, 110));
+    shadow.setColorAt(1.0, QColor(0, 0, 0, 0));
+    painter.setBrush(shadow);
+    painter.drawEllipse(QPointF(68, 72), 52, 52);
+    painter.setBrush(colour);
+    painter.drawEllipse(QPointF(62, 62), 40.5, 40.5);
+    painter.end();
+    return icon.convertToFormat(QImage::Format_ARGB32);
+}
+
+std::vector<QImage> otherEnginePictures()
+{
+    std::vector<QImage> pictures;
+    const QPointF directions[] = {{1, 0}, {0, 1}, {0.7071, 0.7071}, {-0.6, 0.8}};
+    const std::pair<QColor, QColor> ramps[] = {
+        {Qt::black, Qt::white},
+        {QColor(20, 40, 160), QColor(255, 240, 200)},
+        {QColor(200, 30, 30), QColor(240, 240, 240)},
+        {QColor(255, 255, 255), QColor(150, 150, 150)},
+    };
+    for (const auto& [from, to] : ramps)
+        for (const QPointF direction : directions)
+            pictures.push_back(gradientSquare(from, to, direction));
+    for (int variant = 0; variant < 4; ++variant)
+        pictures.push_back(hardEdgedShapes(variant));
+    for (const QColor colour : {QColor(70, 130, 200), QColor(245, 245, 245), QColor(250, 200, 40)})
+        pictures.push_back(shadowedDisc(colour));
+    return pictures;
+}
+
+struct Measure {
+    double differingOverDark = 0;
+    int insideCut = 0;
+    int partial = 0;
+    int partialOff = 0;
+    int partialOutsideHoles = 0;
+    int partialOffOutsideHoles = 0;
+};
+
+int worstChannelDifference(QRgb p, QRgb q)
+{
+    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+}
+
+Measure measure(const Known& known, const QImage& result)
+{
+    const std::vector<bool> outside = NanoCoverage::outsideHoles(known.truth);
+    const QImage truthOverDark = DrawnOver(known.truth, DarkBackground);
+    const QImage resultOverDark = DrawnOver(result, DarkBackground);
+    Measure m;
     int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            const int worst = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                        std::abs(qBlue(p) - qBlue(q))});
-            if (worst > ToleratedLevels)
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x) {
+            if (worstChannelDifference(truthOverDark.pixel(x, y), resultOverDark.pixel(x, y)) > ToleratedLevels)
                 ++differing;
+            const int truthAlpha = qAlpha(known.truth.pixel(x, y));
+            const int alpha = qAlpha(result.pixel(x, y));
+            if (truthAlpha == 255 && alpha < OpaqueEnough)
+                ++m.insideCut;
+            if (truthAlpha > 0 && truthAlpha < 255) {
+                const bool off = std::abs(alpha - truthAlpha) > ToleratedLevels;
+                ++m.partial;
+                m.partialOff += off;
+                if (outside[size_t(y) * result.width() + x]) {
+                    ++m.partialOutsideHoles;
+                    m.partialOffOutsideHoles += off;
+                }
+            }
         }
-    return double(differing) / double(a.width() * a.height());
+    m.differingOverDark = double(differing) / double(result.width() * result.height());
+    return m;
+}
+
+// The pixels of the truth's inside that lost alpha in red, the partly covered
+// ones whose alpha is off in yellow, over the result in grey.
+QImage faults(const Known& known, const QImage& result)
+{
+    QImage marked = DrawnOver(result, DarkBackground).convertToFormat(QImage::Format_Grayscale8).convertToFormat(
+        QImage::Format_RGB32);
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x) {
+            const int truthAlpha = qAlpha(known.truth.pixel(x, y));
+            const int alpha = qAlpha(result.pixel(x, y));
+            if (truthAlpha == 255 && alpha < OpaqueEnough)
+                marked.setPixel(x, y, qRgb(255, 0, 0));
+            else if (truthAlpha > 0 && truthAlpha < 255 && std::abs(alpha - truthAlpha) > ToleratedLevels)
+                marked.setPixel(x, y, qRgb(255, 255, 0));
+        }
+    return marked;
+}
+
+// Writes the picture, the truth and the result over the dark background, and
+// the faults, side by side.
+void writeComparison(const QString& directory, const QString& name, const Known& known, const QImage& result)
+{
+    const int width = known.picture.width();
+    QImage sheet(width * 4, known.picture.height(), QImage::Format_RGB32);
+    QPainter painter(&sheet);
+    painter.drawImage(0, 0, known.picture);
+    painter.drawImage(width, 0, DrawnOver(known.truth, DarkBackground));
+    painter.drawImage(width * 2, 0, DrawnOver(result, DarkBackground));
+    painter.drawImage(width * 3, 0, faults(known, result));
+    painter.end();
+    sheet.save(QDir(directory).filePath(name + QStringLiteral(".png")));
+}
+
+void report(const char* title, const std::vector<Known>& pictures, const QString& outputDir)
+{
+    std::vector<double> shares;
+    Measure total;
+    int picturesCut = 0;
+    double worstShare = -1;
+    size_t worst = 0;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const QImage result = WithTransparentBackground(pictures[i].picture);
+        const Measure m = measure(pictures[i], result);
+        shares.push_back(m.differingOverDark);
+        total.insideCut += m.insideCut;
+        total.partial += m.partial;
+        total.partialOff += m.partialOff;
+        total.partialOutsideHoles += m.partialOutsideHoles;
+        total.partialOffOutsideHoles += m.partialOffOutsideHoles;
+        picturesCut += m.insideCut > 0;
+        if (m.differingOverDark > worstShare) {
+            worstShare = m.differingOverDark;
+            worst = i;
+        }
+        if (!outputDir.isEmpty() && (m.insideCut > 0 || m.partialOff * 10 > m.partial))
+            writeComparison(outputDir,
+                            QStringLiteral("%1-%2-cut%3-off%4")
+                                .arg(QString::fromLatin1(title))
+                                .arg(i)
+                                .arg(m.insideCut)
+                                .arg(m.partialOff),
+                            pictures[i], result);
+    }
+    if (!outputDir.isEmpty() && !pictures.empty())
+        writeComparison(outputDir, QStringLiteral("%1-%2-worst").arg(QString::fromLatin1(title)).arg(worst),
+                        pictures[worst], WithTransparentBackground(pictures[worst].picture));
+    std::sort(shares.begin(), shares.end());
+    const double mean = std::accumulate(shares.begin(), shares.end(), 0.0) / double(shares.size());
+    const auto percent = [](int part, int whole) { return whole ? 100.0 * part / whole : 0.0; };
+    std::printf("  %-14s %3zu pictures: median %.3f%%, mean %.3f%%, worst %.3f%% differ over #%06x;"
+                " %d inside pixels cut (in %d pictures); partly covered pixels off: %.3f%% of %d,"
+                " %.3f%% of the %d outside holes\n",
+                title, pictures.size(), 100.0 * shares[shares.size() / 2], 100.0 * mean, 100.0 * shares.back(),
+                DarkBackground & RGB_MASK, total.insideCut, picturesCut, percent(total.partialOff, total.partial),
+                total.partial, percent(total.partialOffOutsideHoles, total.partialOutsideHoles),
+                total.partialOutsideHoles);
+}
+
+std::vector<Known> overFlat(const std::vector<QImage>& foregrounds, QRgb flat)
+{
+    std::vector<Known> pictures;
+    for (const QImage& foreground : foregrounds)
+        pictures.push_back({foreground, DrawnOver(foreground, flat)});
+    return pictures;
+}
+
+std::vector<Known> nanoIcons(const std::string& modelFile)
+{
+    NanoCoverage nano(modelFile);
+    std::vector<Known> icons;
+    for (const nano::Composition& composition : nano.spread(NanoIconCount)) {
+        NanoCoverage::Icon icon = nano.compose(composition);
+        icons.push_back({std::move(icon.truth), std::move(icon.picture)});
+    }
+    return icons;
 }
 
 } // namespace
@@ -95,20 +326,26 @@ int main(int argc, char* argv[])
                      EmojiFamily);
         return 1;
     }
-    const std::vector<QImage> icons = emojiIcons();
-    std::printf("%zu emoji at %d px, shown over #%06x; share of pixels off by more than %d levels:\n",
-                icons.size(), IconSize, DarkBackground & RGB_MASK, ToleratedLevels);
+    const std::string modelFile = argc > 1 ? argv[1] : VANTOREL_MODEL_FILE;
+    const QString outputDir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (!outputDir.isEmpty())
+        QDir().mkpath(outputDir);
+
+    std::printf("share of pixels off by more than %d levels, inside pixels below alpha %d, partly covered"
+                " pixels whose alpha is off by more than %d:\n",
+                ToleratedLevels, OpaqueEnough, ToleratedLevels);
+    const std::vector<QImage> emoji = emojiIcons();
+    const std::vector<QImage> others = otherEnginePictures();
     for (const QRgb flat : FlatBackgrounds) {
-        std::vector<double> shares;
-        for (const QImage& icon : icons) {
-            const QImage transparent = WithTransparentBackground(DrawnOver(icon, flat));
-            shares.push_back(
-                differingShare(DrawnOver(icon, DarkBackground), DrawnOver(transparent, DarkBackground)));
-        }
-        std::sort(shares.begin(), shares.end());
-        const double mean = std::accumulate(shares.begin(), shares.end(), 0.0) / double(shares.size());
-        std::printf("  from #%06x: median %.3f%%, mean %.3f%%, worst %.3f%%\n", flat & RGB_MASK,
-                    100.0 * shares[shares.size() / 2], 100.0 * mean, 100.0 * shares.back());
+        std::printf("from #%06x:\n", flat & RGB_MASK);
+        report("emoji", overFlat(emoji, flat), outputDir);
+        report("other engines", overFlat(others, flat), outputDir);
+    }
+    if (QFileInfo::exists(QString::fromStdString(modelFile))) {
+        std::printf("nano, over its model's background:\n");
+        report("nano", nanoIcons(modelFile), outputDir);
+    } else {
+        std::printf("nano: no model at %s\n", modelFile.c_str());
     }
     return 0;
 }

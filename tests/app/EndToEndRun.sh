@@ -83,7 +83,7 @@ sleep 0.5
 click 824 $((menu + 18)) # Create Icon
 sleep 1
 wait_for 300 only_main_window_visible || fail "the progress dialog did not close"
-click 600 $((menu + 18)) # Transparent background
+click 200 $((menu + 204)) # Transparent background, beside Save Icon
 sleep 0.5
 
 click 76 $((menu + 204)) # Save Icon

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Usage: PackageInstall.sh CPACK_CONFIG MODEL
 #
-# Builds the Debian package with cpack, unpacks it into a temporary root with
-# dpkg -x and checks what it declares, the tree under /opt/vantorel, the desktop
-# entry and the icons under /usr/share; then makes one icon with the unpacked
-# vantorel-cli, run from its folder with the packaged engine and model.
+# Builds the Debian package with cpack and has lintian check it; unpacks it
+# into a temporary root with dpkg -x and checks what it declares, the tree under
+# /opt/vantorel, the desktop entry, icons, launchers, manual pages, copyright
+# file and changelog under /usr; then makes one icon with the unpacked
+# vantorel-cli, run from another folder with the packaged engine and model.
 # Exits 77 (skipped) when the model has not been built.
 set -euo pipefail
 
@@ -28,6 +29,10 @@ deb=${debs[0]}
 rm -rf "$work/package/_CPack_Packages" # the staged copy of the tree
 echo "package: $(basename "$deb"), $(du -h "$deb" | cut -f1)"
 
+# dir-or-file-in-opt: a program from outside Debian installs under /opt by design.
+lintian --fail-on error,warning --suppress-tags dir-or-file-in-opt "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian reports errors or warnings"; }
+
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 qt6-image-formats-plugins libc6; do
   [[ $depends =~ (^|, )$needed( |,|$) ]] || fail "Depends lacks $needed: $depends"
@@ -45,8 +50,23 @@ for file in $app/bin/templates.json $app/bin/cuda/libstable-diffusion.so $share/
   [[ -s $file ]] || fail "$file missing"
 done
 cmp -s $app/Models/nano.ckpt "$model" || fail "$app/Models/nano.ckpt is not the model"
-outside=$(find . -type f ! -path "./$app/*" ! -path "./$share/applications/*" ! -path "./$share/icons/*")
-[[ -z $outside ]] || fail "files outside /$app and the desktop folders: $outside"
+outside=$(find . -type f ! -path "./$app/*" ! -path "./$share/applications/*" ! -path "./$share/icons/*" \
+  ! -path ./usr/bin/vantorel ! -path ./usr/bin/vantorel-cli ! -path "./$share/man/man1/vantorel*.1.gz" \
+  ! -path ./$share/doc/vantorel/copyright ! -path ./$share/doc/vantorel/changelog.gz)
+[[ -z $outside ]] || fail "files outside /$app and the desktop, command and documentation folders: $outside"
+
+# Every source of the model that the NOTICE names, with its licence, is in the copyright file.
+copyright=$share/doc/vantorel/copyright
+grep -oE '\((Debian|npm) package [^)]+\)' $app/Models/NOTICE | sed -E 's/^\((Debian|npm) package //; s/\)$//' |
+  while read -r source; do
+    grep -qF "package $source)" "$copyright" || fail "the copyright file does not name the source $source"
+  done
+grep -oE 'SPDX: [^)]+' $app/Models/NOTICE | sed 's/^SPDX: //' | sort -u | while read -r licence; do
+  grep -qxF "License: $licence" "$copyright" || fail "the copyright file lacks the licence $licence"
+done
+gzip -dc $share/doc/vantorel/changelog.gz >"$work/changelog"
+[[ $(dpkg-parsechangelog -l "$work/changelog" -S Version) == "$(dpkg-deb -f "$deb" Version)" ]] ||
+  fail "the changelog's latest version is not the package's"
 
 entry=$share/applications/vantorel.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
@@ -68,7 +88,13 @@ for size in sizes:
     assert (width, height, colour) == (size, size, 6), (folder, width, height, colour)
 PY
 
-(cd $app/bin && ./vantorel-cli --prompt calculator --seed 1 -o "$work/calculator.png" >/dev/null 2>"$work/cli.log") ||
+for command in vantorel vantorel-cli; do
+  [[ -x usr/bin/$command ]] || fail "the launcher usr/bin/$command missing or not executable"
+  [[ -s $share/man/man1/$command.1.gz ]] || fail "no manual page for $command"
+done
+
+mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && "$root/$app/bin/vantorel-cli" --prompt calculator --seed 1 -o calculator.png >/dev/null 2>"$work/cli.log") ||
   { cat "$work/cli.log" >&2; fail "the packaged vantorel-cli made no icon"; }
-[[ -s "$work/calculator.png" ]] || fail "no icon written"
+[[ -s "$work/elsewhere/calculator.png" ]] || fail "no icon written"
 echo "package install test passed"

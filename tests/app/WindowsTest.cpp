@@ -20,9 +20,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -97,6 +101,13 @@ private slots:
     void saveFlow_data();
     void saveFlow();
     void saveDialogOffersLastName();
+    void saveDialogStartsInPicturesOrHome_data();
+    void saveDialogStartsInPicturesOrHome();
+    void transparentBoxCoversNoControl_data();
+    void transparentBoxCoversNoControl();
+    void shortcutsRunActions_data();
+    void shortcutsRunActions();
+    void statusBarShowsLatestPromptWarning();
     void transparentBackgroundReDerivesShownIcon();
     void savedPngNamesHowItWasMade();
     void homeOpensConfiguredAddress();
@@ -439,6 +450,170 @@ void WindowsTest::saveDialogOffersLastName()
     QCOMPARE(FormMain->dlgSave->defaultSuffix(), QStringLiteral("ico"));
     QCOMPARE(FormMain->dlgSave->nameFilters().size(), 1);
     QVERIFY(FormMain->dlgSave->testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+void WindowsTest::saveDialogStartsInPicturesOrHome_data()
+{
+    QTest::addColumn<bool>("picturesExists");
+    QTest::newRow("Pictures folder") << true;
+    QTest::newRow("home without Pictures") << false;
+}
+
+void WindowsTest::saveDialogStartsInPicturesOrHome()
+{
+    QFETCH(bool, picturesExists);
+    QTemporaryDir home;
+    QVERIFY(!picturesExists || QDir(home.path()).mkpath("Pictures"));
+    const QByteArray previousHome = qgetenv("HOME");
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", previousHome);
+        if (previousConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", previousConfig);
+    });
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+    create("calculator");
+
+    QStringList opened;
+    const auto answer = [&](const QString& typed) {
+        TModalAnswer<QFileDialog> answer([&](QFileDialog* dialog) {
+            opened.append(dialog->directory().absolutePath());
+            if (typed.isEmpty())
+                dialog->reject();
+            else
+                typeFileName(dialog, typed);
+        });
+        FormMain->actSaveIcon->trigger();
+    };
+    QTemporaryDir chosen;
+    answer("");
+    answer(chosen.filePath("first.ico"));
+    answer("");
+
+    const QString start = picturesExists ? home.filePath("Pictures") : home.path();
+    QCOMPARE(opened, (QStringList{start, start, chosen.path()}));
+}
+
+// The specified controls, by name, in window coordinates.
+static QMap<QString, QRect> specifiedControlPlaces()
+{
+    QMap<QString, QRect> places;
+    const auto add = [&](const QString& name, const QWidget* control) {
+        places.insert(name, QRect(control->mapTo(FormMain, QPoint(0, 0)), control->size()));
+    };
+    add("cbbTemplate", FormMain->cbbTemplate);
+    add("mmoPrompt", FormMain->mmoPrompt);
+    add("mmoNegative", FormMain->mmoNegative);
+    add("btnGenerate", FormMain->btnGenerate);
+    add("btnSave", FormMain->btnSave);
+    add("imgView", FormMain->imgView);
+    for (const QLabel* label : FormMain->centralWidget()->findChildren<QLabel*>())
+        add(label->text(), label);
+    return places;
+}
+
+void WindowsTest::transparentBoxCoversNoControl_data()
+{
+    QTest::addColumn<int>("width");
+    for (int width : {300, 600, 665, 700, 855, 908, 1280, 1920})
+        QTest::addRow("%d px", width) << width;
+}
+
+void WindowsTest::transparentBoxCoversNoControl()
+{
+    QFETCH(int, width);
+    FormMain->resize(width, FormMain->height());
+    QTRY_COMPARE(FormMain->centralWidget()->width(), FormMain->width());
+    QApplication::processEvents();
+
+    const QMap<QString, QRect> places = specifiedControlPlaces();
+    QCOMPARE(places.size(), 9);
+    const QRect box(FormMain->chkTransparent->mapTo(FormMain, QPoint(0, 0)), FormMain->chkTransparent->size());
+    QVERIFY(FormMain->chkTransparent->isVisible());
+    QVERIFY2(FormMain->rect().contains(box), "the box is cut off by the window's edge");
+    for (auto place = places.cbegin(); place != places.cend(); ++place)
+        QVERIFY2(!box.intersects(*place), qPrintable(place.key()));
+    // The controls keep their specified places: Create Icon moves with the right edge only.
+    const int menuHeight = FormMain->menuBar()->height();
+    QCOMPARE(places["cbbTemplate"], QRect(128, 5 + menuHeight, 377, 22));
+    QCOMPARE(places["btnGenerate"], QRect(FormMain->width() - 152, 7 + menuHeight, 137, 22));
+    QVERIFY(!places["btnGenerate"].intersects(places["cbbTemplate"]));
+}
+
+void WindowsTest::shortcutsRunActions_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("creates");
+    QTest::addColumn<bool>("saves");
+    QTest::addColumn<QString>("prompt"); // the prompt editor's text afterwards
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    QTest::newRow("Ctrl+Return in the prompt") << "mmoPrompt" << int(Qt::Key_Return) << ctrl << true << false << "calculator";
+    QTest::newRow("Ctrl+Enter in the negative prompt")
+        << "mmoNegative" << int(Qt::Key_Enter) << (ctrl | Qt::KeypadModifier) << true << false << "calculator";
+    QTest::newRow("Ctrl+Return on the template chooser")
+        << "cbbTemplate" << int(Qt::Key_Return) << ctrl << true << false << "calculator";
+    QTest::newRow("Return alone breaks the line")
+        << "mmoPrompt" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << false << false << "\ncalculator";
+    QTest::newRow("Ctrl+S in the prompt") << "mmoPrompt" << int(Qt::Key_S) << ctrl << false << true << "calculator";
+    QTest::newRow("Ctrl+S on the template chooser") << "cbbTemplate" << int(Qt::Key_S) << ctrl << false << true << "calculator";
+}
+
+void WindowsTest::shortcutsRunActions()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, creates);
+    QFETCH(bool, saves);
+    QFETCH(QString, prompt);
+    create("calculator");
+    FormMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FormMain));
+    const QMap<QString, QWidget*> controls{
+        {"mmoPrompt", FormMain->mmoPrompt}, {"mmoNegative", FormMain->mmoNegative}, {"cbbTemplate", FormMain->cbbTemplate}};
+    QWidget* target = controls.value(focus);
+    target->setFocus();
+
+    QSignalSpy created(FormMain->actCreate, &QAction::triggered);
+    QSignalSpy saved(FormMain->actSaveIcon, &QAction::triggered);
+    TModalAnswer<QFileDialog> answer([](QFileDialog* dialog) { dialog->reject(); });
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    QCOMPARE(created.size(), int(creates));
+    QCOMPARE(saved.size(), int(saves));
+    QCOMPARE(answer.Answered(), saves);
+    QCOMPARE(FormMain->mmoPrompt->toPlainText(), prompt);
+    QCOMPARE((*FEngine)->callsTo("txt2img").size(), size_t(creates ? 2 : 1));
+}
+
+void WindowsTest::statusBarShowsLatestPromptWarning()
+{
+    using recording::Emit;
+    const QString warning = QStringLiteral("Not understood: unknown words \"blorf\", \"zzq\"; dropped subjects ") +
+                            QStringLiteral("\"tree\", ").repeated(60) + QStringLiteral("\"sun\"");
+    create("calculator");
+    const QRect viewerBefore(FormMain->imgView->mapTo(FormMain, QPoint(0, 0)), FormMain->imgView->size());
+    const int widthBefore = FormMain->width();
+    const auto shown = [] { return FormMain->lblPromptWarning->text(); };
+
+    setEmits({Emit{Emit::Log, 2, "loading model\n"}, Emit{Emit::Log, 2, warning.toStdString() + "\n"}});
+    TMessageBoxReader box;
+    create("blorf zzq");
+    QCOMPARE(shown(), warning);
+    QVERIFY(!box.Answered());
+    QVERIFY(FormMain->statusBar()->isAncestorOf(FormMain->lblPromptWarning));
+    QVERIFY(FormMain->lblPromptWarning->isVisible());
+    QCOMPARE(QRect(FormMain->imgView->mapTo(FormMain, QPoint(0, 0)), FormMain->imgView->size()), viewerBefore);
+    QCOMPARE(FormMain->width(), widthBefore);
+
+    // A line that only mentions the words, and a later run without the line, clear it.
+    setEmits({Emit{Emit::Log, 2, "warn: Not understood: x\n"}});
+    create("calculator");
+    QCOMPARE(shown(), QString());
 }
 
 void WindowsTest::transparentBackgroundReDerivesShownIcon()

@@ -63,6 +63,74 @@ TEST_F(ComponentTest, TheOnCompleteHandlerMayStartTheNextJob)
     EXPECT_EQ(calls[1].args[1], "second");
 }
 
+struct FreedFromHandlerCase {
+    const char* name;
+    Event::Kind freeingEvent; // Complete after a job that succeeds, Error after one that fails
+    bool startsNextJobFirst;
+    std::vector<std::string> events;
+};
+
+class FreedFromHandlerTest : public ComponentTest, public ::testing::WithParamInterface<FreedFromHandlerCase> {};
+
+// The events that end a job may free the component: its worker waits in that
+// event, so the component must neither wait for it nor be touched by it after.
+TEST_P(FreedFromHandlerTest, EndsTheJobWithoutWaitingOrFurtherEvents)
+{
+    const FreedFromHandlerCase& c = GetParam();
+    if (c.freeingEvent == Event::Complete)
+        useValidModel();
+    else
+        component->SetModelPath(missing(QStringLiteral("model.ckpt")));
+    const auto freeComponent = [this, &c] {
+        if (c.startsNextJobFirst)
+            component->Text2Image(QStringLiteral("next"), QString(), nullptr);
+        component.reset();
+    };
+    if (c.freeingEvent == Event::Complete)
+        component->SetOnComplete([record = component->OnComplete(), freeComponent](TFMXStableDiffusion* sender,
+                                                                                  const QList<QImage>& outputs) {
+            record(sender, outputs);
+            freeComponent();
+        });
+    else
+        component->SetOnError([record = component->OnError(), freeComponent](TFMXStableDiffusion* sender,
+                                                                            const QString& text) {
+            record(sender, text);
+            freeComponent();
+        });
+
+    runJob([&] { component->Text2Image(QStringLiteral("p"), QString(), nullptr); });
+
+    EXPECT_FALSE(component);
+    EXPECT_EQ(recorder.sequence(), c.events);
+    EXPECT_EQ(engine->openContexts, 0);
+    EXPECT_EQ(engine->callsTo("txt2img").size(), c.freeingEvent == Event::Complete ? 1u : 0u);
+    EXPECT_EQ(PendingUIThreadCalls(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreedFromHandlerTest,
+    ::testing::Values(
+        FreedFromHandlerCase{"OnComplete", Event::Complete, false, {"complete 1"}},
+        FreedFromHandlerCase{"OnError", Event::Error, false, {"error Model File does not exist"}},
+        FreedFromHandlerCase{"OnCompleteAfterStartingTheNextJob", Event::Complete, true, {"complete 1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ComponentTest, TheOnErrorHandlerMayDeactivateTheComponent)
+{
+    useValidModel();
+    component->SetActive(true);
+    script([](recording::Script& s) { s.nullImages = true; });
+    component->SetOnError([record = component->OnError()](TFMXStableDiffusion* sender, const QString& text) {
+        record(sender, text);
+        sender->SetActive(false);
+    });
+    runJob([&] { component->Text2Image(QStringLiteral("p"), QString(), nullptr); });
+    EXPECT_FALSE(component->Active());
+    EXPECT_EQ(engine->openContexts, 0);
+    EXPECT_EQ(recorder.sequence(), (std::vector<std::string>{"error Stable Diffusion returned no image", "complete 0"}));
+}
+
 struct JobWaitCase {
     const char* name;
     std::function<void(ComponentTest&, std::unique_ptr<TestComponent>&)> end;

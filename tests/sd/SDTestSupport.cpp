@@ -21,6 +21,14 @@ struct WorkerEndNotice {
     }
 };
 
+// Counts the calling worker thread once it has ended.
+void NoteWorkerEnd()
+{
+    // Destroyed when this worker thread ends, after the job has finished.
+    thread_local WorkerEndNotice notice;
+    notice.armed = !onUIThread();
+}
+
 } // namespace
 
 bool RunEventLoopUntil(const std::function<bool()>& done)
@@ -57,11 +65,15 @@ int EndedWorkers()
     return endedWorkers;
 }
 
+void TestComponent::DoError(const QString& text)
+{
+    NoteWorkerEnd();
+    TFMXStableDiffusion::DoError(text);
+}
+
 void TestComponent::DoComplete(const QList<QImage>& outputs)
 {
-    // Destroyed when this worker thread ends, after the job has finished.
-    thread_local WorkerEndNotice notice;
-    notice.armed = !onUIThread();
+    NoteWorkerEnd();
     try {
         TFMXStableDiffusion::DoComplete(outputs);
     } catch (const std::exception& error) {

@@ -35,7 +35,7 @@ bool RunEventLoopUntil(const std::function<bool()>& done);
 // after a minute, like RunEventLoopUntil.
 bool WaitWithoutEventLoopUntil(const std::function<bool()>& condition);
 
-// Counts worker threads that have ended after raising OnComplete.
+// Counts worker threads that have ended after raising OnComplete or OnError.
 int EndedWorkers();
 
 // Exposes the raising operations and notes the end of every job's worker.
@@ -53,6 +53,8 @@ public:
 
 protected:
     void DoComplete(const QList<QImage>& outputs) override;
+    // Notes the worker's end too: a handler that frees the component ends the job there.
+    void DoError(const QString& text) override;
 };
 
 inline recording::Emit logLine(const char* text, int32_t level = 0)

@@ -1,0 +1,57 @@
+#ifndef VANTOREL_NANO_COVERAGE_H
+#define VANTOREL_NANO_COVERAGE_H
+
+// nano's pictures with their exact alpha. The model's header holds the colour
+// drawn outside the tile (outside the index checksum), so the same model read
+// with that colour set to black and to white gives each composition over both,
+// and the difference of the two is every pixel's coverage.
+
+#include "Composer.h"
+#include "Composition.h"
+#include "PartsModel.h"
+
+#include <QImage>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class NanoCoverage {
+public:
+    // Throws std::runtime_error when the model cannot be read.
+    explicit NanoCoverage(const std::string& modelFile);
+    ~NanoCoverage();
+    NanoCoverage(const NanoCoverage&) = delete;
+    NanoCoverage& operator=(const NanoCoverage&) = delete;
+
+    struct Icon {
+        QImage picture;  // Format_RGB32, as nano outputs it: over the model's background
+        QImage truth;    // Format_ARGB32: the picture's foreground with its exact alpha
+    };
+    Icon compose(const nano::Composition& composition);
+
+    // `count` compositions that go through every tile shape, fill, tone,
+    // treatment and palette, with emoji, filled and outline glyphs, letters
+    // and badges among their symbols; without a tile only as nano draws one.
+    std::vector<nano::Composition> spread(int count) const;
+
+    // Per pixel of a picture's true alpha: joined to the border through
+    // pixels not wholly covered. Partly covered pixels elsewhere lie in the
+    // picture's holes, which the transparency keeps as they are.
+    static std::vector<bool> outsideHoles(const QImage& truth);
+
+    // The model's first symbol of a kind (throws std::runtime_error when it has none).
+    std::uint32_t firstSymbol(nano::SymbolKind kind) const;
+
+private:
+    struct Mapping;
+    std::unique_ptr<Mapping> mapping_;
+    nano::PartsModel own_;
+    nano::PartsModel overBlack_;
+    nano::PartsModel overWhite_;
+    nano::Composer ownComposer_;
+    nano::Composer blackComposer_;
+    nano::Composer whiteComposer_;
+};
+
+#endif
