@@ -15,10 +15,11 @@ namespace nano {
 namespace {
 
 // The shadows are traced from the same coverage the picture draws, at most
-// this many pixels a side, as plain filled outlines that every SVG renderer
-// draws alike: the long shadow one flat outline, the soft one stacked levels.
+// this many pixels a side, as stacked levels of plain filled outlines that
+// every SVG renderer draws alike.
 constexpr int kMostTracedSide = 256;
 constexpr int kSoftShadowLevels = 6;
+constexpr int kLongShadowLevels = 10;
 
 std::string shadowElements(const Composition& drawn, const SymbolView& main, const CompositionLayout& layout, int side) {
     const int traced = std::min(side, kMostTracedSide);
@@ -34,16 +35,14 @@ std::string shadowElements(const Composition& drawn, const SymbolView& main, con
     for (std::size_t p = 0; p < coverage.size(); ++p) coverage[p] *= clip[p];
 
     const double toPicture = double(side) / traced;
-    if (!soft)
-        return svgFormat("<path fill=\"#000000\" fill-opacity=\"{}\" d=\"", {kLongShadowOpacity}) +
-               contourPath(coverage, traced, 0.5f, toPicture) + "\"/>";
+    const int levels = soft ? kSoftShadowLevels : kLongShadowLevels;
+    const double opacity = soft ? kSoftShadowOpacity : kLongShadowOpacity;
     std::string elements;
-    for (int level = 1; level <= kSoftShadowLevels; ++level) {
+    for (int level = 1; level <= levels; ++level) {
         // Layer k over the ones below it brings the shadow to opacity k / levels of its full.
-        const double below = kSoftShadowOpacity * (level - 1) / kSoftShadowLevels;
-        const double reached = kSoftShadowOpacity * level / kSoftShadowLevels;
-        const std::string outline =
-            contourPath(coverage, traced, (level - 0.5f) / kSoftShadowLevels, toPicture);
+        const double below = opacity * (level - 1) / levels;
+        const double reached = opacity * level / levels;
+        const std::string outline = contourPath(coverage, traced, (level - 0.5f) / levels, toPicture);
         if (outline.empty()) continue;
         elements += svgFormat("<path fill=\"#000000\" fill-opacity=\"{}\" d=\"", {1.0 - (1.0 - reached) / (1.0 - below)}) +
                     outline + "\"/>";

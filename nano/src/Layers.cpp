@@ -5,6 +5,7 @@
 #include "SvgText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace nano {
@@ -53,11 +54,13 @@ std::vector<float> softShadowOf(const std::vector<float>& alpha, int side) {
 }
 
 std::vector<float> longShadowOf(const std::vector<float>& alpha, int side) {
+    constexpr double kFadePer128th = 0.975;  // of the shadow, each 128th of the side it is dragged
+    const auto fade = static_cast<float>(std::pow(kFadePer128th, 128.0 / side));
     std::vector<float> shadow(alpha);
     for (int y = 1; y < side; ++y)
         for (int x = 1; x < side; ++x) {
             float& here = shadow[std::size_t(y) * side + x];
-            here = std::max(here, shadow[std::size_t(y - 1) * side + (x - 1)]);
+            here = std::max(here, fade * shadow[std::size_t(y - 1) * side + (x - 1)]);
         }
     return shadow;
 }

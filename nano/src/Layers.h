@@ -19,7 +19,8 @@ std::string circleElement(const PixelCircle& circle);
 
 // A soft shadow's coverage: the alpha blurred and dropped a little.
 std::vector<float> softShadowOf(const std::vector<float>& alpha, int side);
-// A long shadow's coverage: the alpha swept to the bottom right as far as the picture goes.
+// A long shadow's coverage: the alpha swept to the bottom right as far as the
+// picture goes, fading as it goes.
 std::vector<float> longShadowOf(const std::vector<float>& alpha, int side);
 
 }  // namespace nano
