@@ -19,7 +19,7 @@ namespace {
 // every SVG renderer draws alike.
 constexpr int kMostTracedSide = 256;
 constexpr int kSoftShadowLevels = 6;
-constexpr int kLongShadowLevels = 10;
+constexpr int kLongShadowLevels = 16;
 
 std::string shadowElements(const Composition& drawn, const SymbolView& main, const CompositionLayout& layout, int side) {
     const int traced = std::min(side, kMostTracedSide);
