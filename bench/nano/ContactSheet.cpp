@@ -1,5 +1,6 @@
 // nano_contact_sheet MODEL PROMPTS_FILE OUTPUT_PNG [SEEDS]: draws every prompt
-// of PROMPTS_FILE (one a line) with SEEDS seeds (default 4) in a default job,
+// of PROMPTS_FILE (one a line; "car -- red" gives "car" the negative prompt
+// "red") with SEEDS seeds (default 4) in a default job,
 // writes them as a contact sheet (one row a prompt, labelled) and prints, per
 // prompt and in total: how many visibly different icons the seeds gave and the
 // smallest mean absolute difference between an output and the source pictures
@@ -80,9 +81,12 @@ int main(int argc, char** argv) {
         },
         &described);
     for (qsizetype row = 0; row < prompts.size(); ++row) {
-        const std::string prompt = prompts[row].toStdString();
+        // "car -- red": the prompt "car" with the negative prompt "red".
+        const QStringList parts = prompts[row].split(" -- ");
+        const std::string prompt = parts[0].toStdString();
         nano::GenerationRequest request;
         request.prompt = prompt;
+        request.negativePrompt = parts.value(1).toStdString();
         std::vector<std::vector<std::uint8_t>> outputs;
         std::vector<std::string> descriptions;
         for (int s = 0; s < seeds; ++s) {
@@ -100,10 +104,11 @@ int main(int argc, char** argv) {
         varied += distinct.size() >= 3;
         const nano::PromptReading reading = nano::readPrompt(prompt, model);
         std::set<std::uint32_t> symbols;
-        for (const auto& candidate : nano::enumerateCandidates(reading, {}, 7.0, model, std::nullopt)) {
-            symbols.insert(candidate.composition.symbol);
-            if (candidate.composition.hasBadge()) symbols.insert(candidate.composition.badge);
-        }
+        for (int s = 0; s < seeds; ++s)
+            for (const auto& candidate : nano::enumerateCandidates(reading, {}, 7.0, model, std::nullopt, 1000 + s)) {
+                symbols.insert(candidate.composition.symbol);
+                if (candidate.composition.hasBadge()) symbols.insert(candidate.composition.badge);
+            }
         double nearest = 1e9;
         std::size_t nearestOutput = 0;
         for (std::uint32_t symbol : symbols)
@@ -118,6 +123,7 @@ int main(int argc, char** argv) {
         smallestDifference = std::min(smallestDifference, nearest);
         std::printf("%-28s distinct %zu of %d, nearest source difference %.1f (%s)\n", prompt.c_str(),
                     distinct.size(), seeds, nearest, descriptions[nearestOutput].c_str());
+        for (int s = 0; s < seeds; ++s) std::printf("    seed %d: %s", 1000 + s, descriptions[s].c_str());
 
         const int y = int(row) * (side + gap);
         painter.setPen(Qt::black);

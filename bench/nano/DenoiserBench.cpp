@@ -1,9 +1,11 @@
 // One denoiser evaluation next to its memory floor (the time to stream, once,
 // as many candidate rows as the evaluation read), a warm default job (128 x
-// 128, 20 steps, Euler ancestral, guidance 7), and the first job after start
+// 128, 20 steps, Euler ancestral, guidance 7), the first job after start
 // (mapping the model and one default job) against a warm one, a job at 1024 x
-// 1024 against one at 128 x 128, and the edge sharpness of a 1024 picture
-// against the 128 one enlarged. The ratios are printed after the run.
+// 1024 against one at 128 x 128, the edge sharpness of a 1024 picture against
+// the 128 one enlarged, and a job for a prompt of 500 words against one for
+// "piggy bank" (time, and the bytes of its candidates' drawings). The ratios
+// are printed after the run.
 
 #include "DiffusionEngine.h"
 #include "NormalSource.h"
@@ -11,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -147,6 +150,33 @@ void SizedJob(benchmark::State& state) {
     }
 }
 
+// A prompt of 500 words: a paragraph of everyday words, repeated.
+std::string longPrompt() {
+    const std::string paragraph =
+        "an app that helps people remember to water their house plants with a calendar a bell a cloud and a sun "
+        "for families who keep a garden of roses tulips cactus and herbs in the kitchen near the window while "
+        "a dog and a cat sleep on the sofa next to books a lamp a guitar and a cup of coffee ";
+    const auto wordsInParagraph = std::count(paragraph.begin(), paragraph.end(), ' ');
+    std::string prompt;
+    for (long words = 0; words < 500; words += wordsInParagraph) prompt += paragraph;
+    return prompt;
+}
+
+const std::string kPromptLengths[] = {"piggy bank", longPrompt()};
+
+// A whole job for a new prompt of each length (two seeds in turn, so nothing is reused).
+void PromptLength(benchmark::State& state) {
+    nano::GenerationRequest request;
+    request.prompt = kPromptLengths[state.range(0)];
+    std::int64_t seed = 1;
+    for (auto _ : state) {
+        request.seed = seed++;
+        benchmark::DoNotOptimize(fixture().engine->generate(request));
+    }
+    const auto job = fixture().engine->candidatesFor(request);
+    state.counters["candidate bytes"] = static_cast<double>(job.latents->count() * job.latents->dimension() * sizeof(float));
+}
+
 // Mean absolute Laplacian (4 neighbours) of a picture's luma: how sharp its edges are.
 double edgeSharpness(const nano::Picture& picture) {
     const int side = static_cast<int>(picture.width);
@@ -186,12 +216,17 @@ BENCHMARK(WarmJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(ComposeCandidates)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SizedJob)->Arg(128)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(FirstJobAfterStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(PromptLength)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each run's real time so the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (const auto bytes = run.counters.find("candidate bytes"); bytes != run.counters.end())
+                bytes_[run.benchmark_name()] = bytes->second;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -209,15 +244,21 @@ public:
         std::printf("1024 x 1024 job / 128 x 128 job: %.2f (target <= 4)\n",
                     time("SizedJob/1024/min_time:2.000/real_time") / time("SizedJob/128/min_time:2.000/real_time"));
         std::printf("edge sharpness at 1024 / the 128 picture enlarged: %.2f (target >= 3)\n", crispnessRatio());
+        const std::string shortJob = "PromptLength/0/real_time", longJob = "PromptLength/1/real_time";
+        std::printf("500-word prompt / \"piggy bank\": time %.2f, candidate bytes %.2f (target <= 3)\n",
+                    time(longJob) / time(shortJob), bytes(longJob) / std::max(1.0, bytes(shortJob)));
     }
 
 private:
-    double time(const std::string& name) const {
-        const auto found = times_.find(name);
-        return found == times_.end() ? 0.0 : found->second;
+    static double valueOf(const std::map<std::string, double>& values, const std::string& name) {
+        const auto found = values.find(name);
+        return found == values.end() ? 0.0 : found->second;
     }
+    double time(const std::string& name) const { return valueOf(times_, name); }
+    double bytes(const std::string& name) const { return valueOf(bytes_, name); }
 
     std::map<std::string, double> times_;
+    std::map<std::string, double> bytes_;
 };
 
 }  // namespace

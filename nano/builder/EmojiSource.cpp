@@ -1,9 +1,10 @@
 #include "EmojiSource.h"
 
+#include "CldrAnnotations.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QXmlStreamReader>
 
 #include <map>
 
@@ -11,35 +12,10 @@ namespace nano::builder {
 
 namespace {
 
-struct Annotation {
-    std::string name;
-    std::vector<std::string> keywords;
-};
-
 bool hasSkinTone(const QString& sequence) {
     for (const char32_t code : sequence.toUcs4())
         if (code >= 0x1F3FB && code <= 0x1F3FF) return true;
     return false;
-}
-
-void readAnnotations(const QString& path, std::map<QString, Annotation>& annotations) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    QXmlStreamReader xml(&file);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"annotation") continue;
-        const QString sequence = xml.attributes().value("cp").toString();
-        const bool isName = xml.attributes().value("type") == u"tts";
-        const QString text = xml.readElementText();
-        if (sequence.isEmpty() || hasSkinTone(sequence)) continue;
-        Annotation& annotation = annotations[sequence];
-        if (isName) {
-            annotation.name = text.trimmed().toStdString();
-        } else {
-            for (const QString& keyword : text.split(u'|'))
-                if (!keyword.trimmed().isEmpty()) annotation.keywords.push_back(keyword.trimmed().toStdString());
-        }
-    }
 }
 
 QJsonObject readJson(const std::string& path) {
@@ -65,10 +41,7 @@ std::vector<QString> sequenceKeys(const QString& sequence) {
 }  // namespace
 
 std::vector<SourceSymbol> readEmoji(const std::string& cldrRoot, const std::string& packageRoot) {
-    std::map<QString, Annotation> annotations;
-    const QString root = QString::fromStdString(cldrRoot);
-    readAnnotations(root + "/common/annotations/en.xml", annotations);
-    readAnnotations(root + "/common/annotationsDerived/en.xml", annotations);
+    const auto annotations = readCldrAnnotations(cldrRoot, "en");
 
     const QJsonObject iconSet = readJson(packageRoot + "/icons.json");
     const QJsonObject chars = readJson(packageRoot + "/chars.json");
@@ -78,7 +51,7 @@ std::vector<SourceSymbol> readEmoji(const std::string& cldrRoot, const std::stri
 
     std::vector<SourceSymbol> symbols;
     for (const auto& [sequence, annotation] : annotations) {
-        if (annotation.name.empty()) continue;
+        if (annotation.name.empty() || hasSkinTone(sequence)) continue;
         QString iconName;
         for (const QString& key : sequenceKeys(sequence))
             if (chars.contains(key)) {

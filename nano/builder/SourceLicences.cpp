@@ -10,8 +10,9 @@
 namespace nano::builder {
 
 bool isShippableLicence(std::string_view spdx) {
-    static constexpr std::array<std::string_view, 8> permissive = {
+    static constexpr std::array<std::string_view, 9> permissive = {
         "CC0-1.0", "MIT", "ISC", "Apache-2.0", "OFL-1.1", "CC-BY-4.0", "Unicode-DFS-2016", "Unicode-3.0",
+        "WordNet3.0",  // as Debian's wordnet-base names it: use, copy, modify and distribute with its notice
     };
     return std::find(permissive.begin(), permissive.end(), spdx) != permissive.end();
 }
@@ -32,21 +33,6 @@ std::string npmPackageLicence(const std::string& packageRoot) {
     QFile file(QString::fromStdString(packageRoot + "/package.json"));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QJsonDocument::fromJson(file.readAll()).object().value("license").toString().trimmed().toStdString();
-}
-
-std::string debianPackageLicence(const std::string& copyrightFile) {
-    QFile file(QString::fromStdString(copyrightFile));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    const QString text = QString::fromUtf8(file.readAll());
-    for (const QString& paragraph : text.split(QStringLiteral("\n\n"))) {
-        QString files, licence;
-        for (const QString& line : paragraph.split(u'\n')) {
-            if (line.startsWith(u"Files:")) files = line.mid(6).trimmed();
-            if (line.startsWith(u"License:")) licence = line.mid(8).trimmed();
-        }
-        if (files == u"*") return licence.toStdString();
-    }
-    return {};
 }
 
 }  // namespace nano::builder

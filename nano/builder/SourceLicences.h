@@ -23,8 +23,4 @@ bool checkSourceLicence(const LicensedSource& source, std::string& reason);
 // when the file or the field is missing.
 std::string npmPackageLicence(const std::string& packageRoot);
 
-// The licence of a Debian package's files, from the "Files: *" paragraph of
-// its machine-readable copyright file; empty when there is none.
-std::string debianPackageLicence(const std::string& copyrightFile);
-
 }  // namespace nano::builder

@@ -3,6 +3,7 @@
 #include "CompositionColours.h"
 #include "SvgRenderer.h"
 #include "SvgText.h"
+#include "SymbolColours.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -57,7 +58,8 @@ std::optional<SymbolFit> fitSymbol(const SourceSymbol& symbol, double leastCover
     return SymbolFit{{static_cast<float>(centreX - side / 2), static_cast<float>(centreY - side / 2),
                       static_cast<float>(side)},
                      static_cast<float>(weight > 0 ? luminance / weight : 0.0),
-                     coverage};
+                     coverage,
+                     dominantPalette(*picture)};
 }
 
 std::vector<FittedSymbol> fittedSymbols(std::vector<SourceSymbol>& symbols, std::uint16_t source,
@@ -78,7 +80,9 @@ std::vector<FittedSymbol> fittedSymbols(std::vector<SourceSymbol>& symbols, std:
         SourceSymbol& symbol = symbols[i];
         fitted.push_back({{std::move(symbol.name), symbol.kind, symbol.outline, symbol.onGrid, source,
                            std::move(symbol.drawing), fits[i]->frame,
-                           symbol.kind == SymbolKind::Colour ? fits[i]->inkLuminance : 0.0f},
+                           symbol.kind == SymbolKind::Colour ? fits[i]->inkLuminance : 0.0f,
+                           symbol.kind == SymbolKind::Colour ? fits[i]->dominantPalette.value_or(kNoDominantPalette)
+                                                             : kNoDominantPalette},
                           std::move(symbol.phrases)});
     }
     return fitted;

@@ -34,6 +34,7 @@ struct SymbolFit {
     SymbolFrame frame;
     float inkLuminance;
     double coverage;  // share of the source box that the ink covers
+    std::optional<std::uint8_t> dominantPalette;  // see SymbolColours.h
 };
 
 // Draws the symbol in its source box and fits it; nothing when it does not

@@ -1,17 +1,23 @@
-// nano_model_builder OUTPUT SOURCES_DIR [--cldr DIR] [--letter-font FILE] [--threads N]
+// nano_model_builder OUTPUT SOURCES_DIR [--cldr DIR] [--letter-font FILE] [--wordnet DIR] [--threads N]
 // Builds the nano model from sources that may be shipped, as vector drawings:
 // the Noto emoji SVG package with CLDR's English names, the glyph packages
 // unpacked under SOURCES_DIR by scripts/fetch-icon-sources, and a font's
-// outlines for monograms. Each source's licence is read from its own metadata.
-// The model depends only on these files: not on the machine's fonts, locale
-// or thread count.
+// outlines for monograms; links the words of WordNet and CLDR's other
+// languages to them. Each source's licence is read from its own metadata. The
+// model depends only on these files: not on the machine's fonts, locale or
+// thread count.
 
+#include "DebianCopyright.h"
+#include "DeniedMarks.h"
 #include "EmojiSource.h"
 #include "GlyphSource.h"
 #include "LetterSource.h"
 #include "ModelWriter.h"
+#include "OtherLanguages.h"
 #include "RelatedPhrases.h"
 #include "SourceLicences.h"
+#include "WordLinks.h"
+#include "WordNet.h"
 #include "Words.h"
 
 #include <QCoreApplication>
@@ -38,6 +44,8 @@ struct Options {
     std::string cldrCopyright = "/usr/share/doc/unicode-cldr-core/copyright";
     std::string letterFont = "/usr/share/fonts/truetype/open-sans/OpenSans-Bold.ttf";
     std::string letterFontCopyright = "/usr/share/doc/fonts-open-sans/copyright";
+    std::string wordNet = "/usr/share/wordnet";
+    std::string wordNetCopyright = "/usr/share/doc/wordnet-base/copyright";
     int threads = 0;
 };
 
@@ -49,6 +57,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         const std::string argument = argv[i];
         std::string* target = argument == "--cldr"          ? &options.cldr
                               : argument == "--letter-font" ? &options.letterFont
+                              : argument == "--wordnet"     ? &options.wordNet
                               : argument == "--threads"     ? &threads
                                                             : nullptr;
         if (target) {
@@ -118,7 +127,8 @@ void addRelatedPhrases(nano::ModelContent& content) {
 int main(int argc, char** argv) {
     const auto options = parseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s OUTPUT SOURCES_DIR [--cldr DIR] [--letter-font FILE] [--threads N]\n",
+        std::fprintf(stderr,
+                     "usage: %s OUTPUT SOURCES_DIR [--cldr DIR] [--letter-font FILE] [--wordnet DIR] [--threads N]\n",
                      argv[0]);
         return 2;
     }
@@ -137,9 +147,10 @@ int main(int argc, char** argv) {
         {"Noto Emoji " + packageVersion(emojiRoot) + " (SVG)", nano::builder::npmPackageLicence(emojiRoot)},
         {"Tabler Icons " + packageVersion(tablerRoot), nano::builder::npmPackageLicence(tablerRoot)},
         {"Material Design Icons " + packageVersion(materialRoot), nano::builder::npmPackageLicence(materialRoot)},
-        {"Open Sans Bold", nano::builder::debianPackageLicence(options->letterFontCopyright)},
+        {"Open Sans Bold", nano::builder::debianLicence(options->letterFontCopyright)},
         {"Unicode CLDR emoji annotations (names and keywords only)",
-         nano::builder::debianPackageLicence(options->cldrCopyright)},
+         nano::builder::debianLicence(options->cldrCopyright)},
+        {"WordNet 3.0 (words and their links only)", nano::builder::debianLicence(options->wordNetCopyright)},
     };
     for (const auto& source : sources) {
         std::string reason;
@@ -164,14 +175,18 @@ int main(int argc, char** argv) {
     auto tablerGlyphs = nano::builder::readGlyphs(tablerFiles, "t");
     auto materialGlyphs = nano::builder::readGlyphs(materialFiles, "m");
     auto letterOutlines = nano::builder::readLetters(options->letterFont);
+    const std::size_t denied = nano::builder::dropDeniedMarks(emoji) + nano::builder::dropDeniedMarks(tablerGlyphs) +
+                               nano::builder::dropDeniedMarks(materialGlyphs);
 
     constexpr double kEmojiCoverage = 0.04, kGlyphCoverage = 0.02, kLetterCoverage = 0.0;
     auto fittedEmoji = nano::builder::fittedSymbols(emoji, 0, kEmojiCoverage, threads);
     auto tabler = nano::builder::fittedSymbols(tablerGlyphs, 1, kGlyphCoverage, threads);
     auto material = nano::builder::fittedSymbols(materialGlyphs, 2, kGlyphCoverage, threads);
     auto letters = nano::builder::fittedSymbols(letterOutlines, 3, kLetterCoverage, threads);
-    std::printf("%zu emoji, %zu tabler glyphs, %zu material glyphs, %zu monogram letters (%zu brands left out)\n",
-                fittedEmoji.size(), tabler.size(), material.size(), letters.size(), tablerBrands.anySet.size());
+    std::printf("%zu emoji, %zu tabler glyphs, %zu material glyphs, %zu monogram letters (%zu brands and %zu "
+                "symbols naming a mark of others left out)\n",
+                fittedEmoji.size(), tabler.size(), material.size(), letters.size(), tablerBrands.anySet.size(),
+                denied);
     if (fittedEmoji.empty() || tabler.empty() || material.empty() || letters.empty()) {
         std::fprintf(stderr,
                      "a source is missing: install the packages (scripts/install-packages) and fetch the icon "
@@ -184,6 +199,17 @@ int main(int argc, char** argv) {
     addSymbols(content, std::move(material));
     addSymbols(content, std::move(letters));
     addRelatedPhrases(content);
+    const std::size_t foreignWords =
+        nano::builder::addOtherLanguages(content, options->cldr, nano::builder::otherLanguages());
+    const auto wordNet = nano::builder::WordNet::read(options->wordNet);
+    if (!wordNet) {
+        std::fprintf(stderr, "cannot read WordNet under %s: install wordnet-base\n", options->wordNet.c_str());
+        return 1;
+    }
+    const std::size_t englishTerms = content.terms.size();
+    nano::builder::addWordLinks(content, *wordNet);
+    std::printf("%zu words of %zu other languages, %zu English words from WordNet\n", foreignWords,
+                nano::builder::otherLanguages().size(), content.terms.size() - englishTerms);
 
     if (!nano::writeModel(content, options->output)) {
         std::fprintf(stderr, "cannot write %s\n", options->output.c_str());

@@ -18,21 +18,27 @@ struct Candidate {
     double logWeight;
 };
 
-// The compositions a job samples from and their prior. For the prompt's
-// subjects, the best-named symbols (at most kSymbolsPerSubject, those the
-// style allows), each composed with every allowed tile, fill, tone, treatment
-// and palette; with two subjects also the first's symbols with a badge of the
-// second's. A composition's score s is how well its symbols name the subjects
-// (0 to 1); guidance applies to the prior as the exact guided distribution of
-// the mixture: log w = (g s(prompt) + (1 - g) s(negative)) / T, where
-// s(negative) adds the negative prompt's subjects, colours and styles that the
-// composition shows. With monogram set (no subject), the compositions are of
-// that letters symbol.
+// The compositions one image samples from and their prior. The symbols are
+// those that name the prompt's subjects about equally well (within
+// kNearlyEqual of the best, at most kSymbolsPerSubject each, those the style
+// allows, of the symbol family the seed prefers where the subject has it);
+// with two subjects also the first's symbols with a badge of the second's.
+// The style (palette, tile, fill, tone, treatment) is the seed's (SeedStyle)
+// among what the prompt's colour and style words allow: each symbol choice
+// is composed once, in the seed's first style that suits it. The negative
+// prompt removes what it names: symbols its subjects name, emoji dominated by
+// its colours, symbols of its style words (in the badge too), and its
+// palettes and treatments, unless that would leave nothing. A composition's
+// score s is how well its symbols name the subjects (0 to 1) and its log
+// prior weight g s / T. With monogram set (no subject), the compositions are
+// of that letters symbol. Without a seed (img2img, where the input picture
+// chooses), every allowed style of every symbol is a candidate.
 std::vector<Candidate> enumerateCandidates(const PromptReading& prompt, const PromptReading& negative,
                                            double guidance, const PartsModel& model,
-                                           std::optional<std::uint32_t> monogram);
+                                           std::optional<std::uint32_t> monogram, std::optional<std::int64_t> seed);
 
 inline constexpr std::size_t kSymbolsPerSubject = 8;
 inline constexpr std::size_t kBadgedSymbols = 4;  // main symbols that get a badge, and badges each
+inline constexpr double kNearlyEqual = 0.04;      // match strengths this close are a seed's to choose among
 
 }  // namespace nano

@@ -121,7 +121,7 @@ void Composer::compose(const Composition& composition, const Layers& layers, std
 }
 
 std::vector<std::uint8_t> Composer::composePicture(const Composition& composition, int side) {
-    const Composition drawn = drawnComposition(composition, side);
+    const Composition drawn = drawnComposition(composition, side, model_.symbol(composition.symbol).kind);
     const CompositionLayout layout = layoutOf(drawn, side, model_.symbol(drawn.symbol).onGrid);
     const bool tiled = drawn.shape != TileShape::None;
     Layers layers;
@@ -161,7 +161,7 @@ void Composer::composeLatent(const Composition& composition, float* latent) {
     // Bounds the memory kept; the two symbols looked up next stay valid.
     constexpr std::size_t kMostKept = 4096;
     if (latentSymbols_.size() >= kMostKept) latentSymbols_.clear();
-    const Composition drawn = drawnComposition(composition, side_);
+    const Composition drawn = drawnComposition(composition, side_, model_.symbol(composition.symbol).kind);
     const CompositionLayout layout = layoutOf(drawn, side_, false);
     const bool tiled = drawn.shape != TileShape::None;
     Layers layers;

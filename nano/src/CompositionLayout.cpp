@@ -31,8 +31,9 @@ double discCentre(TileShape shape) {
 
 }  // namespace
 
-Composition drawnComposition(const Composition& composition, int side) {
+Composition drawnComposition(const Composition& composition, int side, SymbolKind mainKind) {
     Composition drawn = composition;
+    if (mainKind == SymbolKind::Colour && drawn.treatment == Treatment::LongShadow) drawn.treatment = Treatment::SoftShadow;
     if (side <= kMostSmallSide) {
         drawn.badge = kNoBadge;
         drawn.treatment = Treatment::Plain;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Composition.h"
+#include "ModelFormat.h"
 
 #include <optional>
 #include <string>
@@ -35,8 +36,10 @@ struct CompositionLayout {
 // no shadow, no badge, the symbol enlarged within the tile.
 inline constexpr int kMostSmallSide = 32;
 
-// The composition as it is drawn at side pixels: small sides drop the badge and the shadow.
-Composition drawnComposition(const Composition& composition, int side);
+// The composition as it is drawn at side pixels: small sides drop the badge and
+// the shadow, and a long shadow behind an emoji (mainKind Colour) is drawn as
+// a soft one, which suits its rounded colourful shape.
+Composition drawnComposition(const Composition& composition, int side, SymbolKind mainKind);
 // The layout of a composition as drawn (see drawnComposition); onGrid tells
 // whether the main symbol is drawn on a 24-unit grid.
 CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid);

@@ -58,7 +58,7 @@ std::string circleElement(const PixelCircle& circle, const std::string& fill) {
 }  // namespace
 
 std::string compositionSvg(const Composition& composition, const PartsModel& model, int side) {
-    const Composition drawn = drawnComposition(composition, side);
+    const Composition drawn = drawnComposition(composition, side, model.symbol(composition.symbol).kind);
     const SymbolView main = model.symbol(drawn.symbol);
     const CompositionLayout layout = layoutOf(drawn, side, main.onGrid);
     const CompositionColours colours = coloursOf(drawn, model.background());

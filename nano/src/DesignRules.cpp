@@ -14,12 +14,16 @@ namespace {
 constexpr double kDarkInk = 0.12;
 constexpr double kLeastDarkInkContrast = 2.0;
 
+// The words of a symbol's name that say what it shows, not how it is drawn.
 std::vector<std::string_view> nameWords(std::string_view name) {
+    static constexpr std::string_view kStyleWords[] = {"outline", "filled", "variant", "alt"};
     std::vector<std::string_view> words;
     std::size_t start = 0;
     while (start <= name.size()) {
         const std::size_t end = std::min(name.find_first_of(" -_", start), name.size());
-        if (end > start + 1) words.push_back(name.substr(start, end - start));
+        const std::string_view word = name.substr(start, end - start);
+        if (word.size() > 1 && std::find(std::begin(kStyleWords), std::end(kStyleWords), word) == std::end(kStyleWords))
+            words.push_back(word);
         start = end + 1;
     }
     return words;
@@ -40,7 +44,11 @@ bool sameStyle(const SymbolView& main, const SymbolView& badge) {
 
 }  // namespace
 
-bool followsDesignRules(const Composition& composition, const PartsModel& model, bool longShadowAsked) {
+bool badgeSuits(const SymbolView& main, const SymbolView& badge) {
+    return sameStyle(main, badge) && !sharesAWord(main.name, badge.name);
+}
+
+bool followsDesignRules(const Composition& composition, const PartsModel& model) {
     const SymbolView main = model.symbol(composition.symbol);
     const CompositionColours colours = coloursOf(composition, model.background());
     const auto leastContrast = [&](double luminance) {
@@ -49,13 +57,12 @@ bool followsDesignRules(const Composition& composition, const PartsModel& model,
     };
     if (main.kind == SymbolKind::Colour) {
         if (main.inkLuminance < kDarkInk && leastContrast(main.inkLuminance) < kLeastDarkInkContrast) return false;
-        if (composition.treatment == Treatment::LongShadow && !longShadowAsked) return false;
     } else if (leastContrast(relativeLuminance(colours.glyph)) < kLeastGlyphContrast) {
         return false;
     }
     if (!composition.hasBadge()) return true;
     const SymbolView badge = model.symbol(composition.badge);
-    if (!sameStyle(main, badge) || sharesAWord(main.name, badge.name)) return false;
+    if (!badgeSuits(main, badge)) return false;
     return badge.kind == SymbolKind::Colour || contrastRatio(colours.badgeGlyph, colours.disc) >= kLeastGlyphContrast;
 }
 

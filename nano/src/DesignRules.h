@@ -11,8 +11,11 @@ namespace nano {
 // - a dark emoji does not sit on a dark tile;
 // - one style per icon: an emoji takes an emoji badge, a glyph a glyph of the
 //   same set and weight, a monogram no badge; the badge names another thing
-//   (its name shares no word with the main symbol's);
-// - no long shadow behind an emoji unless the prompt asks for long shadows.
-bool followsDesignRules(const Composition& composition, const PartsModel& model, bool longShadowAsked);
+//   (its name shares no word with the main symbol's).
+// (An emoji's long shadow is drawn as a soft one: see drawnComposition.)
+bool followsDesignRules(const Composition& composition, const PartsModel& model);
+
+// The badge rules alone (one style, another thing), for choosing symbol pairs before styles.
+bool badgeSuits(const SymbolView& main, const SymbolView& badge);
 
 }  // namespace nano

@@ -7,6 +7,7 @@
 #include "ExemplarLatents.h"
 #include "LatentEncoder.h"
 #include "ModelFormat.h"
+#include "PromptReport.h"
 #include "ModelReader.h"
 #include "Resampler.h"
 #include "Sampler.h"
@@ -95,31 +96,32 @@ DiffusionEngine::DiffusionEngine(PartsModel model, const EngineSettings& setting
     : sharedModel_(std::make_shared<const PartsModel>(std::move(model))), model_(*sharedModel_), settings_(settings),
       pool_(settings.threads), composer_(model_) {}
 
-DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const GenerationRequest& request) {
-    PromptReading prompt = readPrompt(request.prompt, model_);
-    PromptReading negative = readPrompt(request.negativePrompt, model_, PromptRole::Negative);
+DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationRequest& request) {
+    RequestReading reading{readPrompt(request.prompt, model_),
+                           readPrompt(request.negativePrompt, model_, PromptRole::Negative), std::nullopt};
+    const PromptReading& prompt = reading.prompt;
+    PromptReading& negative = reading.negative;
     if (const auto dropped = dropSharedSubjects(negative, prompt); !dropped.empty())
         logFormat(NANO_LOG_INFO, "negative prompt words also meant by the prompt are ignored: %s",
                   joined(dropped).c_str());
 
-    std::optional<std::uint32_t> monogram;
     if (prompt.subjects.empty()) {
         const std::string letters = monogramLetters(prompt.contentWords);
-        monogram = model_.letters(letters);
-        if (!monogram) monogram = model_.letters("?");
+        reading.monogram = model_.letters(letters);
+        if (!reading.monogram) reading.monogram = model_.letters("?");
         logFormat(NANO_LOG_WARN, "no known subject in the prompt (unknown words: %s): drawing the monogram %s",
                   prompt.unknownWords.empty() ? "none" : joined(prompt.unknownWords, ", ").c_str(), letters.c_str());
-        if (!monogram) throw std::runtime_error("the model has no monogram letters");
+        if (!reading.monogram) throw std::runtime_error("the model has no monogram letters");
     } else {
         std::vector<std::string> phrases;
         for (const auto& subject : prompt.subjects) phrases.push_back("\"" + subject.phrase + "\"");
         logFormat(NANO_LOG_INFO, "prompt subjects: %s%s", joined(phrases, ", ").c_str(),
                   prompt.subjects.size() >= 2 ? " (the second as a badge, or one symbol naming both)" : "");
-        if (!prompt.unknownWords.empty())
-            logFormat(NANO_LOG_INFO, "prompt words not in the vocabulary: %s", joined(prompt.unknownWords).c_str());
         if (!prompt.ignoredWords.empty())
             logFormat(NANO_LOG_DEBUG, "program kinds taken as context: %s", joined(prompt.ignoredWords).c_str());
     }
+    if (const std::string line = notUnderstoodLine(prompt, negative); !line.empty())
+        logLine(NANO_LOG_WARN, line.c_str());
     for (const auto& word : prompt.styleWords)
         logFormat(NANO_LOG_INFO, paletteOfWord(word) ? "colour word \"%s\"" : "style word \"%s\"", word.c_str());
     if (!negative.subjects.empty() || !negative.styleWords.empty()) {
@@ -128,12 +130,21 @@ DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const GenerationRe
         words.insert(words.end(), negative.styleWords.begin(), negative.styleWords.end());
         logFormat(NANO_LOG_INFO, "negative prompt words used: %s", joined(words).c_str());
     }
+    return reading;
+}
 
-    auto candidates = enumerateCandidates(prompt, negative, request.guidance, model_, monogram);
+DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const GenerationRequest& request) {
+    return candidatesFor(readRequest(request), request.guidance, request.seed);
+}
+
+DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const RequestReading& reading, double guidance,
+                                                              std::optional<std::int64_t> seed) {
+    auto candidates = enumerateCandidates(reading.prompt, reading.negative, guidance, model_, reading.monogram, seed);
     if (candidates.empty()) {
         logLine(NANO_LOG_WARN, "the style words exclude every composition: they are ignored");
-        prompt.style = StyleChoice{};
-        candidates = enumerateCandidates(prompt, negative, request.guidance, model_, monogram);
+        PromptReading open = reading.prompt;
+        open.style = StyleChoice{};
+        candidates = enumerateCandidates(open, reading.negative, guidance, model_, reading.monogram, seed);
     }
 
     JobCandidates job;
@@ -150,7 +161,7 @@ DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const GenerationRe
         lastCompositions_ = job.compositions;
     }
     job.latents = lastLatents_;
-    logFormat(NANO_LOG_INFO, "%zu compositions to sample from", job.compositions.size());
+    logFormat(NANO_LOG_DEBUG, "%zu compositions to sample from", job.compositions.size());
     return job;
 }
 
@@ -173,8 +184,8 @@ std::optional<std::vector<Composition>> DiffusionEngine::compositionsFor(const G
                                   (std::uint64_t{request.initial->width} << 32 | request.initial->height);
         sampled.strength = request.strength;
     }
-    // Read again for its log lines, which every job writes; the drawings of the candidates are kept.
-    const JobCandidates job = candidatesFor(request);
+    // Read again for its log lines, which every job writes.
+    const RequestReading reading = readRequest(request);
     if (sampled.sameArguments(lastSampled_)) {
         logFormat(NANO_LOG_INFO, "the compositions of the last job, drawn at %dx%d", request.width, request.height);
         for (int step = 1; step <= request.steps; ++step) reportProgress(step, request.steps, 0.0f);
@@ -203,6 +214,9 @@ std::optional<std::vector<Composition>> DiffusionEngine::compositionsFor(const G
         const std::int64_t seed = batchSeed(request.seed, k);
         logFormat(NANO_LOG_INFO, "image %d of %d: seed %lld", k + 1, request.batch, static_cast<long long>(seed));
         const auto imageStart = Clock::now();
+        // An img2img input chooses its own style; otherwise the seed does.
+        const JobCandidates job =
+            candidatesFor(reading, request.guidance, request.initial ? std::nullopt : std::optional(seed));
         sampled.compositions.push_back(
             sampleOne(request, sigmas, initialLatent ? &*initialLatent : nullptr, seed, job));
         logFormat(NANO_LOG_INFO, "image %d sampled in %.3f s", k + 1, secondsSince(imageStart));

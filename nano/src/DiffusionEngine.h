@@ -84,9 +84,19 @@ public:
         std::shared_ptr<const ExemplarLatents> latents;
         std::vector<PriorEntry> prior;
     };
-    // Reads the request's prompts (logging what they say) and composes its
-    // candidates; the drawings of the last job are reused when its compositions
-    // are the same (the same prompt again, with another seed or guidance).
+    // The request's prompts as read, and the monogram when they name no subject.
+    struct RequestReading {
+        PromptReading prompt;
+        PromptReading negative;
+        std::optional<std::uint32_t> monogram;
+    };
+    // Reads the request's prompts, logging what they say and, at WARN, what was not understood.
+    RequestReading readRequest(const GenerationRequest& request);
+    // Composes the candidates of the image with that seed (of every style
+    // without one); the drawings of the last image are reused when its
+    // compositions are the same.
+    JobCandidates candidatesFor(const RequestReading& reading, double guidance, std::optional<std::int64_t> seed);
+    // Both for the request's own seed.
     JobCandidates candidatesFor(const GenerationRequest& request);
 
 private:

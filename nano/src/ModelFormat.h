@@ -73,6 +73,8 @@ enum SymbolFlag : std::uint8_t {
     kGridFlag = 2,     // drawn on a 24-unit grid (0 0 24 24) with strokes on whole units
 };
 
+inline constexpr std::uint8_t kNoDominantPalette = 0xFF;
+
 struct SymbolRecord {
     StringRef name;         // "pizza", "shopping-cart", "AB" for letters
     std::uint64_t drawingOffset;  // into the drawing section
@@ -82,7 +84,8 @@ struct SymbolRecord {
     std::uint8_t flags;     // SymbolFlag bits
     float frame[3];         // left, top and side of the symbol's frame, in its coordinates
     std::uint8_t inkLuminance;  // mean relative luminance of a colour symbol's ink, 0..255
-    std::uint8_t reserved[3];
+    std::uint8_t dominantPalette;  // of a colour symbol (see SymbolColours.h), or kNoDominantPalette
+    std::uint8_t reserved[2];
 };
 
 // A folded phrase ("shopping cart") and the symbols it names.

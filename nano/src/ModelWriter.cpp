@@ -57,6 +57,7 @@ std::vector<std::uint8_t> serializeModel(const ModelContent& content) {
         record.frame[2] = symbol.frame.side;
         record.inkLuminance =
             static_cast<std::uint8_t>(std::lround(std::clamp(symbol.inkLuminance, 0.0f, 1.0f) * 255.0f));
+        record.dominantPalette = symbol.dominantPalette;
         index.put(record);
         drawingBytes += symbol.drawing.size();
     }

@@ -24,6 +24,7 @@ struct ModelSymbol {
     std::string drawing;  // SVG content, see ModelFormat.h
     SymbolFrame frame{0.0f, 0.0f, 24.0f};
     float inkLuminance = 0.0f;  // 0..1
+    std::uint8_t dominantPalette = kNoDominantPalette;
 };
 
 struct ModelContent {

@@ -1,5 +1,7 @@
 #include "PartsModel.h"
 
+#include "Composition.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -111,7 +113,8 @@ std::optional<PartsModel> PartsModel::parse(std::span<const std::uint8_t> bytes,
         if (!inStrings(symbol.name, stringBytes) || symbol.source >= sourceCount ||
             static_cast<std::uint8_t>(symbol.kind) > static_cast<std::uint8_t>(SymbolKind::Letters) ||
             symbol.drawingOffset > drawingBytes || drawingBytes - symbol.drawingOffset < symbol.drawingLength ||
-            symbol.drawingLength == 0 || !usableFrame(symbol.frame)) {
+            symbol.drawingLength == 0 || !usableFrame(symbol.frame) ||
+            (symbol.dominantPalette != kNoDominantPalette && symbol.dominantPalette >= kPalettes.size())) {
             reason = "corrupt symbol " + std::to_string(i) + " (reference out of range)";
             return std::nullopt;
         }
@@ -153,7 +156,8 @@ SymbolView PartsModel::symbol(std::size_t i) const {
             record.source,
             drawings_.substr(record.drawingOffset, record.drawingLength),
             {record.frame[0], record.frame[1], record.frame[2]},
-            record.inkLuminance / 255.0f};
+            record.inkLuminance / 255.0f,
+            record.dominantPalette};
 }
 
 std::span<const PostingRecord> PartsModel::postings(std::string_view term) const {

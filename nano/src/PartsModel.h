@@ -31,6 +31,7 @@ struct SymbolView {
     std::string_view drawing;  // SVG content, see ModelFormat.h
     SymbolFrame frame;
     float inkLuminance;  // mean relative luminance of a colour symbol's ink, 0..1
+    std::uint8_t dominantPalette;  // a palette index, or kNoDominantPalette
 };
 
 // A model file's contents, read in place: the tables are checked and copied,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Composition.h"
 #include "PartsModel.h"
+#include "StyleWords.h"
 
 #include <cstdint>
 #include <string>
@@ -16,36 +16,29 @@ struct Subject {
     std::vector<PostingRecord> symbols;
 };
 
-// Which values of each composition choice a prompt allows: bit k allows the
-// value k of the enum (of TileShape, TileFill, Tone, Treatment).
-struct StyleChoice {
-    std::uint8_t shapes = 0b1111;
-    std::uint8_t fills = 0b11;
-    std::uint8_t tones = 0b11;
-    std::uint8_t treatments = 0b111;
-    bool colourSymbols = true;
-    bool maskSymbols = true;
-    bool outlineOnly = false;
-    bool filledOnly = false;
-
-    bool allowsSymbol(const SymbolView& symbol) const;
-};
+// Subjects a prompt may have: the first is the main symbol, the second its badge.
+inline constexpr std::size_t kMostSubjects = 4;
 
 struct PromptReading {
-    std::vector<Subject> subjects;  // in prompt order
+    std::vector<Subject> subjects;  // in prompt order, at most kMostSubjects
     bool joined = false;            // "with", "and" or "plus" stands between the first two subjects
-    std::vector<std::uint8_t> palettes;  // the colour words' palettes; empty: any
-    StyleChoice style;
-    std::vector<std::string> styleWords;   // colour and style words taken
+    StyleChoice style;              // palettes narrowed by the colour words
+    std::uint16_t colourPalettes = 0;       // the palettes the colour words name
+    std::vector<std::string> styleWords;    // colour and style words taken
     std::vector<std::string> unknownWords;
-    std::vector<std::string> ignoredWords;  // program kinds next to a real subject
+    std::vector<std::string> unsupportedStyleWords;  // "glossy", "neon": styles nano cannot draw
+    std::vector<std::string> droppedSubjects;        // subjects past kMostSubjects
+    std::vector<std::string> ignoredWords;  // program kinds and fillers next to a real subject
     std::vector<std::string> contentWords;  // every word but fillers and connectors, for a monogram
 };
 
-// Reads a prompt against the model's word index: phrases of up to four words
-// first, then single words; colour and style words; what is left is unknown.
-// In a prompt without other subjects, a colour or style word that the index
-// knows names the thing ("orange"); in a negative prompt it stays a colour or style.
+// Reads a prompt against the model's word index. Words are told apart first:
+// fillers ("an", "app", "that", "helps"), connectors ("with"), colour and
+// style words, styles nano cannot draw, and the rest. Phrases of up to four
+// words are looked up before single words; a phrase of colour and shape words
+// ("orange square") is a subject only when nothing else is, and so are fillers
+// the index knows ("app") and program kinds ("player").
+// In a negative prompt colour and style words stay what they are.
 enum class PromptRole { Positive, Negative };
 PromptReading readPrompt(std::string_view prompt, const PartsModel& model, PromptRole role = PromptRole::Positive);
 

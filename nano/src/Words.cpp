@@ -7,9 +7,62 @@ namespace nano {
 
 namespace {
 
-bool isWordByte(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || byte >= 0x80;
+constexpr char32_t kInvalid = 0xFFFD;
+
+// Decodes the UTF-8 character at text[at] and moves at past it; a malformed byte is one kInvalid.
+char32_t nextCodePoint(std::string_view text, std::size_t& at) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(at);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || at + length > text.size()) {
+        ++at;
+        return kInvalid;
+    }
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(at + k) & 0xC0) != 0x80) {
+            ++at;
+            return kInvalid;
+        }
+        code = (code << 6) | (byte(at + k) & 0x3F);
+    }
+    at += length;
+    return code;
+}
+
+void appendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Letters and digits of any script; ASCII, Latin-1, general and CJK punctuation and spaces separate words.
+bool isWordCharacter(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (c == kInvalid || c < 0xC0 || c == 0xD7 || c == 0xF7) return false;
+    if ((c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFF0F)) return false;
+    return true;
+}
+
+// Lower case of the letters with a case in Latin-1, Latin Extended-A and
+// Cyrillic; hiragana is written as katakana, so "ねこ" is "ネコ".
+char32_t lowerCase(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 0x20;
+    if (c >= 0x3041 && c <= 0x3096) return c + 0x60;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    const bool evenUpper = (c >= 0x100 && c <= 0x137 && c != 0x130) || (c >= 0x14A && c <= 0x177);
+    if ((oddUpper && c % 2 == 1) || (evenUpper && c % 2 == 0)) return c + 1;
+    return c;
 }
 
 bool endsWith(std::string_view word, std::string_view tail) {
@@ -27,7 +80,12 @@ const std::unordered_map<std::string_view, std::string_view>& foldedForms() {
         {"dice", "die"}, {"cacti", "cactus"}, {"fungi", "fungus"}, {"oxen", "ox"},
         {"sheep", "sheep"}, {"fish", "fish"}, {"deer", "deer"}, {"media", "media"},
         {"movies", "movie"}, {"cookies", "cookie"}, {"pies", "pie"}, {"ties", "tie"},
-        {"boxes", "box"}, {"foxes", "fox"},
+        {"boxes", "box"}, {"foxes", "fox"}, {"axes", "axe"}, {"geese", "goose"}, {"lice", "louse"},
+        {"calves", "calf"}, {"thieves", "thief"}, {"scarves", "scarf"}, {"hooves", "hoof"},
+        {"indices", "index"}, {"matrices", "matrix"}, {"vertices", "vertex"}, {"criteria", "criterion"},
+        {"phenomena", "phenomenon"}, {"radii", "radius"}, {"nuclei", "nucleus"}, {"octopi", "octopus"},
+        {"mangoes", "mango"}, {"echoes", "echo"}, {"torpedoes", "torpedo"}, {"buffaloes", "buffalo"},
+        {"data", "data"}, {"salmon", "salmon"}, {"shrimp", "shrimp"}, {"aircraft", "aircraft"},
         // spelling variants
         {"colour", "color"}, {"colours", "color"}, {"grey", "gray"}, {"favourite", "favorite"},
         {"centre", "center"}, {"theatre", "theater"}, {"organiser", "organizer"},
@@ -57,7 +115,9 @@ const std::unordered_set<std::string_view>& keptAsTheyAre() {
         "address", "access", "fitness", "business", "wireless", "process", "progress", "success",
         "express", "asparagus", "citrus", "hummus", "us", "pass", "glass", "mass", "bass", "chips",
         "fries", "stairs", "overalls", "pliers", "tongs", "tweezers", "earmuffs", "dominoes",
-        "clothes", "billiards", "darts", "cards", "windows", "slots",
+        "clothes", "billiards", "darts", "cards", "windows", "slots", "lens", "gps", "atlas", "alias", "chaos",
+        "cosmos", "pancreas", "rhinoceros", "platypus", "hibiscus", "papyrus", "uterus", "sinus", "genius", "focus",
+        "circus", "census", "chorus", "fungus", "syllabus", "stimulus", "prospectus",
     };
     return words;
 }
@@ -66,7 +126,9 @@ const std::unordered_set<std::string_view>& keptAsTheyAre() {
 const std::unordered_set<std::string_view>& grammaticalWords() {
     static const std::unordered_set<std::string_view> words = {
         "a", "an", "the", "of", "for", "in", "on", "at", "to", "by", "from", "my", "your", "our",
-        "some", "that", "which", "its", "it", "as",
+        "some", "that", "which", "its", "it", "as", "their", "his", "her", "who", "whom", "whose", "this",
+        "these", "those", "is", "are", "be", "was", "were", "i", "me", "we", "you", "they", "them", "into",
+        "about", "can", "will", "should", "would", "very", "so", "or", "but", "where", "when", "than",
     };
     return words;
 }
@@ -76,8 +138,13 @@ const std::unordered_set<std::string_view>& fillerWords() {
     static const std::unordered_set<std::string_view> words = {
         "icon", "icons", "app", "apps", "application", "applications", "symbol", "style", "like",
         "new", "simple", "nice", "beautiful", "modern", "cute", "cool", "pretty", "little", "small", "big",
-        "large", "minimal", "minimalist", "clean", "professional", "design", "desktop", "program", "software",
-        "tool", "tools", "utility", "button", "ui", "made", "showing", "shows", "using",
+        "large", "clean", "professional", "design", "desktop", "program", "software",
+        "tool", "tools", "utility", "button", "ui", "made", "showing", "shows", "using", "helps", "lets",
+        "allows", "enables", "people", "users", "someone", "everyone", "things", "stuff", "kind", "sort",
+        "logo", "illustration", "representing", "depicting", "featuring", "suitable", "related", "based",
+        "inspired", "programs", "service", "platform", "daily", "tracking", "remember", "remembering",
+        "managing", "keeping", "organizing", "every", "each", "all", "lots", "many", "much", "more", "most",
+        "want", "wants", "need", "needs", "easy", "easily", "quick", "quickly", "better", "best", "good", "great",
     };
     return words;
 }
@@ -96,6 +163,11 @@ std::string singular(std::string_view word) {
     if (endsWith(word, "sses") || endsWith(word, "shes") || endsWith(word, "ches") || endsWith(word, "xes") ||
         endsWith(word, "zzes"))
         return std::string(word.substr(0, word.size() - 2));
+    // "buses", "lenses", "viruses"; but "houses" and "roses" lose their "s" alone.
+    if (endsWith(word, "ses")) {
+        const std::string_view stem = word.substr(0, word.size() - 2);
+        if (keptAsTheyAre().contains(stem)) return std::string(stem);
+    }
     if (endsWith(word, "ss") || endsWith(word, "us") || endsWith(word, "is") || endsWith(word, "'s"))
         return std::string(word);
     if (word.back() == 's') return std::string(word.substr(0, word.size() - 1));
@@ -107,9 +179,15 @@ std::string singular(std::string_view word) {
 std::vector<std::string> splitWords(std::string_view text) {
     std::vector<std::string> words;
     std::string current;
-    for (char c : text) {
-        if (isWordByte(c)) {
-            current.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        const char32_t code = nextCodePoint(text, at);
+        if (isWordCharacter(code)) {
+            const char32_t lower = lowerCase(code);
+            if (lower == code)
+                current.append(text.substr(start, at - start));
+            else
+                appendUtf8(current, lower);
         } else if (!current.empty()) {
             words.push_back(std::move(current));
             current.clear();
@@ -127,6 +205,8 @@ std::string foldWord(std::string_view word) {
         return std::string(found->second);
     return folded;
 }
+
+bool isGrammaticalWord(std::string_view word) { return grammaticalWords().contains(word); }
 
 bool isFillerWord(std::string_view word) {
     return grammaticalWords().contains(word) || fillerWords().contains(word);

@@ -6,8 +6,9 @@
 
 namespace nano {
 
-// Splits text into lower-case words at every character that is not an ASCII
-// letter or digit (bytes of other UTF-8 characters stay inside words). Used
+// Splits UTF-8 text into lower-case words at spaces and punctuation (letters
+// of other scripts stay inside words; Latin and Cyrillic capitals are lowered,
+// hiragana is written as katakana). Used
 // alike for the sources' names and keywords when a model is built and for prompts.
 std::vector<std::string> splitWords(std::string_view text);
 
@@ -17,8 +18,10 @@ std::vector<std::string> splitWords(std::string_view text);
 // names another thing ("glasses", "news", "scissors").
 std::string foldWord(std::string_view word);
 
-// Words that say nothing about the picture ("a", "the", "icon", "of").
+// Words that say nothing about the picture ("a", "the", "icon", "of", "helps").
 bool isFillerWord(std::string_view word);
+// The fillers that are grammar ("a", "of", "their"), never a subject.
+bool isGrammaticalWord(std::string_view word);
 // Words that join two subjects ("with", "and", "plus"): the second becomes a badge.
 bool isConnectorWord(std::string_view word);
 // Words that say what kind of program a subject belongs to ("player", "viewer",

@@ -4,94 +4,148 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
+#include <array>
+#include <functional>
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace nano {
 namespace {
 
+auto styleOf(const Composition& c) { return std::tuple{c.palette, c.shape, c.fill, c.tone, c.treatment}; }
+
 class Candidates : public ::testing::Test {
 protected:
-    std::vector<Candidate> of(const char* prompt, const char* negative = "", double guidance = 7.0,
-                              std::optional<std::uint32_t> monogram = std::nullopt) {
-        return enumerateCandidates(readPrompt(prompt, fixture_.model), readPrompt(negative, fixture_.model, PromptRole::Negative), guidance,
-                                   fixture_.model, monogram);
+    std::vector<Candidate> of(const char* prompt, std::int64_t seed = 1, const char* negative = "",
+                              double guidance = 7.0, std::optional<std::uint32_t> monogram = std::nullopt) {
+        return enumerateCandidates(readPrompt(prompt, fixture_.model),
+                                   readPrompt(negative, fixture_.model, PromptRole::Negative), guidance,
+                                   fixture_.model, monogram, seed);
     }
 
     testing::PartsFixture fixture_;
 };
 
-TEST_F(Candidates, EverySymbolOfTheSubjectWithEveryOpenChoice) {
-    const auto candidates = of("folder");
-    ASSERT_FALSE(candidates.empty());
-    for (std::uint32_t symbol : {testing::kSquare, testing::kOutlineSquare})
-        EXPECT_TRUE(std::any_of(candidates.begin(), candidates.end(),
-                                [&](const Candidate& c) { return c.composition.symbol == symbol; }));
-    for (int shape = 0; shape < 4; ++shape)
-        EXPECT_TRUE(std::any_of(candidates.begin(), candidates.end(),
-                                [&](const Candidate& c) { return c.composition.shape == TileShape(shape); }));
-    for (std::uint8_t palette = 0; palette < kOpenPalettes; ++palette)
-        EXPECT_TRUE(std::any_of(candidates.begin(), candidates.end(),
-                                [&](const Candidate& c) { return c.composition.palette == palette; }));
-    EXPECT_TRUE(std::none_of(candidates.begin(), candidates.end(),
-                             [](const Candidate& c) { return c.composition.hasBadge(); }));
-}
-
-TEST_F(Candidates, ColourAndStyleWordsKeepOnlyTheirChoices) {
-    for (const auto& candidate : of("flat square red folder")) {
-        EXPECT_EQ(kPalettes[candidate.composition.palette].name, "red");
-        EXPECT_EQ(candidate.composition.fill, TileFill::Flat);
-        EXPECT_EQ(candidate.composition.treatment, Treatment::Plain);
-        EXPECT_EQ(candidate.composition.shape, TileShape::RoundedSquare);
+TEST_F(Candidates, OneSeedGivesOneStyleOverManyPrompts) {
+    for (std::int64_t seed = 0; seed < 20; ++seed) {
+        std::set<decltype(styleOf(Composition{}))> styles;
+        for (const char* prompt : {"folder", "lock", "shopping cart", "mouse", "fox", "folder with a lock"})
+            for (const auto& candidate : of(prompt, seed)) styles.insert(styleOf(candidate.composition));
+        EXPECT_EQ(styles.size(), 1u) << "seed " << seed;
     }
 }
 
-TEST_F(Candidates, OnlyAGlyphGoesWithoutATileAndThenWithALongShadowAndAColourOfItsOwn) {
-    for (const char* prompt : {"light bulb", "folder", "black folder"})
-        for (const auto& candidate : of(prompt))
-            if (candidate.composition.shape == TileShape::None) {
-                EXPECT_NE(candidate.composition.symbol, testing::kDisc) << prompt;
-                EXPECT_EQ(candidate.composition.treatment, Treatment::LongShadow) << prompt;
-                EXPECT_TRUE(kPalettes[candidate.composition.palette].bareGlyph) << prompt;
-            }
-}
-
-TEST_F(Candidates, TwoSubjectsGiveBadgedCompositionsWeightedAsHighAsOneSymbol) {
-    const auto candidates = of("folder with a lock");
-    const auto badged = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) {
-        return c.composition.symbol == testing::kSquare && c.composition.badge == testing::kLock;
-    });
-    ASSERT_NE(badged, candidates.end());
-    const double best = std::max_element(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
-                            return a.logWeight < b.logWeight;
-                        })->logWeight;
-    EXPECT_DOUBLE_EQ(badged->logWeight, best);
-}
-
-TEST_F(Candidates, GuidanceSharpensThePriorAndNegativeWordsPushDown) {
-    const auto weight = [](const std::vector<Candidate>& candidates, auto predicate) {
-        return std::find_if(candidates.begin(), candidates.end(), predicate)->logWeight;
+TEST_F(Candidates, SeedsSpreadEveryStyleChoiceEvenlyAndVaryTheSymbol) {
+    constexpr int kSeeds = 1200;
+    std::map<int, int> palettes, shapes, fills, tones, treatments;
+    std::set<std::uint32_t> folderSymbols;
+    for (std::int64_t seed = 0; seed < kSeeds; ++seed) {
+        const auto candidates = of("folder", seed);
+        ASSERT_FALSE(candidates.empty());
+        const Composition& c = candidates.front().composition;
+        ++palettes[c.palette], ++shapes[int(c.shape)], ++fills[int(c.fill)], ++tones[int(c.tone)];
+        ++treatments[int(c.treatment)];
+        for (const auto& candidate : candidates) folderSymbols.insert(candidate.composition.symbol);
+    }
+    const auto even = [](const std::map<int, int>& counts, std::size_t values) {
+        if (counts.size() != values) return false;
+        const double share = double(kSeeds) / double(values);
+        return std::all_of(counts.begin(), counts.end(),
+                           [&](const auto& count) { return count.second > 0.7 * share && count.second < 1.3 * share; });
     };
-    const auto isDisc = [](const Candidate& c) { return c.composition.symbol == testing::kDisc; };
-    const auto isSquare = [](const Candidate& c) { return c.composition.symbol == testing::kSquare; };
-    // "lock" names the disc at 1 and the square at 0.6.
-    const double gap1 = weight(of("lock", "", 1.0), isDisc) - weight(of("lock", "", 1.0), isSquare);
-    const double gap7 = weight(of("lock", "", 7.0), isDisc) - weight(of("lock", "", 7.0), isSquare);
-    EXPECT_NEAR(gap1, 0.4 / kPromptTemperature, 1e-5);
-    EXPECT_NEAR(gap7, 7 * 0.4 / kPromptTemperature, 1e-5);
+    EXPECT_TRUE(even(palettes, kOpenPalettes));
+    EXPECT_TRUE(even(shapes, 3));  // no bare glyphs unless asked for
+    EXPECT_TRUE(even(fills, 2));
+    EXPECT_TRUE(even(tones, 2));
+    EXPECT_TRUE(even(treatments, 3));
+    EXPECT_EQ(folderSymbols, (std::set<std::uint32_t>{testing::kSquare, testing::kOutlineSquare}));
+}
 
-    const auto withNegative = of("folder", "blue");
-    const auto blue = [](const Candidate& c) { return kPalettes[c.composition.palette].name == "blue"; };
-    const auto red = [](const Candidate& c) { return kPalettes[c.composition.palette].name == "red"; };
-    EXPECT_NEAR(weight(withNegative, red) - weight(withNegative, blue), 6.0 / kPromptTemperature, 1e-9);
+TEST_F(Candidates, ColourAndStyleWordsOverrideTheSeed) {
+    for (std::int64_t seed = 0; seed < 20; ++seed) {
+        for (const auto& candidate : of("flat square red folder", seed)) {
+            EXPECT_EQ(kPalettes[candidate.composition.palette].name, "red");
+            EXPECT_EQ(candidate.composition.fill, TileFill::Flat);
+            EXPECT_EQ(candidate.composition.treatment, Treatment::Plain);
+            EXPECT_EQ(candidate.composition.shape, TileShape::RoundedSquare);
+        }
+        for (const auto& candidate : of("bare folder", seed)) {
+            EXPECT_EQ(candidate.composition.shape, TileShape::None);
+            EXPECT_EQ(candidate.composition.treatment, Treatment::Plain);
+            EXPECT_TRUE(kPalettes[candidate.composition.palette].bareGlyph);
+        }
+        for (const auto& candidate : of("bare black folder", seed))
+            EXPECT_EQ(kPalettes[candidate.composition.palette].name, "black");
+        for (const auto& candidate : of("minimal folder with a lock", seed))
+            EXPECT_FALSE(candidate.composition.hasBadge());
+    }
+}
+
+struct NegativeCase {
+    const char* prompt;
+    const char* negative;
+    std::function<bool(const Composition&)> removed;
+};
+
+class NegativePrompt : public ::testing::TestWithParam<NegativeCase> {
+protected:
+    testing::PartsFixture fixture_;
+};
+
+TEST_P(NegativePrompt, RemovesWhatItNames) {
+    const NegativeCase& c = GetParam();
+    for (std::int64_t seed = 0; seed < 30; ++seed) {
+        const auto candidates = enumerateCandidates(readPrompt(c.prompt, fixture_.model),
+                                                    readPrompt(c.negative, fixture_.model, PromptRole::Negative),
+                                                    7.0, fixture_.model, std::nullopt, seed);
+        ASSERT_FALSE(candidates.empty()) << seed;
+        for (const auto& candidate : candidates) EXPECT_FALSE(c.removed(candidate.composition)) << "seed " << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, NegativePrompt,
+    ::testing::Values(
+        // the disc is red: a red symbol goes with the red palette
+        NegativeCase{"lock", "red",
+                     [](const Composition& c) { return c.symbol == testing::kDisc || kPalettes[c.palette].name == "red"; }},
+        NegativeCase{"folder with a lock", "emoji", [](const Composition& c) { return c.badge == testing::kDisc; }},
+        NegativeCase{"folder", "outline", [](const Composition& c) { return c.symbol == testing::kOutlineSquare; }},
+        NegativeCase{"folder", "shopping cart", [](const Composition& c) { return c.symbol == testing::kSquare; }},
+        NegativeCase{"folder", "circle gradient shadow",
+                     [](const Composition& c) {
+                         return c.shape == TileShape::Circle || c.fill == TileFill::Gradient ||
+                                c.treatment == Treatment::SoftShadow;
+                     }}),
+    [](const ::testing::TestParamInfo<NegativeCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(Candidates, TwoSubjectsGiveBadgedCompositionsWeightedByGuidance) {
+    for (const double guidance : {1.0, 7.0}) {
+        const auto candidates = of("folder with a lock", 3, "", guidance);
+        // "folder" names both squares, "lock" the disc and both lock glyphs best; a glyph takes a glyph badge
+        const auto badged = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) {
+            return c.composition.badge == testing::kLock || c.composition.badge == testing::kOutlineLock;
+        });
+        ASSERT_NE(badged, candidates.end());
+        const auto best = std::max_element(candidates.begin(), candidates.end(),
+                                           [](const auto& a, const auto& b) { return a.logWeight < b.logWeight; });
+        EXPECT_DOUBLE_EQ(badged->logWeight, best->logWeight);
+        EXPECT_DOUBLE_EQ(badged->logWeight, guidance / kPromptTemperature);
+    }
+}
+
+TEST_F(Candidates, ALongPromptKeepsTheCandidatesFew) {
+    std::string prompt;
+    for (int i = 0; i < 100; ++i) prompt += "folder with a lock, shopping cart and fox near a mouse ";
+    EXPECT_LE(of(prompt.c_str()).size(), kMostSubjects * kSymbolsPerSubject + kBadgedSymbols * kBadgedSymbols);
 }
 
 TEST_F(Candidates, MonogramComposesTheLettersOnTiles) {
-    const auto candidates = of("zxqv", "", 7.0, testing::kLetterA);
-    ASSERT_FALSE(candidates.empty());
-    for (const auto& candidate : candidates) {
-        EXPECT_EQ(candidate.composition.symbol, testing::kLetterA);
-        EXPECT_NE(candidate.composition.shape, TileShape::None);
-    }
+    const auto candidates = of("zxqv", 5, "", 7.0, testing::kLetterA);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates.front().composition.symbol, testing::kLetterA);
+    EXPECT_NE(candidates.front().composition.shape, TileShape::None);
 }
 
 }  // namespace

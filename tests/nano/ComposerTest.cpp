@@ -111,6 +111,14 @@ TEST_F(ComposerOnFixture, LongShadowDarkensTheTileBelowRightOfTheSymbol) {
     EXPECT_EQ(pixelAt(shadowed, kSide, 12, 50), pixelAt(plain, kSide, 12, 50));  // nothing below left
 }
 
+TEST_F(ComposerOnFixture, EmojiTakesASoftShadowForALongOne) {
+    Composition composition{kDisc, kNoBadge, TileShape::Squircle, TileFill::Flat, Tone::Dark, Treatment::LongShadow,
+                            kBlue};
+    const auto drawn = composer_.composePicture(composition, kSide);
+    composition.treatment = Treatment::SoftShadow;
+    EXPECT_EQ(drawn, composer_.composePicture(composition, kSide));
+}
+
 TEST_F(ComposerOnFixture, LatentIsThePictureAreaAveraged) {
     for (int shape = 0; shape < 4; ++shape)
         for (std::uint32_t badge : {kNoBadge, kDisc}) {

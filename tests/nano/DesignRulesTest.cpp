@@ -102,7 +102,6 @@ TEST(DesignRules, KeylineFitGivesEveryInkTheSameExtent) {
 struct RuleCase {
     const char* name;
     Composition composition;
-    bool longShadowAsked;
     bool follows;
 };
 
@@ -125,28 +124,25 @@ protected:
     PartsModel model_ = *PartsModel::parse(bytes_, reason_);
 };
 
-constexpr std::uint32_t kBlackCat = 6, kRoundedSquare = 7, kOtherSetKey = 8;
+constexpr std::uint32_t kBlackCat = 7, kRoundedSquare = 8, kOtherSetKey = 9;
 constexpr std::uint8_t kBlack = 11, kYellow = 2;
 
 TEST_P(DesignRuleCases, DecideWhetherTheCompositionMayBeDrawn) {
-    EXPECT_EQ(followsDesignRules(GetParam().composition, model_, GetParam().longShadowAsked), GetParam().follows);
+    EXPECT_EQ(followsDesignRules(GetParam().composition, model_), GetParam().follows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, DesignRuleCases,
     ::testing::Values(
-        RuleCase{"GlyphOnYellow", {kSquare, kNoBadge, TileShape::Circle, TileFill::Gradient, Tone::Dark, Treatment::Plain, kYellow}, false, true},
-        RuleCase{"DarkEmojiOnBlackTile", {kBlackCat, kNoBadge, TileShape::Circle, TileFill::Flat, Tone::Dark, Treatment::Plain, kBlack}, false, false},
-        RuleCase{"DarkEmojiOnPaleTile", {kBlackCat, kNoBadge, TileShape::Circle, TileFill::Flat, Tone::Light, Treatment::Plain, kBlack}, false, true},
-        RuleCase{"EmojiWithLongShadow", {kDisc, kNoBadge, TileShape::Squircle, TileFill::Flat, Tone::Dark, Treatment::LongShadow, 5}, false, false},
-        RuleCase{"EmojiWithLongShadowAskedFor", {kDisc, kNoBadge, TileShape::Squircle, TileFill::Flat, Tone::Dark, Treatment::LongShadow, 5}, true, true},
-        RuleCase{"GlyphWithLongShadow", {kSquare, kNoBadge, TileShape::Squircle, TileFill::Flat, Tone::Dark, Treatment::LongShadow, 5}, false, true},
-        RuleCase{"GlyphBadgeOfTheSameSet", {kSquare, kLock, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false, true},
-        RuleCase{"EmojiBadgeOnAGlyph", {kSquare, kDisc, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false, false},
-        RuleCase{"OutlineBadgeOnAFilledGlyph", {kLock, kOutlineSquare, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false, false},
-        RuleCase{"BadgeOfAnotherSet", {kSquare, kOtherSetKey, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false, false},
-        RuleCase{"BadgeNamingTheSameThing", {kSquare, kRoundedSquare, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false, false},
-        RuleCase{"BadgeOnAMonogram", {testing::kLetterA, kLock, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false, false}),
+        RuleCase{"GlyphOnYellow", {kSquare, kNoBadge, TileShape::Circle, TileFill::Gradient, Tone::Dark, Treatment::Plain, kYellow}, true},
+        RuleCase{"DarkEmojiOnBlackTile", {kBlackCat, kNoBadge, TileShape::Circle, TileFill::Flat, Tone::Dark, Treatment::Plain, kBlack}, false},
+        RuleCase{"DarkEmojiOnPaleTile", {kBlackCat, kNoBadge, TileShape::Circle, TileFill::Flat, Tone::Light, Treatment::Plain, kBlack}, true},
+        RuleCase{"GlyphBadgeOfTheSameSet", {kSquare, kLock, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, true},
+        RuleCase{"EmojiBadgeOnAGlyph", {kSquare, kDisc, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
+        RuleCase{"OutlineBadgeOnAFilledGlyph", {kLock, kOutlineSquare, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
+        RuleCase{"BadgeOfAnotherSet", {kSquare, kOtherSetKey, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
+        RuleCase{"BadgeNamingTheSameThing", {kSquare, kRoundedSquare, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
+        RuleCase{"BadgeOnAMonogram", {testing::kLetterA, kLock, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -196,10 +196,22 @@ TEST_F(NanoJobs, UnknownPromptGivesAMonogramAndAWarningNamingItsWords) {
     EXPECT_TRUE(recorder().logged("\"ZW\" from Open Sans Bold (Apache-2.0)"));
 }
 
+TEST_F(NanoJobs, WordsNotUnderstoodAreNamedInOneWarning) {
+    ASSERT_NE(generate("glossy blorf fox, cat, dog, owl and bee", 2, 1, 128, 128, EULER_A, 6, "zzq"), nullptr);
+    std::vector<std::string> warnings;
+    for (const auto& [level, text] : recorder().logLines)
+        if (level == kNanoWarnLevel && text.starts_with("Not understood: ")) warnings.push_back(text);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Not understood: unknown words \"blorf\", \"zzq\"; unsupported style words \"glossy\"; "
+                           "dropped subjects \"bee\"\n");
+}
+
 struct Subject {
     const char* prompt;
     std::vector<const char*> names;  // one of them is the main symbol's name
-    const char* badge;               // a fragment of the badge's name, or null
+    const char* badge = nullptr;     // a fragment of the badge's name, or null
+    const char* negative = "";
+    const char* absent = nullptr;    // a fragment the description never holds
 };
 
 class NanoSubjects : public NanoJobs, public ::testing::WithParamInterface<Subject> {};
@@ -207,7 +219,7 @@ class NanoSubjects : public NanoJobs, public ::testing::WithParamInterface<Subje
 TEST_P(NanoSubjects, EverySeedDrawsASymbolOfTheSubjectAndNamesItsSourceAndLicence) {
     for (std::int64_t seed = 0; seed < 4; ++seed) {
         recorder().logLines.clear();
-        ASSERT_NE(generate(GetParam().prompt, seed), nullptr);
+        ASSERT_NE(generate(GetParam().prompt, seed, 1, 128, 128, EULER_A, 20, GetParam().negative), nullptr);
         std::string described;
         for (const auto& [level, text] : recorder().logLines)
             if (text.starts_with("image: ")) described = text;
@@ -220,6 +232,7 @@ TEST_P(NanoSubjects, EverySeedDrawsASymbolOfTheSubjectAndNamesItsSourceAndLicenc
             ASSERT_NE(badge, std::string::npos) << described;
             EXPECT_NE(described.find(GetParam().badge, badge), std::string::npos) << described;
         }
+        if (GetParam().absent) EXPECT_EQ(described.find(GetParam().absent), std::string::npos) << described;
         EXPECT_TRUE(described.find("(OFL-1.1)") != std::string::npos || described.find("(MIT)") != std::string::npos ||
                     described.find("(Apache-2.0)") != std::string::npos)
             << described;
@@ -228,11 +241,19 @@ TEST_P(NanoSubjects, EverySeedDrawsASymbolOfTheSubjectAndNamesItsSourceAndLicenc
 
 INSTANTIATE_TEST_SUITE_P(
     Everyday, NanoSubjects,
-    ::testing::Values(Subject{"piggy bank", {"piggy", "pig-money"}, nullptr},
-                      Subject{"pizza", {"\"pizza\""}, nullptr},
-                      Subject{"shopping cart", {"cart"}, nullptr},
-                      Subject{"padlock", {"lock"}, nullptr},
-                      Subject{"folder with a lock", {"folder"}, "lock"}),
+    ::testing::Values(Subject{"piggy bank", {"piggy", "pig-money"}},
+                      Subject{"pizza", {"\"pizza\""}},
+                      Subject{"shopping cart", {"cart"}},
+                      Subject{"padlock", {"lock"}},
+                      Subject{"folder with a lock", {"folder"}, "lock"},
+                      Subject{"print", {"printer"}},                         // the drawable sense
+                      Subject{"goldfish", {"fish"}},                         // a hypernym
+                      Subject{"translator", {"translat", "language", "globe"}},       // a derived form
+                      Subject{"teamwork", {"user", "account", "people", "bust", "handshake"}},
+                      Subject{"orange square fox", {"\"fox"}, nullptr, "", "square\" from"},
+                      Subject{"dark camera", {"camera"}, nullptr, "", "light,"},
+                      Subject{"Schmetterling", {"butterfly"}},               // another language
+                      Subject{"car", {"car"}, nullptr, "red", "automobile"}), // the red car emoji
     [](const ::testing::TestParamInfo<Subject>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(NanoJobs, ControlImageWithoutControlNetIsIgnoredWithAWarning) {

@@ -1,5 +1,6 @@
-// Reads the built model: every source may be shipped, and no symbol is a brand's logo.
+// Reads the built model: every source may be shipped, and no symbol is a brand's logo or another's mark.
 
+#include "DeniedMarks.h"
 #include "ModelReader.h"
 #include "SourceLicences.h"
 #include "Words.h"
@@ -39,8 +40,25 @@ TEST(BuiltModel, HoldsOnlyShippableSourcesAndNoLogos) {
         ++named;
     }
     EXPECT_GT(named, 10000u);
-    for (const char* subject : {"piggy bank", "pizza", "shopping cart", "lock", "folder", "dog", "calculator"})
+    for (const char* subject : {"piggy bank", "pizza", "shopping cart", "lock", "folder", "dog", "calculator",
+                                "goldfish", "teamwork", "schmetterling", "gato"})
         EXPECT_FALSE(model->postings(subject).empty()) << subject;
+}
+
+TEST(BuiltModel, HoldsNoSymbolNamedAfterAMarkOfOthers) {
+    std::string error;
+    const auto model = readModel(NANO_MODEL_FILE, error);
+    ASSERT_TRUE(model) << error;
+    const std::set<std::string> marks = {
+        "mickey", "death-star", "space-invaders", "camera-gopro", "device-vision-pro", "currency-ethereum",
+        "currency-litecoin", "currency-dogecoin", "currency-bitcoin", "coin-bitcoin", "ev-plug-tesla",
+        "file-excel", "file-word", "file-powerpoint", "pac-man", "pokeball", "raspberry-pi",
+    };
+    for (std::size_t i = 0; i < model->symbolCount(); ++i) {
+        const std::string name(model->symbol(i).name);
+        EXPECT_FALSE(marks.contains(name)) << name;
+        EXPECT_FALSE(builder::namesADeniedMark(name)) << name;
+    }
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(ModelFile, RoundTripsEveryTable) {
     ASSERT_EQ(model.sourceCount(), 2u);
     EXPECT_EQ(model.source(1).name, "Test emoji");
     EXPECT_EQ(model.source(1).licence, "Apache-2.0");
-    ASSERT_EQ(model.symbolCount(), 6u);
+    ASSERT_EQ(model.symbolCount(), 7u);
     const SymbolView disc = model.symbol(testing::kDisc);
     EXPECT_EQ(disc.name, "red disc");
     EXPECT_EQ(disc.kind, SymbolKind::Colour);
@@ -77,7 +77,7 @@ TEST(ModelFile, RoundTripsEveryTable) {
     EXPECT_TRUE(model.symbol(testing::kOutlineSquare).outline);
     EXPECT_TRUE(model.symbol(testing::kOutlineSquare).onGrid);
     const auto lock = model.postings("lock");
-    ASSERT_EQ(lock.size(), 3u);
+    ASSERT_EQ(lock.size(), 4u);
     EXPECT_EQ(lock[0].symbol, testing::kSquare);
     EXPECT_FLOAT_EQ(lock[0].strength, 0.6f);
     EXPECT_TRUE(model.postings("lo").empty());

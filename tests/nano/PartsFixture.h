@@ -17,6 +17,7 @@ inline constexpr std::uint32_t kOutlineSquare = 2;
 inline constexpr std::uint32_t kLetterA = 3;
 inline constexpr std::uint32_t kQuestionMark = 4;
 inline constexpr std::uint32_t kLock = 5;  // a filled glyph of the square's set
+inline constexpr std::uint32_t kOutlineLock = 6;
 inline constexpr std::uint32_t kFixtureBackground = 0xF0F0F0;
 
 inline ModelContent partsFixtureContent() {
@@ -31,15 +32,17 @@ inline ModelContent partsFixtureContent() {
     content.symbols = {
         {"square", SymbolKind::Mask, false, true, 0, square, grid, 0.0f},
         {"red disc", SymbolKind::Colour, false, false, 1, "<circle cx=\"12\" cy=\"12\" r=\"10\" fill=\"#dc0000\"/>",
-         grid, 0.16f},
+         grid, 0.16f, 0},
         {"square-outline", SymbolKind::Mask, true, true, 0, outline, grid, 0.0f},
         {"A", SymbolKind::Letters, false, false, 0, square, grid, 0.0f},
         {"?", SymbolKind::Letters, false, false, 0, outline, grid, 0.0f},
         {"lock", SymbolKind::Mask, false, true, 0, "<path d=\"M6 10h12v10H6z\" fill=\"currentColor\"/>", grid, 0.0f},
+        {"lock-outline", SymbolKind::Mask, true, true, 0,
+         "<path d=\"M7 11h10v8H7z\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\"/>", grid, 0.0f},
     };
     content.terms = {
         {"folder", {{kSquare, 1.0f}, {kOutlineSquare, 1.0f}}},
-        {"lock", {{kDisc, 1.0f}, {kLock, 1.0f}, {kSquare, 0.6f}}},
+        {"lock", {{kDisc, 1.0f}, {kLock, 1.0f}, {kOutlineLock, 1.0f}, {kSquare, 0.6f}}},
         {"shopping cart", {{kSquare, 1.0f}}},
         {"cart", {{kOutlineSquare, 1.0f}}},
         {"light bulb", {{kDisc, 1.0f}}},
@@ -53,6 +56,12 @@ inline ModelContent partsFixtureContent() {
         {"car", {{kSquare, 0.9f}}},
         {"face tear joy", {{kDisc, 1.0f}}},
         {"folder lock", {{kOutlineSquare, 1.0f}}},
+        {"fox", {{kSquare, 1.0f}}},
+        {"orange square", {{kDisc, 1.0f}}},
+        {"houseplant", {{kSquare, 1.0f}}},
+        {"bus", {{kSquare, 1.0f}}},
+        {"lens", {{kOutlineSquare, 1.0f}}},
+        {"app", {{kSquare, 0.8f}}},
     };
     return content;
 }

@@ -1,8 +1,11 @@
 #include "PartsFixture.h"
 #include "PromptReader.h"
+#include "PromptReport.h"
 #include "Words.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace nano {
 namespace {
@@ -10,7 +13,10 @@ namespace {
 struct Reading {
     const char* prompt;
     std::vector<std::string> subjects;
-    std::vector<std::string> unknown;
+    std::vector<std::string> unknown = {};
+    std::vector<std::string> styleWords = {};
+    std::vector<std::string> unsupported = {};
+    std::vector<std::string> dropped = {};
 };
 
 class PromptSubjects : public ::testing::TestWithParam<Reading> {
@@ -18,56 +24,121 @@ protected:
     testing::PartsFixture fixture_;
 };
 
-TEST_P(PromptSubjects, NameTheIndexedPhrases) {
-    const PromptReading reading = readPrompt(GetParam().prompt, fixture_.model);
+TEST_P(PromptSubjects, NameTheIndexedPhrasesAndSortTheRest) {
+    const Reading& expected = GetParam();
+    const PromptReading reading = readPrompt(expected.prompt, fixture_.model);
     std::vector<std::string> subjects;
     for (const auto& subject : reading.subjects) subjects.push_back(subject.phrase);
-    EXPECT_EQ(subjects, GetParam().subjects);
-    EXPECT_EQ(reading.unknownWords, GetParam().unknown);
+    EXPECT_EQ(subjects, expected.subjects);
+    EXPECT_EQ(reading.unknownWords, expected.unknown);
+    EXPECT_EQ(reading.styleWords, expected.styleWords);
+    EXPECT_EQ(reading.unsupportedStyleWords, expected.unsupported);
+    EXPECT_EQ(reading.droppedSubjects, expected.dropped);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Phrases, PromptSubjects,
-    ::testing::Values(Reading{"shopping cart", {"shopping cart"}, {}},        // the phrase before its words
-                      Reading{"Shopping Carts icon", {"shopping cart"}, {}},  // plural, case and fillers
-                      Reading{"a cart", {"cart"}, {}},
-                      Reading{"light bulb", {"light bulb"}, {}},    // "light" is a style word alone
-                      Reading{"piggy banks", {"piggy bank"}, {}},
-                      Reading{"mice", {"mouse"}, {}},               // irregular plural
-                      Reading{"glasses", {"glasses"}, {}},          // a plural that is another thing
-                      Reading{"glass", {"glass"}, {}},
-                      Reading{"padlock", {"lock"}, {}},             // synonym
-                      Reading{"automobile", {"car"}, {}},
-                      Reading{"face with tears of joy", {"face tear joy"}, {}},
-                      Reading{"folder with a lock", {"folder", "lock"}, {}},  // two things asked for
-                      Reading{"folder lock", {"folder lock"}, {}},
-                      Reading{"music player", {"music"}, {}},       // a program kind beside a subject
-                      Reading{"player", {"player"}, {}},            // ... or alone
-                      Reading{"orange", {"orange"}, {}},            // a colour word alone names the thing
+    ::testing::Values(Reading{"shopping cart", {"shopping cart"}},        // the phrase before its words
+                      Reading{"Shopping Carts icon", {"shopping cart"}},  // plural, case and fillers
+                      Reading{"a cart", {"cart"}},
+                      Reading{"light bulb", {"light bulb"}},  // "light" is a style word alone
+                      Reading{"piggy banks", {"piggy bank"}},
+                      Reading{"mice", {"mouse"}},            // irregular plural
+                      Reading{"glasses", {"glasses"}},       // a plural that is another thing
+                      Reading{"glass", {"glass"}},
+                      Reading{"buses and lenses", {"bus", "lens"}},
+                      Reading{"padlock", {"lock"}},          // synonym
+                      Reading{"automobile", {"car"}},
+                      Reading{"face with tears of joy", {"face tear joy"}},
+                      Reading{"folder with a lock", {"folder", "lock"}},  // two things asked for
+                      Reading{"folder lock", {"folder lock"}},
+                      Reading{"music player", {"music"}},  // a program kind beside a subject
+                      Reading{"player", {"player"}},       // ... or alone
+                      Reading{"orange", {"orange"}},       // a colour word alone names the thing
+                      Reading{"orange square", {"orange square"}},
+                      Reading{"orange square fox", {"fox"}, {}, {"orange", "square"}},  // ... else styles it
+                      Reading{"Black-and-white FOX", {"fox"}, {}, {"black and white"}},
+                      Reading{"dark glossy 3D lock", {"lock"}, {}, {"dark"}, {"glossy", "3d"}},
+                      Reading{"app", {"app"}},        // a filler names the thing only alone
+                      Reading{"folder app", {"folder"}},
+                      Reading{"an app that helps people remember to water their house plants", {"houseplant"},
+                              {"water"}},
+                      Reading{"fox, cart, mouse, folder, glass and bus", {"fox", "cart", "mouse", "folder"}, {}, {},
+                              {}, {"glass", "bus"}},
                       Reading{"zebra folder", {"folder"}, {"zebra"}},
                       Reading{"zxqv wvut", {}, {"zxqv", "wvut"}}),
     [](const ::testing::TestParamInfo<Reading>& info) { return "Case" + std::to_string(info.index); });
 
-TEST(PromptStyle, ColourAndStyleWordsChooseTheCompositionNotTheSubject) {
-    const testing::PartsFixture fixture;
-    const PromptReading reading = readPrompt("flat round violet lock, dark outline", fixture.model);
-    ASSERT_EQ(reading.subjects.size(), 1u);
-    EXPECT_EQ(reading.subjects[0].phrase, "lock");
-    ASSERT_EQ(reading.palettes.size(), 1u);
-    EXPECT_EQ(kPalettes[reading.palettes[0]].name, "purple");
-    EXPECT_EQ(reading.style.fills, 1u << int(TileFill::Flat));
-    EXPECT_EQ(reading.style.treatments, 1u << int(Treatment::Plain));
-    EXPECT_EQ(reading.style.shapes, (1u << int(TileShape::Circle)) | (1u << int(TileShape::Squircle)));
-    EXPECT_EQ(reading.style.tones, 1u << int(Tone::Dark));
-    EXPECT_TRUE(reading.style.outlineOnly);
-    EXPECT_FALSE(reading.style.allowsSymbol(fixture.model.symbol(testing::kSquare)));
-    EXPECT_TRUE(reading.style.allowsSymbol(fixture.model.symbol(testing::kOutlineSquare)));
+constexpr unsigned bit(auto value) { return 1u << static_cast<unsigned>(value); }
+
+struct StyleCase {
+    const char* prompt;
+    std::function<bool(const StyleChoice&)> holds;
+};
+
+class PromptStyle : public ::testing::TestWithParam<StyleCase> {
+protected:
+    testing::PartsFixture fixture_;
+};
+
+TEST_P(PromptStyle, WordsNarrowTheirChoices) {
+    EXPECT_TRUE(GetParam().holds(readPrompt(GetParam().prompt, fixture_.model).style)) << GetParam().prompt;
 }
 
-TEST(PromptStyle, ConnectorJoinsTheSecondSubjectAsABadge) {
+const std::uint16_t kPurple = bit(*paletteOfWord("purple"));
+const std::uint16_t kBlackAndWhite = bit(*paletteOfWord("black")) | bit(*paletteOfWord("white"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, PromptStyle,
+    ::testing::Values(
+        StyleCase{"flat round violet lock, dark outline",
+                  [](const StyleChoice& s) {
+                      return s.palettes == kPurple && s.fills == bit(TileFill::Flat) &&
+                             s.treatments == bit(Treatment::Plain) && s.shapes == bit(TileShape::Circle) &&
+                             s.tones == bit(Tone::Dark) && s.outlineOnly && !s.colourSymbols;
+                  }},
+        StyleCase{"dark camera",
+                  [](const StyleChoice& s) {
+                      return s.tones == bit(Tone::Dark) && !(s.palettes & bit(*paletteOfWord("yellow")));
+                  }},
+        StyleCase{"pastel lock", [](const StyleChoice& s) { return s.tones == bit(Tone::Light); }},
+        StyleCase{"bare folder",
+                  [](const StyleChoice& s) {
+                      return s.shapes == bit(TileShape::None) && s.treatments == bit(Treatment::Plain) &&
+                             !s.colourSymbols;
+                  }},
+        StyleCase{"long shadow bare folder",
+                  [](const StyleChoice& s) { return s.treatments == bit(Treatment::LongShadow); }},
+        StyleCase{"minimal folder",
+                  [](const StyleChoice& s) { return !s.badges && !s.colourSymbols && s.fills == bit(TileFill::Flat); }},
+        StyleCase{"black and white lock",
+                  [](const StyleChoice& s) { return s.palettes == kBlackAndWhite && !s.colourSymbols; }},
+        StyleCase{"emoji lock", [](const StyleChoice& s) { return !s.maskSymbols; }},
+        StyleCase{"squircle lock", [](const StyleChoice& s) { return s.shapes == bit(TileShape::Squircle); }},
+        StyleCase{"lock", [](const StyleChoice& s) { return s.shapes == StyleChoice::kTiles && s.badges; }}),
+    [](const ::testing::TestParamInfo<StyleCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(PromptReading, ConnectorJoinsTheSecondSubjectAsABadge) {
     const testing::PartsFixture fixture;
     EXPECT_TRUE(readPrompt("folder with a lock", fixture.model).joined);
     EXPECT_FALSE(readPrompt("folder lock", fixture.model).joined);
+}
+
+TEST(PromptReading, NotUnderstoodLineNamesEachGroupOnce) {
+    const testing::PartsFixture fixture;
+    const auto prompt = readPrompt("blorf glossy fox cart mouse folder glass bus zzq", fixture.model);
+    const auto negative = readPrompt("zzq neon", fixture.model, PromptRole::Negative);
+    EXPECT_EQ(notUnderstoodLine(prompt, negative),
+              "Not understood: unknown words \"blorf\", \"zzq\"; unsupported style words \"glossy\", \"neon\"; "
+              "dropped subjects \"glass\", \"bus\"");
+    EXPECT_EQ(notUnderstoodLine(readPrompt("red fox", fixture.model), {}), "");
+}
+
+TEST(PromptReading, WordsSplitAtPunctuationOfAnyScriptAndFoldTheirCase) {
+    EXPECT_EQ(splitWords("ÉCOLE, Łódź — ЗОНТ «Ёж» 猫、犬 ねこ"),
+              (std::vector<std::string>{"école", "łódź", "зонт", "ёж", "猫", "犬", "ネコ"}));
+    // malformed UTF-8 separates words and is never read past the end
+    EXPECT_EQ(splitWords("cat\xFF" "dog \xE2\x82" "bus\xC3"), (std::vector<std::string>{"cat", "dog", "bus"}));
 }
 
 struct Folding {
@@ -82,12 +153,15 @@ TEST_P(WordFolding, FoldsPluralsAndVariantsOnly) { EXPECT_EQ(foldWord(GetParam()
 INSTANTIATE_TEST_SUITE_P(Words, WordFolding,
                          ::testing::Values(Folding{"carts", "cart"}, Folding{"boxes", "box"},
                                            Folding{"batteries", "battery"}, Folding{"dishes", "dish"},
+                                           Folding{"watches", "watch"}, Folding{"buses", "bus"},
+                                           Folding{"lenses", "lens"}, Folding{"viruses", "virus"},
+                                           Folding{"houses", "house"}, Folding{"roses", "rose"},
                                            Folding{"leaves", "leaf"}, Folding{"teeth", "tooth"},
-                                           Folding{"glasses", "glasses"}, Folding{"news", "news"},
-                                           Folding{"scissors", "scissors"}, Folding{"bus", "bus"},
-                                           Folding{"grass", "grass"}, Folding{"virus", "virus"},
-                                           Folding{"colours", "color"}, Folding{"grey", "gray"},
-                                           Folding{"email", "mail"}, Folding{"gas", "gas"}),
+                                           Folding{"geese", "goose"}, Folding{"glasses", "glasses"},
+                                           Folding{"news", "news"}, Folding{"scissors", "scissors"},
+                                           Folding{"bus", "bus"}, Folding{"grass", "grass"},
+                                           Folding{"virus", "virus"}, Folding{"colours", "color"},
+                                           Folding{"grey", "gray"}, Folding{"email", "mail"}, Folding{"gas", "gas"}),
                          [](const ::testing::TestParamInfo<Folding>& info) { return std::string(info.param.word); });
 
 }  // namespace

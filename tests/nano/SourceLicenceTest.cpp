@@ -1,3 +1,4 @@
+#include "DebianCopyright.h"
 #include "SourceLicences.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST_P(SourceMetadataCheck, ReadsTheLicenceAndRefusesOneOffTheList) {
     const SourceMetadata& source = GetParam();
     const std::string licence = source.packageJson
                                     ? (write("package.json", source.packageJson), npmPackageLicence(folder_.string()))
-                                    : debianPackageLicence(write("copyright", source.copyright));
+                                    : debianLicence(write("copyright", source.copyright));
     EXPECT_EQ(licence, source.licence);
     std::string reason;
     EXPECT_EQ(checkSourceLicence({source.name, licence}, reason), source.accepted);
