@@ -131,9 +131,9 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         tile = drawAlpha(pathElement(tilePath(drawn.shape, layout.tile)), side);
         layers.tile = &tile;
     }
-    const SymbolLayers main = drawn.treatment == Treatment::Plain
-                                  ? SymbolLayers{drawSymbol(drawn.symbol, layout.main, layout.mainOnGrid, side), {}, {}}
-                                  : drawMainSymbol(drawn.symbol, layout.main, layout.mainOnGrid, side);
+    SymbolLayers main{drawSymbol(drawn.symbol, layout.main, layout.mainOnGrid, side), {}, {}};
+    if (drawn.treatment == Treatment::SoftShadow) main.softShadow = softShadowOf(main.symbol.alpha, side);
+    if (drawn.treatment == Treatment::LongShadow) main.longShadow = longShadowOf(main.symbol.alpha, side);
     layers.main = &main.symbol;
     if (drawn.treatment != Treatment::Plain) {
         shadowClip = tiled ? tile : drawAlpha(pathElement(tilePath(TileShape::RoundedSquare, layout.tile)), side);
@@ -153,7 +153,7 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
     compose(drawn, layers, scratch_);
     std::vector<std::uint8_t> bytes(scratch_.size());
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>(std::clamp(std::lround(scratch_[i]), 0L, 255L));
+        bytes[i] = static_cast<std::uint8_t>(std::clamp(scratch_[i], 0.0f, 255.0f) + 0.5f);
     return bytes;
 }
 

@@ -12,21 +12,34 @@ namespace nano {
 
 namespace {
 
-// Running-sum box blur of an alpha plane, zero outside it.
+// Running-sum box blur of an alpha plane, zero outside it. The vertical pass
+// keeps one sum per column and walks rows, so it reads memory in order.
 std::vector<float> boxBlur(const std::vector<float>& alpha, int side, int radius) {
     std::vector<float> across(alpha.size()), result(alpha.size());
     const float scale = 1.0f / (2 * radius + 1);
-    const auto blurLine = [&](const float* in, float* out, std::ptrdiff_t stride) {
+    for (int y = 0; y < side; ++y) {
+        const float* in = &alpha[std::size_t(y) * side];
+        float* out = &across[std::size_t(y) * side];
         float sum = 0;
-        for (int d = 0; d <= std::min(radius, side - 1); ++d) sum += in[d * stride];
-        for (int i = 0; i < side; ++i) {
-            out[i * stride] = sum * scale;
-            if (i + radius + 1 < side) sum += in[(i + radius + 1) * stride];
-            if (i - radius >= 0) sum -= in[(i - radius) * stride];
+        for (int d = 0; d <= std::min(radius, side - 1); ++d) sum += in[d];
+        for (int x = 0; x < side; ++x) {
+            out[x] = sum * scale;
+            if (x + radius + 1 < side) sum += in[x + radius + 1];
+            if (x - radius >= 0) sum -= in[x - radius];
         }
-    };
-    for (int y = 0; y < side; ++y) blurLine(&alpha[std::size_t(y) * side], &across[std::size_t(y) * side], 1);
-    for (int x = 0; x < side; ++x) blurLine(&across[x], &result[x], side);
+    }
+    const auto row = [&](int y) { return &across[std::size_t(y) * side]; };
+    std::vector<float> sums(side, 0.0f);
+    for (int d = 0; d <= std::min(radius, side - 1); ++d)
+        for (int x = 0; x < side; ++x) sums[x] += row(d)[x];
+    for (int y = 0; y < side; ++y) {
+        float* out = &result[std::size_t(y) * side];
+        for (int x = 0; x < side; ++x) out[x] = sums[x] * scale;
+        if (y + radius + 1 < side)
+            for (int x = 0; x < side; ++x) sums[x] += row(y + radius + 1)[x];
+        if (y - radius >= 0)
+            for (int x = 0; x < side; ++x) sums[x] -= row(y - radius)[x];
+    }
     return result;
 }
 
