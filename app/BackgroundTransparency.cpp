@@ -522,6 +522,15 @@ QImage WithTransparentBackground(const QImage& bitmap)
     return result;
 }
 
+QRgb BackgroundColourOf(const QImage& bitmap)
+{
+    const QImage source = bitmap.convertToFormat(QImage::Format_ARGB32);
+    if (source.isNull())
+        return qRgb(0, 0, 0);
+    const Rgb colour = borderBackground(source).colour;
+    return qRgb(colour[0], colour[1], colour[2]);
+}
+
 QImage DrawnOver(const QImage& bitmap, QRgb colour)
 {
     QImage flat(bitmap.size(), QImage::Format_RGB32);

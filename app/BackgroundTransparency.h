@@ -18,6 +18,10 @@
 // opaque. An existing alpha channel is kept and multiplied.
 QImage WithTransparentBackground(const QImage& bitmap);
 
+// The flat background colour WithTransparentBackground clears: the per-channel
+// median of the border pixels.
+QRgb BackgroundColourOf(const QImage& bitmap);
+
 // An opaque (Format_RGB32) copy of the bitmap drawn over a flat colour.
 QImage DrawnOver(const QImage& bitmap, QRgb colour);
 

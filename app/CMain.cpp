@@ -6,7 +6,9 @@
 #include "CProgress.h"
 #include "EditorText.h"
 #include "ErrorBox.h"
+#include "IconBundle.h"
 #include "ImageViewer.h"
+#include "SD.FMX.h"
 #include "StableDiffusion.h"
 #include "TextTrim.h"
 #include "UpdatesSuspended.h"
@@ -119,6 +121,10 @@ TFormMain::TFormMain(QWidget* parent)
     dlgSave->setOption(QFileDialog::DontConfirmOverwrite);
     dlgSave->setOption(QFileDialog::HideNameFilterDetails);
 
+    dlgExport = new QFileDialog(this, QStringLiteral("Export App Icons"));
+    dlgExport->setFileMode(QFileDialog::Directory);
+    dlgExport->setOption(QFileDialog::ShowDirsOnly);
+
     // The status bar is part of the client area, at its bottom.
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* where = screen())
@@ -142,6 +148,7 @@ void TFormMain::BuildActions()
     actSaveIcon = new QAction(il1[PictureSave], QStringLiteral("Save Icon"), this);
     actExit = new QAction(il1[PictureExit], QStringLiteral("Exit"), this);
     actHome = new QAction(il1[PictureHome], QStringLiteral("Home"), this);
+    actExportAppIcons = new QAction(QStringLiteral("Export App Icons..."), this);
     setShortcuts(actCreate, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     setShortcuts(actSaveIcon, {QKeySequence(Qt::CTRL | Qt::Key_S)});
 }
@@ -149,6 +156,7 @@ void TFormMain::BuildActions()
 void TFormMain::BuildMenu()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->addAction(actExportAppIcons);
     file->addAction(actExit);
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     help->addAction(actHome);
@@ -225,6 +233,7 @@ void TFormMain::ConnectHandlers()
     connect(actSaveIcon, &QAction::triggered, this, Guard(&TFormMain::actSaveIconExecute));
     connect(actExit, &QAction::triggered, this, Guard(&TFormMain::actExitExecute));
     connect(actHome, &QAction::triggered, this, Guard(&TFormMain::actHomeExecute));
+    connect(actExportAppIcons, &QAction::triggered, this, Guard(&TFormMain::actExportAppIconsExecute));
     connect(cbbTemplate, &QComboBox::currentIndexChanged, this, Guard(&TFormMain::cbbTemplateChange));
     connect(lstIcon, &QListWidget::itemClicked, this, Guard(&TFormMain::lstIconClick));
     connect(chkTransparent, &QCheckBox::toggled, this, Guard(&TFormMain::chkTransparentChange));
@@ -251,6 +260,10 @@ void TFormMain::UpdateActions()
     const bool canSave = actSaveIconUpdate();
     if (actSaveIcon->isEnabled() != canSave)
         actSaveIcon->setEnabled(canSave);
+    // Exports need the prompt and seed of a created picture.
+    const bool canExport = !FIcon.isNull();
+    if (actExportAppIcons->isEnabled() != canExport)
+        actExportAppIcons->setEnabled(canExport);
 }
 
 bool TFormMain::actCreateUpdate() const { return !TrimControl(EditorText(*mmoPrompt)).isEmpty(); }
@@ -319,6 +332,22 @@ void TFormMain::actSaveIconExecute()
         return;
     FSaveFileName = dlgSave->selectedFiles().constFirst();
     SaveBitmapToFile(imgView->Bitmap(), FSaveFileName, &FProvenance);
+}
+
+void TFormMain::actExportAppIconsExecute()
+{
+    if (dlgExport->exec() != QDialog::Accepted)
+        return;
+    const QString folder = dlgExport->selectedFiles().constFirst();
+    const bool withSvg = TFMXStableDiffusion::CanDrawSvg();
+    TFormProgress::ExecuteSizes(FProvenance.prompt, FProvenance.negativePrompt, FProvenance.seed, IconBundleSizes(),
+                                withSvg);
+    TIconBundle bundle;
+    bundle.name = IconBundleNameForFolder(folder);
+    bundle.provenance = FProvenance;
+    bundle.pictures = FormProgress->Drawings();
+    bundle.svg = FormProgress->DrawnSvg();
+    WriteIconBundle(folder, bundle);
 }
 
 void TFormMain::actExitExecute() { QCoreApplication::quit(); }

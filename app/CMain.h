@@ -43,11 +43,13 @@ public:
     QListWidget* lstIcon;
     TImageViewer* imgView;
     QFileDialog* dlgSave;
+    QFileDialog* dlgExport;
     QLabel* lblPromptWarning;
     QAction* actCreate;
     QAction* actSaveIcon;
     QAction* actExit;
     QAction* actHome;
+    QAction* actExportAppIcons;
 
     // Re-evaluates the enabled rules of the actions; runs whenever the UI
     // thread's event loop is about to wait.
@@ -71,6 +73,7 @@ private:
     bool actCreateUpdate() const;
     void actSaveIconExecute();
     bool actSaveIconUpdate() const;
+    void actExportAppIconsExecute();
     void actExitExecute();
     void actHomeExecute();
     void cbbTemplateChange(int index);

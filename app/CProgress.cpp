@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFormProgress* FormProgress = nullptr;
 
 TFormProgress::TFormProgress(QWidget* parent)
@@ -36,6 +38,7 @@ TFormProgress::TFormProgress(QWidget* parent)
     FSdIcon->SetOnComplete(
         [this](TFMXStableDiffusion* sender, const QList<QImage>& outputs) { sdIconComplete(sender, outputs); });
     FSdIcon->SetOnError([this](TFMXStableDiffusion* sender, const QString& text) { sdIconError(sender, text); });
+    FSdIcon->SetOnSvg([this](TFMXStableDiffusion*, const QString& document) { FDrawnSvg = document; });
 
     FormCreate();
 }
@@ -50,16 +53,47 @@ void TFormProgress::Execute(const QString& prompt, const QString& negative)
     TFormProgress* form = FormProgress;
     form->SetPrompt(prompt);
     form->SetNegative(negative);
-    form->FRunFailed = false;
-    form->FRunError.clear();
-    form->FPromptWarning.clear();
-    form->activateWindow();
-    form->exec();
-    if (form->FRunFailed)
-        throw SDError(form->FRunError);
+    form->FGivenSeed.reset();
+    form->FJobs = {TRunJob{}};
+    form->RunModally();
+}
+
+void TFormProgress::ExecuteSizes(const QString& prompt, const QString& negative, qint64 seed,
+                                 const QList<int>& sizes, bool withSvg)
+{
+    TFormProgress* form = FormProgress;
+    form->SetPrompt(prompt);
+    form->SetNegative(negative);
+    form->FGivenSeed = seed;
+    form->FJobs.clear();
+    for (const int size : sizes)
+        form->FJobs.append({size, false});
+    if (withSvg)
+        form->FJobs.append({sizes.isEmpty() ? 0 : sizes.constLast(), true});
+    form->FDrawings.clear();
+    form->FDrawnSvg.clear();
+    try {
+        form->RunModally();
+    } catch (...) {
+        ApplyIconSize(*form->FSdIcon);
+        throw;
+    }
+    ApplyIconSize(*form->FSdIcon);
+}
+
+void TFormProgress::RunModally()
+{
+    FRunFailed = false;
+    FRunError.clear();
+    FPromptWarning.clear();
+    FJobsDone = 0;
+    activateWindow();
+    exec();
+    if (FRunFailed)
+        throw SDError(FRunError);
     // The modal loop ended before the run did, as when the application quits:
     // Outputs holds no image of this run.
-    if (form->FRunning)
+    if (FRunning)
         throw SDError(QStringLiteral("The generation was interrupted"));
 }
 
@@ -79,14 +113,30 @@ void TFormProgress::FormShow()
 {
     FRunning = true;
     try {
-        FLastSeed = RandomSeed();
+        FLastSeed = FGivenSeed ? *FGivenSeed : RandomSeed();
         FSdIcon->SetSeed(FLastSeed);
-        FSdIcon->Text2Image(FPrompt, FNegative, nullptr);
+        StartNextJob();
     } catch (...) {
         // The job never started, so no completion will close the dialog.
         sdIconError(FSdIcon, CurrentErrorMessage());
         QMetaObject::invokeMethod(this, [this] { EndRun(); }, Qt::QueuedConnection);
     }
+}
+
+bool TFormProgress::StartNextJob()
+{
+    if (FJobsDone >= FJobs.size())
+        return false;
+    const TRunJob& job = FJobs[FJobsDone];
+    if (job.size > 0) {
+        FSdIcon->SetWidth(job.size);
+        FSdIcon->SetHeight(job.size);
+    }
+    if (job.svg)
+        FSdIcon->Text2Svg(FPrompt, FNegative);
+    else
+        FSdIcon->Text2Image(FPrompt, FNegative, nullptr);
+    return true;
 }
 
 void TFormProgress::EndRun()
@@ -133,12 +183,23 @@ void TFormProgress::sdIconProgress(TFMXStableDiffusion*, int32_t step, int32_t s
 {
     if (steps <= 0)
         return;
-    FPbProgress->SetValue(double(step) / double(steps) * 100.0);
+    const double jobs = double(std::max<qsizetype>(FJobs.size(), 1));
+    FPbProgress->SetValue((double(FJobsDone) + double(step) / double(steps)) / jobs * 100.0);
 }
 
 void TFormProgress::sdIconComplete(TFMXStableDiffusion*, const QList<QImage>& outputs)
 {
     SetOutputs(outputs);
+    const TRunJob job = FJobs.value(FJobsDone);
+    ++FJobsDone;
+    if (job.size > 0 && !job.svg && !outputs.isEmpty())
+        FDrawings.insert(job.size, outputs.constFirst());
+    try {
+        if (!FRunFailed && StartNextJob())
+            return;
+    } catch (...) {
+        sdIconError(FSdIcon, CurrentErrorMessage());
+    }
     EndRun();
 }
 

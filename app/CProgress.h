@@ -4,7 +4,10 @@
 #include <QDialog>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QString>
+
+#include <optional>
 
 class TFMXStableDiffusion;
 class TPreciseProgressBar;
@@ -27,6 +30,13 @@ public:
     // images are then in FormProgress->Outputs(). Throws SDError with the job's
     // message when the run failed, and when the modal loop ended before the run.
     static void Execute(const QString& prompt, const QString& negative);
+    // Draws the picture of the prompt, negative prompt and seed at each of
+    // `sizes`, and as SVG when `withSvg`, one job after another on
+    // FormProgress with the bar following them all, and returns once all have
+    // ended; the pictures are then in Drawings(), the SVG in DrawnSvg().
+    // Create Icon's size is kept. Throws as Execute.
+    static void ExecuteSizes(const QString& prompt, const QString& negative, qint64 seed, const QList<int>& sizes,
+                             bool withSvg);
 
     const QString& Prompt() const { return FPrompt; }
     void SetPrompt(const QString& value) { FPrompt = value; }
@@ -36,6 +46,9 @@ public:
     void SetOutputs(const QList<QImage>& value) { FOutputs = value; }
     // The seed drawn for the last run; 0 before the first.
     qint64 LastSeed() const { return FLastSeed; }
+    // What the last ExecuteSizes drew, by size.
+    const QMap<int, QImage>& Drawings() const { return FDrawings; }
+    const QString& DrawnSvg() const { return FDrawnSvg; }
     // The last run's warning about words of its prompts that the engine could
     // not use, without the line break; empty when it had none.
     const QString& PromptWarning() const { return FPromptWarning; }
@@ -57,6 +70,16 @@ private:
     void sdIconError(TFMXStableDiffusion* sender, const QString& text);
     void CenterOnScreen();
     void EndRun();
+    // Starts the next job of the run; false when none is left.
+    bool StartNextJob();
+    // Runs the dialog modally and raises how the run ended.
+    void RunModally();
+
+    // One job of a run: a picture of a size (0: the component's own), or the SVG.
+    struct TRunJob {
+        int size = 0;
+        bool svg = false;
+    };
 
     TPreciseProgressBar* FPbProgress;
     TFMXStableDiffusion* FSdIcon;
@@ -68,6 +91,11 @@ private:
     QString FRunError;
     bool FRunFailed = false;
     bool FRunning = false;
+    std::optional<qint64> FGivenSeed;
+    QList<TRunJob> FJobs;
+    qsizetype FJobsDone = 0;
+    QMap<int, QImage> FDrawings;
+    QString FDrawnSvg;
 };
 
 extern TFormProgress* FormProgress;

@@ -1,6 +1,5 @@
 #include "IcoEncoder.h"
 
-#include <QBuffer>
 #include <QPainter>
 #include <QtEndian>
 
@@ -24,18 +23,6 @@ QImage squareOfSize(const QImage& image, int size)
     return square;
 }
 
-QByteArray encodePng(QImage image, const QImage& textSource)
-{
-    for (const QString& key : textSource.textKeys())
-        image.setText(key, textSource.text(key));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return {};
-    return png;
-}
-
 void appendLE16(QByteArray& out, quint16 value)
 {
     const quint16 le = qToLittleEndian(value);
@@ -54,30 +41,48 @@ QByteArray EncodeIco(const QImage& image)
 {
     if (image.isNull())
         return {};
-    std::array<QByteArray, IcoSizes.size()> pngs;
-    for (size_t i = 0; i < IcoSizes.size(); ++i) {
-        pngs[i] = encodePng(squareOfSize(image, IcoSizes[i]), image);
-        if (pngs[i].isEmpty())
-            return {};
+    QList<QImage> pictures;
+    for (const int size : IcoSizes) {
+        QImage square = squareOfSize(image, size);
+        for (const QString& key : image.textKeys())
+            square.setText(key, image.text(key));
+        pictures.append(square);
     }
+    return EncodeIcoEntries(pictures);
+}
+
+QByteArray EncodeIcoEntries(const QList<QImage>& pictures)
+{
+    const auto entries = EncodeSquarePngEntries(pictures);
+    return entries ? IcoOfPngEntries(*entries) : QByteArray();
+}
+
+QByteArray IcoOfPngEntries(const QList<TPngEntry>& entries)
+{
+    if (entries.isEmpty())
+        return {};
+    for (const TPngEntry& entry : entries)
+        if (entry.size < 1 || entry.size > MaxIcoEntrySize || entry.png.isEmpty())
+            return {};
 
     QByteArray ico;
     appendLE16(ico, 0); // reserved
     appendLE16(ico, 1); // resource type: icon
-    appendLE16(ico, quint16(IcoSizes.size()));
-    quint32 offset = DirectoryHeaderSize + DirectoryEntrySize * quint32(IcoSizes.size());
-    for (size_t i = 0; i < IcoSizes.size(); ++i) {
-        ico.append(char(IcoSizes[i])); // width and height; all sizes are below 256
-        ico.append(char(IcoSizes[i]));
+    appendLE16(ico, quint16(entries.size()));
+    quint32 offset = DirectoryHeaderSize + DirectoryEntrySize * quint32(entries.size());
+    for (const TPngEntry& entry : entries) {
+        const char sizeByte = char(entry.size % MaxIcoEntrySize); // 0 stands for 256
+        ico.append(sizeByte); // width
+        ico.append(sizeByte); // height
         ico.append(char(0)); // no palette
         ico.append(char(0)); // reserved
         appendLE16(ico, 1);  // colour planes
         appendLE16(ico, 32); // bits per pixel
-        appendLE32(ico, quint32(pngs[i].size()));
+        appendLE32(ico, quint32(entry.png.size()));
         appendLE32(ico, offset);
-        offset += quint32(pngs[i].size());
+        offset += quint32(entry.png.size());
     }
-    for (const QByteArray& png : pngs)
-        ico.append(png);
+    for (const TPngEntry& entry : entries)
+        ico.append(entry.png);
     return ico;
 }

@@ -1,13 +1,19 @@
 #ifndef VANTOREL_ICO_ENCODER_H
 #define VANTOREL_ICO_ENCODER_H
 
+#include "PngStream.h"
+
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 
 #include <array>
 
 // Square sizes stored in a saved icon, smallest first.
 inline constexpr std::array<int, 6> IcoSizes{16, 24, 32, 48, 64, 128};
+
+// The largest entry an ICO directory can describe.
+inline constexpr int MaxIcoEntrySize = 256;
 
 // An ICO file holding one 32-bit PNG entry for each of IcoSizes. An image that
 // already has an entry's size is stored as it is; the others are scaled down
@@ -15,5 +21,15 @@ inline constexpr std::array<int, 6> IcoSizes{16, 24, 32, 48, 64, 128};
 // Every entry carries the image's text as PNG text chunks.
 // Returns an empty array for an empty image and when an entry cannot be encoded.
 QByteArray EncodeIco(const QImage& image);
+
+// An ICO file with one 32-bit PNG entry for each picture, in the given order,
+// each carrying its own text. Every picture must be square, 1 to 256 pixels.
+// Returns an empty array for no pictures, a picture of another shape or size,
+// and when an entry cannot be encoded.
+QByteArray EncodeIcoEntries(const QList<QImage>& pictures);
+
+// The same from PNG entries encoded already: empty for no entries, an empty
+// stream, and a size outside 1 to 256.
+QByteArray IcoOfPngEntries(const QList<TPngEntry>& entries);
 
 #endif

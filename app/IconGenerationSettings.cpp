@@ -13,6 +13,11 @@ QString IconModelPath()
     return QStringLiteral("../Models/nano.ckpt");
 }
 
+QString UpscalerModelPath()
+{
+    return QStringLiteral("../Models/lanczos3.upscaler");
+}
+
 void ApplyIconSize(TFMXStableDiffusion& component)
 {
     component.SetWidth(IconSize);

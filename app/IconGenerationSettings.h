@@ -12,6 +12,10 @@ class TFMXStableDiffusion;
 // "../Models/nano.ckpt", relative to the working directory.
 QString IconModelPath();
 
+// "../Models/lanczos3.upscaler", relative to the working directory: the
+// upscaler file that enlarges a picture.
+QString UpscalerModelPath();
+
 // 128 x 128 pictures.
 void ApplyIconSize(TFMXStableDiffusion& component);
 

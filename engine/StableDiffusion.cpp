@@ -18,6 +18,7 @@ void* SDLibHandle = nullptr;
 #define SD_DEFINE_ENGINE_FUNCTION(name) name##_t name = nullptr;
 SD_ENGINE_FUNCTIONS(SD_DEFINE_ENGINE_FUNCTION)
 #undef SD_DEFINE_ENGINE_FUNCTION
+txt2svg_t txt2svg = nullptr;
 
 namespace {
 
@@ -59,6 +60,7 @@ void clearTable()
 #define SD_CLEAR_ENGINE_FUNCTION(name) name = nullptr;
     SD_ENGINE_FUNCTIONS(SD_CLEAR_ENGINE_FUNCTION)
 #undef SD_CLEAR_ENGINE_FUNCTION
+    txt2svg = nullptr;
 }
 
 template <typename Fn>
@@ -72,6 +74,7 @@ void resolveTable()
 #define SD_RESOLVE_ENGINE_FUNCTION(name) resolve(name, #name);
     SD_ENGINE_FUNCTIONS(SD_RESOLVE_ENGINE_FUNCTION)
 #undef SD_RESOLVE_ENGINE_FUNCTION
+    txt2svg = reinterpret_cast<txt2svg_t>(findSymbol(SDLibHandle, "txt2svg"));
 }
 
 // Unloads the library at program exit, after every object that could call it is gone.

@@ -43,8 +43,12 @@ extern void* SDLibHandle;
 SD_ENGINE_FUNCTIONS(SD_DECLARE_ENGINE_FUNCTION)
 #undef SD_DECLARE_ENGINE_FUNCTION
 
-// Loads the library and resolves all twelve functions unless it is loaded
-// already. Throws SDError "Can not load %s" or "Load %s failed!"; after a
+// The one optional engine function: set while a library that exports it is
+// loaded, null otherwise. Its absence is no error.
+extern txt2svg_t txt2svg;
+
+// Loads the library and resolves all twelve functions, and the optional one
+// where the library has it, unless it is loaded already. Throws SDError "Can not load %s" or "Load %s failed!"; after a
 // failure nothing is loaded and every pointer is null.
 void LoadSDLibrary();
 // Frees the library and empties the table; does nothing when not loaded.

@@ -89,6 +89,16 @@ typedef upscaler_ctx_t*(SD_CALL* new_upscaler_ctx_t)(const char* model_path, int
 typedef void(SD_CALL* free_upscaler_ctx_t)(upscaler_ctx_t* ctx);
 /* The result's pixels belong to ctx; data NULL means no result. */
 typedef sd_image_t(SD_CALL* upscale_t)(upscaler_ctx_t* ctx, sd_image_t input, uint32_t factor);
+/* Optional (not every engine has it). The SVG document of the picture that
+ * txt2img makes with the same arguments and a batch of one: zero-terminated
+ * UTF-8, owned by ctx, valid until the next job on ctx or free_sd_ctx.
+ * NULL, with a log line, on failure. Reports progress like txt2img. */
+typedef const char*(SD_CALL* txt2svg_t)(sd_ctx_t* ctx, const char* prompt, const char* negative_prompt,
+                                        int32_t clip_skip, float cfg_scale, int32_t width, int32_t height,
+                                        sample_method_t sample_method, int32_t sample_steps, int64_t seed,
+                                        const sd_image_t* control_image, float control_strength,
+                                        float style_strength, bool normalize_input,
+                                        const char* input_id_images_path);
 /* Exported by every engine, never called by this program. */
 typedef uint8_t*(SD_CALL* preprocess_canny_t)(const sd_image_t* image, float low_threshold,
                                               float high_threshold);

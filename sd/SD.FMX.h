@@ -45,6 +45,8 @@ using TSDOnCompleteEvent =
     std::function<void(TFMXStableDiffusion* Sender, const QList<QImage>& outputs)>;
 // Raised when a job ends early, right before its empty OnComplete.
 using TSDOnErrorEvent = std::function<void(TFMXStableDiffusion* Sender, const QString& text)>;
+// The SVG job's document, raised before its OnComplete, which has no bitmaps.
+using TSDOnSvgEvent = std::function<void(TFMXStableDiffusion* Sender, const QString& document)>;
 
 class TFMXStableDiffusion : public QObject {
     Q_OBJECT
@@ -154,6 +156,8 @@ public:
     void SetOnComplete(TSDOnCompleteEvent handler) { FOnComplete = std::move(handler); }
     const TSDOnErrorEvent& OnError() const { return FOnError; }
     void SetOnError(TSDOnErrorEvent handler) { FOnError = std::move(handler); }
+    const TSDOnSvgEvent& OnSvg() const { return FOnSvg; }
+    void SetOnSvg(TSDOnSvgEvent handler) { FOnSvg = std::move(handler); }
 
     // The jobs start a worker thread and return at once. Every job ends with
     // OnComplete; one that ends early raises OnError with the reason first.
@@ -166,6 +170,15 @@ public:
     void Image2Image(const QString& prompt, const QString& negative, QImage* inputImage,
                      QImage* controlImage);
     void UpscaleImage(QImage* Input, const QString& ScaleModel, uint32_t Scale);
+    // The picture Text2Image would make without a control image, as an SVG
+    // document delivered by OnSvg, with Width, Height and the same settings.
+    // Throws SDError when the loaded engine cannot draw SVG (see CanDrawSvg).
+    void Text2Svg(const QString& prompt, const QString& negative);
+
+    // Whether the loaded engine offers the optional SVG function.
+    static bool CanDrawSvg();
+    // "The engine %1 cannot draw SVG (it has no txt2svg)", naming the engine library.
+    static QString NoSvgMessage();
 
 protected:
     // Each raises its event on the UI thread and returns once the handler has
@@ -175,6 +188,7 @@ protected:
     virtual void DoProgress(int32_t step, int32_t steps, float time);
     virtual void DoComplete(const QList<QImage>& outputs);
     virtual void DoError(const QString& text);
+    virtual void DoSvg(const QString& document);
 
     // Waits until the job's worker has ended, running its events meanwhile
     // when called on the UI thread. The destructor does so first; a derived
@@ -200,6 +214,7 @@ private:
     QList<QImage> RunImage2Image(const QString& prompt, const QString& negative, QImage* inputImage,
                                  QImage* controlImage);
     QList<QImage> RunUpscaleImage(QImage* Input, const QString& ScaleModel, uint32_t Scale);
+    QList<QImage> RunText2Svg(const QString& prompt, const QString& negative);
     // Runs `work` on the component's worker thread and reports how it ended.
     void StartJob(std::function<QList<QImage>()> work);
     // Throws SDError in design mode, where no engine functions are at hand.
@@ -242,6 +257,7 @@ private:
     TSDOnCompleteEvent FOnComplete;
     float FStrength = 0.0f;
     TSDOnErrorEvent FOnError;
+    TSDOnSvgEvent FOnSvg;
     JobThread FJob;
 };
 

@@ -40,3 +40,5 @@ void TFMXStableDiffusion::DoProgress(int32_t step, int32_t steps, float time)
 void TFMXStableDiffusion::DoComplete(const QList<QImage>& outputs) { Raise(this, &FJob, FOnComplete, outputs); }
 
 void TFMXStableDiffusion::DoError(const QString& text) { Raise(this, &FJob, FOnError, text); }
+
+void TFMXStableDiffusion::DoSvg(const QString& document) { Raise(this, nullptr, FOnSvg, document); }

@@ -1,4 +1,4 @@
-// The three jobs: each runs on the component's worker thread, which does all
+// The jobs: each runs on the component's worker thread, which does all
 // engine work and ends with OnComplete, preceded by OnError when it ended early.
 
 #include "SD.FMX.h"
@@ -54,6 +54,24 @@ void TFMXStableDiffusion::Image2Image(const QString& prompt, const QString& nega
 void TFMXStableDiffusion::UpscaleImage(QImage* Input, const QString& ScaleModel, uint32_t Scale)
 {
     StartJob([this, Input, ScaleModel, Scale] { return RunUpscaleImage(Input, ScaleModel, Scale); });
+}
+
+void TFMXStableDiffusion::Text2Svg(const QString& prompt, const QString& negative)
+{
+    RequireEngine();
+    if (!CanDrawSvg())
+        throw SDError(NoSvgMessage());
+    StartJob([this, prompt, negative] { return RunText2Svg(prompt, negative); });
+}
+
+bool TFMXStableDiffusion::CanDrawSvg()
+{
+    return txt2svg != nullptr;
+}
+
+QString TFMXStableDiffusion::NoSvgMessage()
+{
+    return QStringLiteral("The engine %1 cannot draw SVG (it has no txt2svg)").arg(QLatin1StringView(SDLibraryFileName));
 }
 
 void TFMXStableDiffusion::StartJob(std::function<QList<QImage>()> work)
@@ -166,4 +184,23 @@ QList<QImage> TFMXStableDiffusion::RunUpscaleImage(QImage* Input, const QString&
     if (!result.data)
         throw SDError(QStringLiteral("Upscale returned no image"));
     return {SDImageToBitmap(result)};
+}
+
+QList<QImage> TFMXStableDiffusion::RunText2Svg(const QString& prompt, const QString& negative)
+{
+    CallbackErrorTrap handlerErrors;
+    ActivateForJob(handlerErrors);
+
+    const QByteArray utf8Prompt = ToSDString(prompt);
+    const QByteArray utf8Negative = ToSDString(negative);
+    const QByteArray inputIdImagesPath = ToSDString(FInputIdImagesPath);
+    const char* document =
+        txt2svg(FContext, utf8Prompt.constData(), utf8Negative.constData(), FClipSkip, FCfgScale, FWidth, FHeight,
+                FSampleMethod, FSampleSteps, FSeed, nullptr, FControlStrength, FStyleStrength, FNormalizeInput,
+                inputIdImagesPath.constData());
+    handlerErrors.RethrowFirst();
+    if (!document)
+        throw SDError(QStringLiteral("Stable Diffusion returned no SVG"));
+    DoSvg(QString::fromUtf8(document));
+    return {};
 }

@@ -19,6 +19,7 @@ TBlockingGenerator::TBlockingGenerator(StepHandler onStep, LogHandler onLog)
     });
     FComponent->SetOnProgress([this](TFMXStableDiffusion*, int32_t step, int32_t steps, float) { FOnStep(step, steps); });
     FComponent->SetOnError([this](TFMXStableDiffusion*, const QString& text) { FFailure = text; });
+    FComponent->SetOnSvg([this](TFMXStableDiffusion*, const QString& document) { FSvg = document; });
     FComponent->SetOnComplete([this](TFMXStableDiffusion*, const QList<QImage>& outputs) {
         FOutputs = outputs;
         FEnded = true;
@@ -34,14 +35,14 @@ TBlockingGenerator::~TBlockingGenerator()
     FComponent.reset();
 }
 
-QImage TBlockingGenerator::Generate(const QString& prompt, const QString& negative, qint64 seed)
+void TBlockingGenerator::RunJob(const std::function<void()>& start)
 {
     FJobLog.clear();
     FOutputs.clear();
+    FSvg.clear();
     FFailure.clear();
     FEnded = false;
-    FComponent->SetSeed(seed);
-    FComponent->Text2Image(prompt, negative, nullptr);
+    start();
 
     QEventLoop loop;
     FLoop = &loop;
@@ -51,7 +52,35 @@ QImage TBlockingGenerator::Generate(const QString& prompt, const QString& negati
 
     if (!FFailure.isEmpty())
         throw SDError(FFailure);
+}
+
+QImage TBlockingGenerator::Generate(const QString& prompt, const QString& negative, qint64 seed)
+{
+    FComponent->SetSeed(seed);
+    RunJob([&] { FComponent->Text2Image(prompt, negative, nullptr); });
     if (FOutputs.isEmpty())
         throw SDError(QStringLiteral("Stable Diffusion returned no image"));
     return FOutputs.constFirst();
+}
+
+QString TBlockingGenerator::GenerateSvg(const QString& prompt, const QString& negative, qint64 seed)
+{
+    FComponent->SetSeed(seed);
+    RunJob([&] { FComponent->Text2Svg(prompt, negative); });
+    return FSvg;
+}
+
+QImage TBlockingGenerator::Upscale(const QImage& input, const QString& model, uint32_t factor)
+{
+    QImage copy = input;
+    RunJob([&] { FComponent->UpscaleImage(&copy, model, factor); });
+    if (FOutputs.isEmpty())
+        throw SDError(QStringLiteral("Upscale returned no image"));
+    return FOutputs.constFirst();
+}
+
+void TBlockingGenerator::SetSize(int size)
+{
+    FComponent->SetWidth(size);
+    FComponent->SetHeight(size);
 }

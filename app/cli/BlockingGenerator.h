@@ -29,11 +29,22 @@ public:
 
     // The picture; throws SDError with the job's reason when it made none.
     QImage Generate(const QString& prompt, const QString& negative, qint64 seed);
+    // The same picture as an SVG document; throws SDError as Generate does,
+    // and the component's message naming the engine when it cannot draw SVG.
+    QString GenerateSvg(const QString& prompt, const QString& negative, qint64 seed);
+    // The input enlarged `factor` times with the upscaler file `model`.
+    QImage Upscale(const QImage& input, const QString& model, uint32_t factor);
+
+    // Width and height of the pictures from now on (the icon size until set).
+    void SetSize(int size);
 
     // The engine's log lines of the last Generate.
     const QStringList& JobLog() const { return FJobLog; }
 
 private:
+    // Starts a job and runs the event loop until it has ended; throws its failure.
+    void RunJob(const std::function<void()>& start);
+
     std::unique_ptr<TFMXStableDiffusion> FComponent;
     StepHandler FOnStep;
     LogHandler FOnLog;
@@ -41,6 +52,7 @@ private:
     QEventLoop* FLoop = nullptr;
     bool FEnded = false;
     QList<QImage> FOutputs;
+    QString FSvg;
     QString FFailure;
 };
 

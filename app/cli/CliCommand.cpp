@@ -32,10 +32,16 @@ struct Options {
     QCommandLineOption strict{u"strict"_qs};
     QCommandLineOption version{u"version"_qs};
     QCommandLineOption help{QStringList{u"h"_qs, u"help"_qs}};
+    QCommandLineOption size{u"size"_qs, QString(), u"N"_qs};
+    QCommandLineOption bundle{u"bundle"_qs, QString(), u"DIR"_qs};
+    QCommandLineOption opaque{u"opaque"_qs};
+    QCommandLineOption upscale{u"upscale"_qs, QString(), u"FACTOR"_qs};
+    QCommandLineOption input{QStringList{u"i"_qs, u"input"_qs}, QString(), u"FILE"_qs};
 
     QList<QCommandLineOption> All() const
     {
-        return {prompt, negative, seed, count, set, format, output, transparent, verbose, quiet, strict, version, help};
+        return {prompt, negative, seed,    count, set,  format, output, transparent, verbose, quiet,
+                strict, version,  help,    size,  bundle, opaque, upscale, input};
     }
 };
 
@@ -61,12 +67,14 @@ void RejectWith(const QCommandLineParser& parser, const QList<QCommandLineOption
 
 QString AbsolutePath(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
-void RequireWritableExtension(const QString& fileName)
+// SVG is the engine's own document, which only a drawing job gives.
+void RequireWritableExtension(const QString& fileName, bool svgAllowed = true)
 {
-    if (!HasBitmapEncoder(fileName) || QFileInfo(fileName).fileName().lastIndexOf(u'.') == 0)
+    const bool known = HasBitmapEncoder(fileName) || (svgAllowed && IsSvgFileName(fileName));
+    if (!known || QFileInfo(fileName).fileName().lastIndexOf(u'.') == 0)
         Fail(QStringLiteral("cannot tell the file type of \"%1\": name it and end it in .ico, .png, .jpg, .bmp, "
-                            ".tif or .gif")
-                 .arg(fileName));
+                            ".tif%2")
+                 .arg(fileName, svgAllowed ? u", .gif or .svg"_qs : u" or .gif"_qs));
 }
 
 // A folder the files can go into, checked before any picture is made.
@@ -168,6 +176,66 @@ void ReadSet(const QCommandLineParser& parser, const Options& options, const QSt
     };
 }
 
+TUpscaleOrder ReadUpscale(const QCommandLineParser& parser, const Options& options)
+{
+    RejectWith(parser,
+               {options.prompt, options.negative, options.seed, options.count, options.set, options.format,
+                options.transparent, options.size, options.bundle, options.opaque},
+               u"--upscale"_qs);
+    TUpscaleOrder order;
+    order.factor = ParseUpscaleFactor(SingleValue(parser, options.upscale));
+    const QString input = SingleValue(parser, options.input);
+    order.outputName = SingleValue(parser, options.output);
+    if (input.isEmpty() || order.outputName.isEmpty())
+        Fail(QStringLiteral("--upscale needs -i FILE (the picture) and -o FILE (where to write it)"));
+    order.input = AbsolutePath(input);
+    RequireReadablePicture(order.input);
+    RequireWritableExtension(order.outputName, false);
+    order.output = AbsolutePath(order.outputName);
+    RequireWritableFolder(QFileInfo(order.output).absolutePath());
+    RequireReplaceableFile(order.output, order.outputName);
+    return order;
+}
+
+// One bundle for --prompt into the folder, or one for each entry of --set into
+// a folder of the entry's name within it.
+void ReadBundles(const QCommandLineParser& parser, const Options& options, const QString& folder,
+                 TCliCommand& command)
+{
+    RejectWith(parser, {options.output, options.count, options.format, options.transparent, options.size},
+               u"--bundle (each size is drawn; the background is transparent unless --opaque)"_qs);
+    command.bundle = true;
+    command.outputFolder = AbsolutePath(folder);
+    if (QFileInfo::exists(command.outputFolder))
+        RequireWritableFolder(folder);
+    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
+
+    if (parser.isSet(options.set)) {
+        RejectWith(parser, {options.prompt, options.seed}, u"--set"_qs);
+        const QString suffix = u".png"_qs;
+        const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), suffix.mid(1));
+        command.iconCount = entries.size();
+        command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
+            const TIconSetEntry& entry = entries[index];
+            const QString name = entry.fileName.chopped(suffix.size());
+            return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative),
+                              entry.seed ? *entry.seed : RandomSeed(), QDir(folder).filePath(name),
+                              QDir(absoluteFolder).filePath(name)};
+        };
+        return;
+    }
+    const QString prompt = TrimControl(SingleValue(parser, options.prompt));
+    if (prompt.isEmpty())
+        Fail(QStringLiteral("--prompt is empty"));
+    std::optional<qint64> seed;
+    if (parser.isSet(options.seed))
+        seed = ParseSeed(SingleValue(parser, options.seed), u"--seed"_qs);
+    command.iconCount = 1;
+    command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype) {
+        return TIconOrder{prompt, defaultNegative, seed ? *seed : RandomSeed(), folder, absoluteFolder};
+    };
+}
+
 } // namespace
 
 TCliCommand ParseCliCommand(const QStringList& arguments)
@@ -193,10 +261,23 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
     command.verbose = parser.isSet(options.verbose);
     command.quiet = parser.isSet(options.quiet);
     command.strict = parser.isSet(options.strict);
+    if (parser.isSet(options.upscale)) {
+        command.upscale = ReadUpscale(parser, options);
+        return command;
+    }
+    RejectWith(parser, {options.input}, u"anything but --upscale"_qs);
+    if (parser.isSet(options.size))
+        command.size = ParsePictureSize(SingleValue(parser, options.size));
 
     const bool makesSet = parser.isSet(options.set);
     if (!makesSet && !parser.isSet(options.prompt))
         Fail(QStringLiteral("give --prompt TEXT, or --set FILE for a set of icons"));
+    command.opaque = parser.isSet(options.opaque);
+    if (parser.isSet(options.bundle)) {
+        ReadBundles(parser, options, SingleValue(parser, options.bundle), command);
+        return command;
+    }
+    RejectWith(parser, {options.opaque}, u"anything but --bundle"_qs);
     const QString output = SingleValue(parser, options.output);
     if (output.isEmpty())
         Fail(QStringLiteral("-o is missing: name the file (or, with --set, the folder) to write"));
@@ -230,12 +311,15 @@ QString NumberedFileName(const QString& fileName, int index, int count)
 QString CliHelpText()
 {
     return QStringLiteral(R"(Usage: vantorel-cli --prompt TEXT [--negative TEXT] [--seed N] [--count N]
-                   [--transparent] [--quiet] [--strict] -o FILE
-       vantorel-cli --set FILE.json [--negative TEXT] [--format EXT]
+                   [--size N] [--transparent] [--quiet] [--strict] -o FILE
+       vantorel-cli --set FILE.json [--negative TEXT] [--format EXT] [--size N]
                    [--transparent] [--quiet] [--strict] -o FOLDER
+       vantorel-cli --bundle DIR (--prompt TEXT [--seed N] | --set FILE.json)
+                   [--negative TEXT] [--opaque] [--quiet] [--strict]
+       vantorel-cli --upscale FACTOR -i FILE -o FILE
 
-Makes 128 x 128 icons from a text prompt with the same engine, model and
-settings as the Vantorel window. It can be run from any folder: the engine
+Makes icons (128 x 128 unless --size says otherwise) from a text prompt with
+the same engine, model and settings as the Vantorel window. It can be run from any folder: the engine
 library and the model are found from the program's own folder (bin/ of the
 install tree: ./ and ./cuda/ there, and ../Models/nano.ckpt), and the paths
 given to -o and --set are taken from the folder it was started in.
@@ -252,14 +336,31 @@ Options:
                      files are numbered: -o icon.png writes icon-1.png,
                      icon-2.png, ...
   -o, --output PATH  the file to write; its extension chooses the type: .ico
-                     (six sizes from 16 to 128), .png, .jpg, .bmp, .tif or
-                     .gif. With --set, the folder to write into (made when
-                     missing)
+                     (six sizes from 16 to 128), .png, .jpg, .bmp, .tif,
+                     .gif, or .svg (the engine's own drawing, where the
+                     engine can make one). With --set, the folder to write
+                     into (made when missing)
+  --size N           width and height of the pictures, 16 to 1024 (default
+                     128)
   --set FILE.json    make every icon listed in a set file (see below)
   --format EXT       file type of a set's icons: ico, png, jpg, bmp, tif or
                      gif, with or without a dot (default png)
   --transparent      make the picture's flat background transparent (.jpg and
                      .bmp, which hold no transparency, show white there)
+  --bundle DIR       write every platform's icon files into DIR (made when
+                     missing), each size drawn by the engine at that size:
+                     icon.ico (16 to 256), icon.icns (16 to 1024),
+                     hicolor/NxN/apps/NAME.png, favicon.ico, web and Android
+                     PNGs, store icons, icon.svg where the engine can draw SVG,
+                     manifest.webmanifest and a README.txt saying what each
+                     file is for. NAME is DIR's own name. With --set, one
+                     folder in DIR for each icon, named after it
+  --opaque           keep the engine's background in a bundle's files (they
+                     are transparent otherwise)
+  --upscale FACTOR   enlarge the picture -i FILE FACTOR times (2 to 8) with
+                     the upscaler file ../Models/lanczos3.upscaler, keeping
+                     its transparency, and write it to -o FILE
+  -i, --input FILE   the picture to enlarge
   --verbose          also write the engine's log lines to standard error
   -q, --quiet        show no progress
   --strict           end with exit status 1 when the engine did not understand

@@ -1,10 +1,13 @@
 #ifndef VANTOREL_CLI_COMMAND_H
 #define VANTOREL_CLI_COMMAND_H
 
+#include "SizeOptions.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // One picture to make and where to write it.
 struct TIconOrder {
@@ -24,11 +27,15 @@ struct TCliCommand {
     bool verbose = false;
     bool quiet = false;
     bool strict = false;
-    QString outputFolder;  // with a set: the folder to write into, absolute (may not exist yet)
+    QString outputFolder;  // with a set or a bundle: the folder to write into, absolute (may not exist yet)
     qsizetype iconCount = 0;
     // Picture `index` (from 0) of iconCount, made when asked for: a seed not
     // given is drawn with RandomSeed at that moment.
     std::function<TIconOrder(qsizetype index)> iconAt;
+    int size = DefaultPictureSize;
+    bool bundle = false;   // each icon's file is the folder of its app icon bundle
+    bool opaque = false;   // a bundle keeps the engine's background
+    std::optional<TUpscaleOrder> upscale;  // set: nothing but this picture to enlarge
 };
 
 // The most pictures one --count makes.

@@ -5,10 +5,15 @@
 #include "BitmapWriter.h"
 #include "BlockingGenerator.h"
 #include "CliCommand.h"
+#include "CliIconBundle.h"
+#include "CliUpscale.h"
 #include "ErrorBox.h"
+#include "FileReplacement.h"
 #include "IconGenerationSettings.h"
 #include "IconProvenance.h"
 #include "PromptWarnings.h"
+#include "ReportedJob.h"
+#include "SD.FMX.h"
 #include "SDError.h"
 #include "StepProgress.h"
 #include "Startup.h"
@@ -63,11 +68,28 @@ std::unique_ptr<TBlockingGenerator> StartGenerator(TStepProgress& progress, TPro
             else if (verbose && !TPromptWarnings::IsWarning(text))
                 progress.Log(text);
         });
-    if (!QFileInfo(IconModelPath()).isFile())
-        throw SDError(QStringLiteral("Model File does not exist: %1").arg(IconModelPath()));
     return generator;
 }
 
+void RequireIconModel()
+{
+    if (!QFileInfo(IconModelPath()).isFile())
+        throw SDError(QStringLiteral("Model File does not exist: %1").arg(IconModelPath()));
+}
+
+// Writes the engine's SVG document of the order's picture.
+void MakeSvg(TBlockingGenerator& generator, TStepProgress& progress, const TIconOrder& order, bool verbose,
+             const QString& label)
+{
+    if (!TFMXStableDiffusion::CanDrawSvg())
+        throw SDError(TFMXStableDiffusion::NoSvgMessage());
+    const QString svg = RunReportedJob(generator, progress, verbose, label, [&] {
+        return generator.GenerateSvg(order.prompt, order.negative, order.seed);
+    });
+    ReplaceFileContents(order.path, svg.toUtf8());
+}
+
+// Makes the pictures the command asks for, or enlarges its one picture.
 int MakeIcons(const TCliCommand& command)
 {
     TStepProgress progress(stderr, ProgressStyle(command));
@@ -75,34 +97,41 @@ int MakeIcons(const TCliCommand& command)
     std::unique_ptr<TBlockingGenerator> generator;
     try {
         generator = StartGenerator(progress, warnings, command.verbose);
+        if (!command.upscale)
+            RequireIconModel();
     } catch (...) {
         ReportLocationError(CurrentErrorMessage());
         return 1;
     }
+    generator->SetSize(command.size);
 
     try {
+        if (command.upscale) {
+            UpscalePicture(*generator, *command.upscale);
+            return 0;
+        }
         if (!command.outputFolder.isEmpty() && !QDir().mkpath(command.outputFolder))
             throw SDError(QStringLiteral("cannot make the folder \"%1\"").arg(command.outputFolder));
         for (qsizetype i = 0; i < command.iconCount; ++i) {
             const TIconOrder order = command.iconAt(i);
-            progress.Begin(QStringLiteral("[%1/%2] %3").arg(i + 1).arg(command.iconCount).arg(order.fileName));
+            const QString label = QStringLiteral("[%1/%2] %3").arg(i + 1).arg(command.iconCount).arg(order.fileName);
             warnings.BeginPicture();
-            QImage picture;
-            try {
-                picture = generator->Generate(order.prompt, order.negative, order.seed);
-            } catch (...) {
-                progress.End();
-                if (!command.verbose)
-                    for (const QString& line : generator->JobLog())
-                        progress.Log(line);
-                throw;
+            if (command.bundle) {
+                MakeIconBundle(*generator, progress, order, command.opaque, command.verbose, label);
+                continue;
             }
-            progress.End();
-            if (command.transparent)
-                picture = WithTransparentBackground(picture);
-            const IconProvenance provenance = ProvenanceOfRun(order.prompt, order.negative, order.seed);
-            SaveBitmapToFile(picture, order.path, &provenance);
-            PrintTo(stdout, QStringLiteral("wrote %1 (seed %2)\n").arg(order.fileName).arg(order.seed));
+            if (IsSvgFileName(order.path)) {
+                MakeSvg(*generator, progress, order, command.verbose, label);
+            } else {
+                QImage picture = RunReportedJob(*generator, progress, command.verbose, label, [&] {
+                    return generator->Generate(order.prompt, order.negative, order.seed);
+                });
+                if (command.transparent)
+                    picture = WithTransparentBackground(picture);
+                const IconProvenance provenance = ProvenanceOfRun(order.prompt, order.negative, order.seed);
+                SaveBitmapToFile(picture, order.path, &provenance);
+            }
+            PrintWritten(order.fileName, order.seed);
         }
     } catch (...) {
         progress.End();

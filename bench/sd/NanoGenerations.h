@@ -3,8 +3,9 @@
 
 // The generator component over the nano engine, loaded through the program's
 // loader from a temporary directory, with the progress dialog's settings. Run()
-// makes one 128 x 128 icon and spins the calling (UI) thread's event loop until
-// the job has completed. Needs an application object.
+// makes one icon (128 x 128 unless the component is set otherwise) and spins
+// the calling (UI) thread's event loop until the job has completed; RunSvg
+// does the same for its SVG document. Needs an application object.
 
 #include "SD.FMX.h"
 #include "StableDiffusion.h"
@@ -30,6 +31,7 @@ public:
         FComponent->SetOnLog([](TFMXStableDiffusion*, const QString&) {});
         FComponent->SetOnProgress([](TFMXStableDiffusion*, int32_t, int32_t, float) {});
         FComponent->SetOnError([this](TFMXStableDiffusion*, const QString& text) { FError = text; });
+        FComponent->SetOnSvg([this](TFMXStableDiffusion*, const QString& document) { FSvg = document; });
         FComponent->SetOnComplete([this](TFMXStableDiffusion*, const QList<QImage>& outputs) {
             FOutputs = outputs;
             FLoop.quit();
@@ -46,23 +48,44 @@ public:
 
     TFMXStableDiffusion& Component() { return *FComponent; }
 
-    // Throws when the job ended without an image.
-    void Run(qint64 seed)
+    // The picture; throws when the job ended without one.
+    QImage Run(qint64 seed)
     {
-        FOutputs.clear();
-        FError.clear();
-        FComponent->SetSeed(seed);
-        FComponent->Text2Image(QStringLiteral("a red calculator"), QStringLiteral("blurry"), nullptr);
-        FLoop.exec();
+        RunJob(seed, [this] { FComponent->Text2Image(Prompt(), Negative(), nullptr); });
         if (FOutputs.isEmpty() || FOutputs.first().isNull())
             throw std::runtime_error("generation failed: " + FError.toStdString());
+        return FOutputs.first();
+    }
+
+    // The SVG document; throws when the job ended without one.
+    QString RunSvg(qint64 seed)
+    {
+        RunJob(seed, [this] { FComponent->Text2Svg(Prompt(), Negative()); });
+        if (FSvg.isEmpty())
+            throw std::runtime_error("SVG job failed: " + FError.toStdString());
+        return FSvg;
     }
 
 private:
+    static QString Prompt() { return QStringLiteral("a red calculator"); }
+    static QString Negative() { return QStringLiteral("blurry"); }
+
+    template <typename Start>
+    void RunJob(qint64 seed, Start start)
+    {
+        FOutputs.clear();
+        FSvg.clear();
+        FError.clear();
+        FComponent->SetSeed(seed);
+        start();
+        FLoop.exec();
+    }
+
     QTemporaryDir FDir;
     std::unique_ptr<TFMXStableDiffusion> FComponent;
     QEventLoop FLoop;
     QList<QImage> FOutputs;
+    QString FSvg;
     QString FError;
 };
 

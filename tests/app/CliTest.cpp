@@ -1,3 +1,4 @@
+#include "IconBundle.h"
 #include "IconProvenance.h"
 #include "RandomSeed.h"
 #include "StableDiffusion.h"
@@ -52,6 +53,14 @@ private slots:
     void transparentClearsTheFlatBackground();
     void engineLogOnlyWhenVerbose_data();
     void engineLogOnlyWhenVerbose();
+    void sizeSetsTheEnginesWidthAndHeight_data();
+    void sizeSetsTheEnginesWidthAndHeight();
+    void svgComesFromTheEnginesOptionalFunction_data();
+    void svgComesFromTheEnginesOptionalFunction();
+    void bundleDrawsEverySizeFromTheSamePromptAndSeed_data();
+    void bundleDrawsEverySizeFromTheSamePromptAndSeed();
+    void upscaleEnlargesWithTheUpscalerFile_data();
+    void upscaleEnlargesWithTheUpscalerFile();
     void helpDocumentsEveryOption();
     void versionNamesTheProgram();
     void failedWriteKeepsTheOldFile();
@@ -79,12 +88,13 @@ void CliTest::init()
 
 void CliTest::cleanup() { FRoot.reset(); }
 
-// Runs it from project/; "OUT/" and "SET" in the arguments stand for the
-// output folder and the set file of the tree.
+// Runs it from project/; "OUT/", "SET" and "IN" in the arguments stand for the
+// output folder, the set file and the input picture of the tree.
 Finished CliTest::Run(QStringList arguments, const QString& script, const QString& program)
 {
     arguments.replaceInStrings(QStringLiteral("OUT/"), path("out/"));
     arguments.replaceInStrings(QRegularExpression("^SET$"), path("set.json"));
+    arguments.replaceInStrings(QRegularExpression("^IN$"), path("in.png"));
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("ENGINE_DOUBLE_RECORD", path("record.txt"));
@@ -303,13 +313,160 @@ void CliTest::engineLogOnlyWhenVerbose()
     QCOMPARE(run.err.contains("vantorel-cli: --strict"), exitCode == 1);
 }
 
+void CliTest::sizeSetsTheEnginesWidthAndHeight_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<int>("size");
+    QTest::newRow("default") << QStringList() << 128;
+    QTest::newRow("smallest") << QStringList{"--size", "16"} << 16;
+    QTest::newRow("largest") << QStringList{"--size", "1024"} << 1024;
+}
+
+void CliTest::sizeSetsTheEnginesWidthAndHeight()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(int, size);
+    QCOMPARE(Run(QStringList{"--prompt", "x", "-o", "OUT/x.png"} + extra).exitCode, 0);
+    const auto jobs = CallsTo("txt2img");
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs[0].args[ArgWidth].toInt(), size);
+    QCOMPARE(jobs[0].args[ArgHeight].toInt(), size);
+    QCOMPARE(QImage(path("out/x.png")).size(), QSize(size, size));
+}
+
+void CliTest::svgComesFromTheEnginesOptionalFunction_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("drawsSvg");
+    QTest::newRow("engine with txt2svg") << ENGINE_DOUBLE_FILE << true;
+    QTest::newRow("engine without txt2svg") << ENGINE_DOUBLE_NO_TXT2SVG_FILE << false;
+}
+
+void CliTest::svgComesFromTheEnginesOptionalFunction()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, drawsSvg);
+    const QString installed = path("bin/cuda/") + SDLibraryFileName;
+    QVERIFY(QFile::remove(installed) && QFile::copy(engine, installed));
+
+    const Finished run = Run({"--prompt", "x", "--seed", "5", "--size", "48", "-o", "OUT/x.svg"}, "steps=2");
+    QFile svg(path("out/x.svg"));
+    if (!drawsSvg) {
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QStringLiteral("vantorel-cli: The engine %1 cannot draw SVG (it has no txt2svg)\n")
+                              .arg(SDLibraryFileName));
+        QVERIFY(!svg.exists());
+        return;
+    }
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("wrote %1 (seed 5)\n").arg(path("out/x.svg")));
+    const auto jobs = CallsTo("txt2svg");
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs[0].args[ArgWidth], "48");
+    QCOMPARE(jobs[0].args[ArgSeed], "5");
+    QVERIFY(CallsTo("txt2img").isEmpty());
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QVERIFY(svg.readAll().contains(R"(viewBox="0 0 48 48")"));
+}
+
+void CliTest::bundleDrawsEverySizeFromTheSamePromptAndSeed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("names");  // each bundle's folder in OUT and icon name
+    QTest::newRow("prompt") << QStringList{"--bundle", "OUT/Notes", "--prompt", "notes", "--seed", "7"}
+                            << QStringList{"Notes"};
+    QTest::newRow("set, opaque") << QStringList{"--bundle", "OUT/", "--set", "SET", "--opaque"}
+                                 << QStringList{"mail", "notes"};
+}
+
+void CliTest::bundleDrawsEverySizeFromTheSamePromptAndSeed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, names);
+    writeFile(path("set.json"), R"([{"name": "mail", "prompt": "notes", "seed": 7}, {"name": "notes", "prompt": "notes", "seed": 7}])");
+    const Finished run = Run(arguments, "squareOnFlatBackground");
+    QCOMPARE(run.exitCode, 0);
+
+    QStringList sizes;
+    for (const RecordedCall& call : CallsTo("txt2img")) {
+        QCOMPARE(call.args[ArgPrompt], "notes");
+        QCOMPARE(call.args[ArgSeed], "7");
+        QCOMPARE(call.args[ArgHeight], call.args[ArgWidth]);
+        sizes.append(call.args[ArgWidth]);
+    }
+    QStringList expectedSizes;
+    for (qsizetype bundle = 0; bundle < names.size(); ++bundle)
+        for (const int size : IconBundleSizes())
+            expectedSizes.append(QString::number(size));
+    QCOMPARE(sizes, expectedSizes);
+    QCOMPARE(CallsTo("txt2svg").size(), names.size());
+    QCOMPARE(CallsTo("new_sd_ctx").size(), 1);
+
+    const bool opaque = arguments.contains("--opaque");
+    for (const QString& name : names) {
+        const QDir folder(path("out/" + name));
+        const QStringList files = IconBundleFiles(IconBundleName(name), true);
+        for (const QString& file : files)
+            QVERIFY2(run.out.contains(QStringLiteral("wrote %1 (seed 7)\n").arg(folder.filePath(file))), qPrintable(file));
+        const QImage launcher(folder.filePath("mipmap-mdpi/ic_launcher.png"));
+        QCOMPARE(launcher.size(), QSize(48, 48));
+        QCOMPARE(qAlpha(launcher.pixel(0, 0)), opaque ? 255 : 0);
+        QVERIFY(!QImage(folder.filePath("store-icon-1024.png")).hasAlphaChannel());
+        QVERIFY(folder.exists("hicolor/scalable/apps/" + IconBundleName(name) + ".svg"));
+    }
+    QCOMPARE(run.out.count("wrote "), names.size() * IconBundleFiles(u"x"_qs, true).size());
+}
+
+void CliTest::upscaleEnlargesWithTheUpscalerFile_data()
+{
+    QTest::addColumn<int>("cornerAlpha");
+    QTest::addColumn<int>("upscales");  // colour, and alpha as grey when there is transparency
+    QTest::newRow("opaque") << 255 << 1;
+    QTest::newRow("transparent corner") << 0 << 2;
+}
+
+void CliTest::upscaleEnlargesWithTheUpscalerFile()
+{
+    QFETCH(int, cornerAlpha);
+    QFETCH(int, upscales);
+    writeFile(path("Models/lanczos3.upscaler"), "nano-upscaler 1\nfilter lanczos3\n");
+    QImage input(40, 30, QImage::Format_ARGB32);
+    input.fill(qRgb(10, 20, 30));
+    input.setPixel(0, 0, qRgba(10, 20, 30, cornerAlpha));
+    input.setText("Prompt", "calculator");
+    QVERIFY(input.save(path("in.png")));
+
+    const Finished run = Run({"--upscale", "3", "-i", "IN", "-o", "OUT/big.png"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("wrote %1 (120 x 90)\n").arg(path("out/big.png")));
+    const auto contexts = CallsTo("new_upscaler_ctx");
+    QCOMPARE(contexts.size(), upscales);
+    QCOMPARE(contexts[0].args[0], "../Models/lanczos3.upscaler");
+    const auto jobs = CallsTo("upscale");
+    QCOMPARE(jobs.size(), upscales);
+    for (const RecordedCall& job : jobs) {
+        QCOMPARE(job.args[1], "40x30x3");
+        QCOMPARE(job.args[2], "3");
+    }
+    QVERIFY(CallsTo("new_sd_ctx").isEmpty());
+    const QImage output(path("out/big.png"));
+    QCOMPARE(output.size(), QSize(120, 90));
+    int leastAlpha = 255;
+    for (int y = 0; y < output.height(); ++y)
+        for (int x = 0; x < output.width(); ++x)
+            leastAlpha = std::min(leastAlpha, qAlpha(output.pixel(x, y)));
+    QCOMPARE(leastAlpha == 255, cornerAlpha == 255);
+    QCOMPARE(output.text("Prompt"), "calculator");
+}
+
 void CliTest::helpDocumentsEveryOption()
 {
     const Finished run = Run({"--help"});
     QCOMPARE(run.exitCode, 0);
     for (const char* option : {"--prompt TEXT", "--negative TEXT", "--seed N", "--count N", "-o, --output PATH",
                                "--set FILE.json", "--format EXT", "--transparent", "--verbose", "-q, --quiet",
-                               "--strict", "--version", "-h, --help",
+                               "--strict", "--version", "-h, --help", "--size N", "--bundle DIR", "--opaque",
+                               "--upscale FACTOR", "-i, --input FILE",
                                "\"name\"", "\"prompt\"", "\"negative\"", "\"seed\"", "Exit status"})
         QVERIFY2(run.out.contains(option), option);
     QVERIFY(CallsTo("sd_set_log_callback").isEmpty());
@@ -362,8 +519,26 @@ void CliTest::failureExitsWithOneAndAMessage_data()
     row("blank prompt") << QStringList{"--prompt", " \t", "-o", "OUT/x.png"} << QByteArray() << "" << ""
                         << "--prompt is empty";
     row("no output") << QStringList{"--prompt", "x"} << QByteArray() << "" << "" << "-o is missing";
-    row("unknown file type") << QStringList{"--prompt", "x", "-o", "OUT/x.svg"} << QByteArray() << "" << ""
+    row("unknown file type") << QStringList{"--prompt", "x", "-o", "OUT/x.webp"} << QByteArray() << "" << ""
                              << "cannot tell the file type of";
+    row("size too small") << single + QStringList{"--size", "15"} << QByteArray() << "" << ""
+                          << "--size must be a whole number from 16 to 1024";
+    row("size too large") << single + QStringList{"--size", "1025"} << QByteArray() << "" << ""
+                          << "--size must be a whole number from 16 to 1024";
+    row("size of a bundle") << QStringList{"--bundle", "OUT/b", "--prompt", "x", "--size", "64"} << QByteArray() << ""
+                            << "" << "--size cannot be used with --bundle";
+    row("opaque without a bundle") << single + QStringList{"--opaque"} << QByteArray() << "" << ""
+                                   << "--opaque cannot be used with anything but --bundle";
+    row("upscale factor 1") << QStringList{"--upscale", "1", "-i", "IN", "-o", "OUT/up.png"} << QByteArray() << ""
+                            << "" << "--upscale must be a whole number from 2 to 8";
+    row("upscale input unreadable") << QStringList{"--upscale", "2", "-i", "SET", "-o", "OUT/up.png"}
+                                    << QByteArray("not a picture") << "" << "" << "cannot read the picture";
+    row("upscale without input") << QStringList{"--upscale", "2", "-o", "OUT/up.png"} << QByteArray() << "" << ""
+                                 << "--upscale needs -i FILE";
+    row("upscale to SVG") << QStringList{"--upscale", "2", "-i", "IN", "-o", "OUT/up.svg"} << QByteArray() << "" << ""
+                          << "end it in .ico, .png, .jpg, .bmp, .tif or .gif";
+    row("upscaler file missing") << QStringList{"--upscale", "2", "-i", "IN", "-o", "OUT/up.png"} << QByteArray()
+                                 << "" << "" << "Upscaler file does not exist: ../Models/lanczos3.upscaler";
     row("output folder missing") << QStringList{"--prompt", "x", "-o", "OUT/no/x.png"} << QByteArray() << "" << ""
                                  << "does not exist";
     row("negative seed") << single + QStringList{"--seed", "-1"} << QByteArray() << "" << ""
@@ -435,6 +610,9 @@ void CliTest::failureExitsWithOneAndAMessage()
         QVERIFY(QFile::remove(path(removed)));
     QVERIFY(QDir(path("out")).mkpath("blocked.png"));
     QCOMPARE(::mkfifo(QFile::encodeName(path("out/pipe.png")).constData(), 0666), 0);
+    QImage input(8, 8, QImage::Format_ARGB32);
+    input.fill(Qt::gray);
+    QVERIFY(input.save(path("in.png")));
 
     const Finished run = Run(arguments, script);
     QCOMPARE(run.exitCode, 1);

@@ -2,6 +2,7 @@
 #include "BackgroundTransparency.h"
 #include "CMain.h"
 #include "CProgress.h"
+#include "IconBundle.h"
 #include "ImageViewer.h"
 #include "LoadedEngineDouble.h"
 #include "ModalAnswer.h"
@@ -110,6 +111,8 @@ private slots:
     void statusBarShowsLatestPromptWarning();
     void transparentBackgroundReDerivesShownIcon();
     void savedPngNamesHowItWasMade();
+    void exportAppIconsDrawsEverySizeOfTheShownPicture_data();
+    void exportAppIconsDrawsEverySizeOfTheShownPicture();
     void homeOpensConfiguredAddress();
 
     void progressDialogLayout();
@@ -184,6 +187,7 @@ void WindowsTest::startsEmptyWithActionsDisabled()
     QVERIFY(FormMain->imgView->Bitmap().isNull());
     QVERIFY(!FormMain->actCreate->isEnabled());
     QVERIFY(!FormMain->actSaveIcon->isEnabled());
+    QVERIFY(!FormMain->actExportAppIcons->isEnabled());
     QVERIFY(FormMain->actExit->isEnabled());
     QVERIFY(FormMain->actHome->isEnabled());
     QVERIFY(!FormProgress->isVisible());
@@ -623,6 +627,7 @@ void WindowsTest::transparentBackgroundReDerivesShownIcon()
     QVERIFY(!box->isChecked());
     QVERIFY(box->isVisible());
     box->click();
+    (*FEngine)->script.squareOnFlatBackground = true;
     create("calculator");
     const QImage made = FormProgress->Outputs().first();
     const QImage transparent = WithTransparentBackground(made);
@@ -660,6 +665,60 @@ void WindowsTest::savedPngNamesHowItWasMade()
     QCOMPARE(provenance.seed, std::stoll(calls[0].args[ArgSeed]));
     QCOMPARE(provenance.engineLibrary, QString::fromLatin1(SDLibraryFileName));
     QVERIFY(provenance.programVersion.startsWith("Vantorel "));
+}
+
+void WindowsTest::exportAppIconsDrawsEverySizeOfTheShownPicture_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("folder chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void WindowsTest::exportAppIconsDrawsEverySizeOfTheShownPicture()
+{
+    QFETCH(bool, chosen);
+    const QList<QAction*> fileMenu = FormMain->menuBar()->actions().constFirst()->menu()->actions();
+    QCOMPARE(fileMenu.constFirst()->text(), QStringLiteral("Export App Icons..."));
+    QTemporaryDir target;
+    const QString folder = target.filePath("Notes App");
+    QVERIFY(QDir().mkpath(folder));
+    create("notes", "text");
+    QVERIFY(FormMain->actExportAppIcons->isEnabled());
+    const QImage shown = FormMain->imgView->Bitmap();
+    const qint64 seed = FormProgress->LastSeed();
+    const size_t callsBefore = (*FEngine)->calls.size();
+
+    TModalAnswer<QFileDialog> answer([&](QFileDialog* dialog) {
+        if (!chosen) {
+            dialog->reject();
+            return;
+        }
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(folder);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    FormMain->actExportAppIcons->trigger();
+    fallIdle();
+    QVERIFY(answer.Answered());
+    QVERIFY(!FormProgress->isVisible());
+
+    QList<int> sizes;
+    for (size_t i = callsBefore; i < (*FEngine)->calls.size(); ++i) {
+        const recording::Call& call = (*FEngine)->calls[i];
+        if (call.function != "txt2img" && call.function != "txt2svg")
+            continue;
+        QCOMPARE(call.args[ArgPrompt], "notes");
+        QCOMPARE(call.args[ArgNegative], "text");
+        QCOMPARE(call.args[ArgSeed], std::to_string(seed));
+        if (call.function == "txt2img")
+            sizes.append(std::stoi(call.args[ArgWidth]));
+    }
+    QCOMPARE(sizes, chosen ? IconBundleSizes() : QList<int>());
+    for (const QString& file : IconBundleFiles(u"notes-app"_qs, true))
+        QCOMPARE(QFile::exists(QDir(folder).filePath(file)), chosen);
+    QCOMPARE(FormMain->imgView->Bitmap(), shown);
+
+    create("notes");
+    QCOMPARE((*FEngine)->callsTo("txt2img").back().args[ArgWidth], "128");
 }
 
 void WindowsTest::homeOpensConfiguredAddress()

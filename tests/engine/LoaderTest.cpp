@@ -132,6 +132,27 @@ TEST_F(LoaderTest, LoadIsIdempotentAndUnloadResolvesAfresh)
     EXPECT_TRUE(state->functionNames().empty());
 }
 
+struct OptionalFunctionCase {
+    const char* library;
+    bool hasTxt2Svg;
+};
+
+class OptionalFunctionTest : public LoaderTest, public ::testing::WithParamInterface<OptionalFunctionCase> {};
+
+TEST_P(OptionalFunctionTest, IsBoundWhereTheLibraryHasItAndNeverRequired)
+{
+    placeLibrary(QStringLiteral("cuda/"), GetParam().library);
+    LoadSDLibrary();
+    EXPECT_EQ(setPointers(), 12);
+    EXPECT_EQ(txt2svg != nullptr, GetParam().hasTxt2Svg);
+    UnloadSDLibrary();
+    EXPECT_EQ(txt2svg, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, OptionalFunctionTest,
+                         ::testing::Values(OptionalFunctionCase{ENGINE_DOUBLE_FILE, true},
+                                           OptionalFunctionCase{ENGINE_DOUBLE_NO_TXT2SVG_FILE, false}));
+
 TEST(LoadedEngineDouble, LoadsFromATemporaryDirectoryAndRecordsCalls)
 {
     LoadedEngineDouble engine;

@@ -39,7 +39,8 @@ struct EnvironmentScript {
             script.squareOnFlatBackground = true;
         else if (word.rfind("steps=", 0) == 0)
             for (int32_t step = 1, steps = std::atoi(word.c_str() + 6); step <= steps; ++step)
-                script.emits["txt2img"].push_back({Emit::Progress, 0, {}, step, steps, 0.5f});
+                for (const char* job : {"txt2img", "txt2svg"})
+                    script.emits[job].push_back({Emit::Progress, 0, {}, step, steps, 0.5f});
         else if (word.rfind("log=", 0) == 0)
             script.emits["txt2img"].insert(script.emits["txt2img"].begin(), {Emit::Log, 2, word.substr(4)});
     }
@@ -68,6 +69,7 @@ struct Results {
 struct Context {
     int id;
     Results results;
+    std::string svg;
 };
 
 std::string id(const void* context)
@@ -218,7 +220,7 @@ sd_ctx_t* new_sd_ctx(const char* model_path, const char* vae_path, const char* t
     std::lock_guard lock(state.mutex);
     ++state.openContexts;
     static int nextId = 0;
-    return reinterpret_cast<sd_ctx_t*>(new Context{++nextId, {}});
+    return reinterpret_cast<sd_ctx_t*>(new Context{++nextId, {}, {}});
 }
 
 void free_sd_ctx(sd_ctx_t* ctx)
@@ -308,6 +310,34 @@ uint8_t* preprocess_canny(const sd_image_t* image, float low_threshold, float hi
     return nullptr;
 }
 
+#ifndef ENGINE_DOUBLE_WITHOUT_TXT2SVG
+// A dark square on a light grey ground, the picture squareOnFlatBackground draws.
+const char* txt2svg(sd_ctx_t* ctx, const char* prompt, const char* negative_prompt, int32_t clip_skip,
+                    float cfg_scale, int32_t width, int32_t height, sample_method_t sample_method,
+                    int32_t sample_steps, int64_t seed, const sd_image_t* control_image,
+                    float control_strength, float style_strength, bool normalize_input,
+                    const char* input_id_images_path)
+{
+    record("txt2svg",
+           {id(ctx), text(prompt), text(negative_prompt), text(clip_skip), text(cfg_scale),
+            text(width), text(height), text(int32_t(sample_method)), text(sample_steps),
+            text(seed), text(control_image), text(control_strength), text(style_strength),
+            text(normalize_input), text(input_id_images_path)},
+           {bytesOf(control_image)});
+    emitFor("txt2svg");
+    if (!ctx || script().nullImages)
+        return nullptr;
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    std::string& svg = reinterpret_cast<Context*>(ctx)->svg;
+    svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
+          "\" viewBox=\"0 0 " + w + " " + h + "\"><rect width=\"" + w + "\" height=\"" + h +
+          "\" fill=\"#c8c8c8\"/><rect x=\"" + std::to_string(width / 4) + "\" y=\"" +
+          std::to_string(height / 4) + "\" width=\"" + std::to_string(width / 2) + "\" height=\"" +
+          std::to_string(height / 2) + "\" fill=\"#282828\"/></svg>";
+    return svg.c_str();
+}
+#endif
+
 #ifndef ENGINE_DOUBLE_WITHOUT_IMG2VID
 sd_image_t* img2vid(sd_ctx_t* ctx, sd_image_t init_image, int32_t frames, int64_t seed)
 {
@@ -330,3 +360,6 @@ static_assert(std::is_same_v<decltype(&new_upscaler_ctx), new_upscaler_ctx_t>);
 static_assert(std::is_same_v<decltype(&free_upscaler_ctx), free_upscaler_ctx_t>);
 static_assert(std::is_same_v<decltype(&upscale), upscale_t>);
 static_assert(std::is_same_v<decltype(&preprocess_canny), preprocess_canny_t>);
+#ifndef ENGINE_DOUBLE_WITHOUT_TXT2SVG
+static_assert(std::is_same_v<decltype(&txt2svg), txt2svg_t>);
+#endif

@@ -61,6 +61,51 @@ TEST_F(ComponentTest, Text2ImageActivatesAndCallsTheEngineOnItsWorker)
     }
 }
 
+TEST_F(ComponentTest, Text2SvgDeliversTheEnginesDocumentThenAnEmptyOnComplete)
+{
+    useValidModel();
+    component->SetWidth(48);
+    component->SetHeight(48);
+    component->SetSampleSteps(12);
+    component->SetSeed(5'000'000'000);
+    component->SetBatchCount(3);
+    script([](recording::Script& s) { s.emits["txt2svg"] = {progress(1, 2), progress(2, 2)}; });
+
+    runJob([&] { component->Text2Svg(QStringLiteral("a cat é"), QStringLiteral("dog")); });
+
+    EXPECT_TRUE(component->Active());
+    const std::vector<recording::Call> calls = engine->callsTo("txt2svg");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args, (std::vector<std::string>{"ctx1", "a cat é", "dog", "-1", "7", "48", "48", "0", "12",
+                                                       "5000000000", "null", text(0.9f), "20", "false", ""}));
+    EXPECT_NE(calls[0].thread, uiThread);
+    const std::vector<std::string> sequence = recorder.sequence();
+    ASSERT_EQ(sequence.size(), 4u);
+    EXPECT_EQ(sequence[0], "progress 1/2");
+    EXPECT_EQ(sequence[1], "progress 2/2");
+    EXPECT_EQ(sequence[2].rfind("svg <svg ", 0), 0u) << sequence[2];
+    EXPECT_NE(sequence[2].find(R"(viewBox="0 0 48 48")"), std::string::npos);
+    EXPECT_EQ(sequence[3], "complete 0");
+    for (const Event& event : recorder.events)
+        EXPECT_TRUE(event.onUIThread);
+}
+
+TEST(Text2SvgTest, WithoutTheOptionalFunctionFailsOnTheCallersThreadNamingTheEngine)
+{
+    LoadedEngineDouble engine(QStringLiteral(ENGINE_DOUBLE_NO_TXT2SVG_FILE));
+    TFMXStableDiffusion component;
+    EXPECT_FALSE(TFMXStableDiffusion::CanDrawSvg());
+    try {
+        component.Text2Svg(QStringLiteral("p"), QString());
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const SDError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("The engine %1 cannot draw SVG (it has no txt2svg)")
+                                       .arg(QLatin1StringView(SDLibraryFileName)));
+    }
+    EXPECT_TRUE(engine->callsTo("new_sd_ctx").empty());
+    EXPECT_FALSE(component.Active());
+}
+
 TEST_F(ComponentTest, SettingsAreReadWhenTheWorkerReachesTheEngine)
 {
     useValidModel();

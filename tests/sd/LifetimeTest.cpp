@@ -250,5 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         DesignModeCase{"Image2Image",
                        [](TFMXStableDiffusion& c, QImage& i) { c.Image2Image(QStringLiteral("p"), QString(), &i, nullptr); }},
         DesignModeCase{"UpscaleImage",
-                       [](TFMXStableDiffusion& c, QImage& i) { c.UpscaleImage(&i, QStringLiteral("up.bin"), 2); }}),
+                       [](TFMXStableDiffusion& c, QImage& i) { c.UpscaleImage(&i, QStringLiteral("up.bin"), 2); }},
+        DesignModeCase{"Text2Svg",
+                       [](TFMXStableDiffusion& c, QImage&) { c.Text2Svg(QStringLiteral("p"), QString()); }}),
     [](const auto& info) { return std::string(info.param.name); });

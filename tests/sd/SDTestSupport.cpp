@@ -97,6 +97,9 @@ void EventRecorder::attach(TFMXStableDiffusion& component)
     component.SetOnError([this](TFMXStableDiffusion* sender, const QString& text) {
         events.push_back({Event::Error, sender, text, 0, 0, 0.0f, {}, onUIThread()});
     });
+    component.SetOnSvg([this](TFMXStableDiffusion* sender, const QString& document) {
+        events.push_back({Event::Svg, sender, document, 0, 0, 0.0f, {}, onUIThread()});
+    });
 }
 
 std::vector<Event> EventRecorder::of(Event::Kind kind) const
@@ -117,6 +120,7 @@ std::vector<std::string> EventRecorder::sequence() const
         case Event::Progress: texts.push_back("progress " + std::to_string(event.step) + "/" + std::to_string(event.steps)); break;
         case Event::Complete: texts.push_back("complete " + std::to_string(event.outputs.size())); break;
         case Event::Error: texts.push_back("error " + event.text.toStdString()); break;
+        case Event::Svg: texts.push_back("svg " + event.text.toStdString()); break;
         }
     }
     return texts;

@@ -68,7 +68,7 @@ inline recording::Emit progress(int32_t step, int32_t steps, float time = 0.5f)
 }
 
 struct Event {
-    enum Kind { Log, Progress, Complete, Error } kind;
+    enum Kind { Log, Progress, Complete, Error, Svg } kind;
     TFMXStableDiffusion* sender = nullptr;
     QString text;
     int32_t step = 0;
@@ -78,12 +78,12 @@ struct Event {
     bool onUIThread = false;
 };
 
-// Assigns all four handlers of a component and records what they receive.
+// Assigns all five handlers of a component and records what they receive.
 class EventRecorder {
 public:
     void attach(TFMXStableDiffusion& component);
     std::vector<Event> of(Event::Kind kind) const;
-    // "log <text>", "progress <step>/<steps>", "complete <count>", "error <text>" for each event.
+    // "log <text>", "progress <step>/<steps>", "complete <count>", "error <text>", "svg <document>" for each event.
     std::vector<std::string> sequence() const;
 
     std::vector<Event> events;

@@ -1,0 +1,50 @@
+#ifndef VANTOREL_ICON_BUNDLE_H
+#define VANTOREL_ICON_BUNDLE_H
+
+// Part of the vantorel_output library (no widgets), shared by the window
+// program and the command line: link vantorel_output.
+
+#include "IconProvenance.h"
+
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Every platform's icon files from one prompt and seed: the pictures the
+// engine drew at each size the files need, and its SVG where it has one.
+struct TIconBundle {
+    QString name;                // the freedesktop icon name, see IconBundleName
+    IconProvenance provenance;
+    bool opaque = false;         // keep the engine's background in every file
+    QMap<int, QImage> pictures;  // the engine's pictures by size, one for each of IconBundleSizes
+    QString svg;                 // empty when the engine gives none
+};
+
+// The square sizes the engine draws for a bundle, smallest first. Each file's
+// pictures are drawn at their own size, never scaled from another size; the
+// maskable web icon is drawn at 80% of its size and centred on its background.
+QList<int> IconBundleSizes();
+
+// A freedesktop icon name made of `text`: lower-case letters, digits, "-" and
+// "_", other characters turned into "-"; "icon" when nothing is left.
+QString IconBundleName(const QString& text);
+
+// The icon name of a bundle written into `folder`: IconBundleName of the
+// folder's own name.
+QString IconBundleNameForFolder(const QString& folder);
+
+// The paths, relative to the bundle folder, of the files WriteIconBundle
+// writes, in the order it writes them. The SVG files only with an SVG.
+QStringList IconBundleFiles(const QString& name, bool withSvg);
+
+// Writes every file of the bundle into `folder`, made when missing, replacing
+// each file atomically. Files whose platform wants no alpha (the touch and
+// store icons) are opaque RGB; the others have the transparent background
+// unless `opaque`. Every PNG, also inside the ICO and ICNS files, carries the
+// provenance. Throws SDError when a picture is missing, a file cannot be
+// written or the folder cannot be made.
+void WriteIconBundle(const QString& folder, const TIconBundle& bundle);
+
+#endif
