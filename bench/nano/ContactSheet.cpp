@@ -9,15 +9,18 @@
 
 #include "Callbacks.h"
 #include "CandidateSet.h"
+#include "CompositionColours.h"
 #include "DiffusionEngine.h"
 #include "PromptReader.h"
+#include "SheetInput.h"
+#include "SvgDrawing.h"
+#include "SvgRenderer.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -34,26 +37,16 @@ double meanAbsoluteDifference(const std::vector<std::uint8_t>& a, const std::vec
 
 // A source part drawn in its own colours (black for a glyph) over the background.
 std::vector<std::uint8_t> sourcePicture(const nano::PartsModel& model, std::uint32_t symbol, int at, int size) {
-    const nano::SymbolView view = model.symbol(symbol);
-    const int part = static_cast<int>(model.partSide()), side = static_cast<int>(model.pictureSide());
-    QImage source(part, part, QImage::Format_RGBA8888_Premultiplied);
-    for (int y = 0; y < part; ++y)
-        for (int x = 0; x < part; ++x) {
-            const std::size_t p = std::size_t(y) * part + x;
-            if (view.kind == nano::SymbolKind::Colour)
-                source.setPixel(x, y, qRgba(view.pixels[p * 4], view.pixels[p * 4 + 1], view.pixels[p * 4 + 2], view.pixels[p * 4 + 3]));
-            else
-                source.setPixel(x, y, qRgba(0, 0, 0, view.pixels[p]));
-        }
-    QImage canvas(side, side, QImage::Format_RGB888);
-    canvas.fill(QColor(QRgb(0xFF000000u | model.background())));
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(at, at, size, size), source);
-    }
+    const int side = static_cast<int>(model.pictureSide());
+    const std::string document = nano::svgStart(side) + "<rect width=\"100%\" height=\"100%\" fill=\"" +
+                                 nano::colourText(nano::backgroundColour(model.background())) + "\"/>" +
+                                 nano::symbolElement(model.symbol(symbol), {double(at), double(at), double(size)},
+                                                     false, nano::Rgb{0, 0, 0}) +
+                                 nano::kSvgEnd;
+    const auto picture = nano::renderSvg(document, side, side);
     std::vector<std::uint8_t> bytes(std::size_t(side) * side * 3);
-    for (int y = 0; y < side; ++y) std::memcpy(&bytes[std::size_t(y) * side * 3], canvas.constScanLine(y), side * 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(std::lround(std::clamp(picture->colour[i], 0.0f, 255.0f)));
     return bytes;
 }
 
@@ -67,20 +60,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     const int seeds = argc > 4 ? std::atoi(argv[4]) : 4;
-    std::string error;
-    auto engine = nano::DiffusionEngine::open(argv[1], nano::EngineSettings{2, STD_DEFAULT_RNG, DEFAULT}, error);
-    if (!engine) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    QFile file(argv[2]);
-    if (!file.open(QIODevice::ReadOnly)) return 1;
-    std::vector<QString> prompts;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (!line.isEmpty()) prompts.push_back(line);
-    }
+    const auto engine = openEngineOrExit(argv[1]);
+    const QStringList prompts = readPromptsOrExit(argv[2]);
 
     const int side = 128, label = 150, gap = 4;
     QImage sheet(label + seeds * (side + gap), int(prompts.size()) * (side + gap), QImage::Format_RGB888);
@@ -99,7 +80,7 @@ int main(int argc, char** argv) {
             if (std::string_view(text).starts_with("image: ")) *static_cast<std::string*>(data) = text;
         },
         &described);
-    for (std::size_t row = 0; row < prompts.size(); ++row) {
+    for (qsizetype row = 0; row < prompts.size(); ++row) {
         // "car -- red": the prompt "car" with the negative prompt "red".
         const QStringList parts = prompts[row].split(" -- ");
         const std::string prompt = parts[0].toStdString();
@@ -154,7 +135,7 @@ int main(int argc, char** argv) {
     }
     painter.end();
     sheet.save(argv[3]);
-    std::printf("%d of %zu prompts give at least 3 visibly different icons; smallest nearest-source difference %.1f\n",
-                varied, prompts.size(), smallestDifference);
+    std::printf("%d of %lld prompts give at least 3 visibly different icons; smallest nearest-source difference %.1f\n",
+                varied, static_cast<long long>(prompts.size()), smallestDifference);
     return 0;
 }

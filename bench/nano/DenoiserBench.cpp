@@ -1,16 +1,20 @@
 // One denoiser evaluation next to its memory floor (the time to stream, once,
 // as many candidate rows as the evaluation read), a warm default job (128 x
 // 128, 20 steps, Euler ancestral, guidance 7), the first job after start
-// (mapping the model and one default job) against a warm one, and a job for
-// a prompt of 500 words against one for "piggy bank" (time, and the bytes of
-// its candidates' drawings). The ratios are printed after the run.
+// (mapping the model and one default job) against a warm one, a job at 1024 x
+// 1024 against one at 128 x 128, the edge sharpness of a 1024 picture against
+// the 128 one enlarged, and a job for a prompt of 500 words against one for
+// "piggy bank" (time, and the bytes of its candidates' drawings). The ratios
+// are printed after the run.
 
 #include "DiffusionEngine.h"
 #include "NormalSource.h"
+#include "Resampler.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -134,6 +138,18 @@ void ComposeCandidates(benchmark::State& state) {
     }
 }
 
+// A new job (another seed, so it is sampled) drawn at range(0) pixels a side.
+void SizedJob(benchmark::State& state) {
+    nano::GenerationRequest request;
+    request.prompt = kPrompt;
+    request.width = request.height = static_cast<int>(state.range(0));
+    std::int64_t seed = 1000;
+    for (auto _ : state) {
+        request.seed = seed++;
+        benchmark::DoNotOptimize(fixture().engine->generate(request));
+    }
+}
+
 // A prompt of 500 words: a paragraph of everyday words, repeated.
 std::string longPrompt() {
     const std::string paragraph =
@@ -161,6 +177,30 @@ void PromptLength(benchmark::State& state) {
     state.counters["candidate bytes"] = static_cast<double>(job.latents->count() * job.latents->dimension() * sizeof(float));
 }
 
+// Mean absolute Laplacian (4 neighbours) of a picture's luma: how sharp its edges are.
+double edgeSharpness(const nano::Picture& picture) {
+    const int side = static_cast<int>(picture.width);
+    const auto luma = [&](int x, int y) {
+        const std::uint8_t* p = &picture.pixels[(std::size_t(y) * side + x) * 3];
+        return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+    };
+    double sum = 0;
+    for (int y = 1; y + 1 < side; ++y)
+        for (int x = 1; x + 1 < side; ++x)
+            sum += std::abs(4 * luma(x, y) - luma(x - 1, y) - luma(x + 1, y) - luma(x, y - 1) - luma(x, y + 1));
+    return sum / ((side - 2.0) * (side - 2.0));
+}
+
+double crispnessRatio() {
+    nano::GenerationRequest request;
+    request.prompt = "piggy bank";
+    request.seed = 5;
+    const nano::Picture small = fixture().engine->generate(request)->front();
+    request.width = request.height = 1024;
+    const nano::Picture large = fixture().engine->generate(request)->front();
+    return edgeSharpness(large) / edgeSharpness(nano::resample(small, 1024, 1024, nano::ResampleFilter{}, false));
+}
+
 void FirstJobAfterStart(benchmark::State& state) {
     nano::GenerationRequest request;
     request.prompt = kPrompt;
@@ -174,6 +214,7 @@ BENCHMARK(DenoiserEvaluation)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->
 BENCHMARK(MemoryFloor)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(WarmJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(ComposeCandidates)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SizedJob)->Arg(128)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(FirstJobAfterStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(PromptLength)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -200,6 +241,9 @@ public:
         const double first = time("FirstJobAfterStart/min_time:2.000/real_time");
         std::printf("warm default job: %.1f ms (target < 50 ms)\n", warm);
         std::printf("first job after start / warm job: %.2f (target <= 5)\n", first / warm);
+        std::printf("1024 x 1024 job / 128 x 128 job: %.2f (target <= 4)\n",
+                    time("SizedJob/1024/min_time:2.000/real_time") / time("SizedJob/128/min_time:2.000/real_time"));
+        std::printf("edge sharpness at 1024 / the 128 picture enlarged: %.2f (target >= 3)\n", crispnessRatio());
         const std::string shortJob = "PromptLength/0/real_time", longJob = "PromptLength/1/real_time";
         std::printf("500-word prompt / \"piggy bank\": time %.2f, candidate bytes %.2f (target <= 3)\n",
                     time(longJob) / time(shortJob), bytes(longJob) / std::max(1.0, bytes(shortJob)));

@@ -6,18 +6,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
-#include <QSvgRenderer>
+#include <QXmlStreamReader>
 
-#include <atomic>
 #include <optional>
-#include <thread>
 
 namespace nano::builder {
 
 namespace {
-
-constexpr double kMinimumCoverage = 0.02;
 
 QJsonDocument readJson(const std::string& path) {
     QFile file(QString::fromStdString(path));
@@ -35,18 +30,29 @@ std::string firstWord(const std::string& text) {
     return words.empty() ? std::string() : words.front();
 }
 
-std::optional<QImage> drawGlyph(const GlyphFile& glyph, int side) {
-    QSvgRenderer renderer(QString::fromStdString(glyph.path));
-    if (!renderer.isValid()) return std::nullopt;
-    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        renderer.render(&painter, QRectF(0, 0, side, side));
+// The root's attributes that paint the content, and the content itself.
+std::optional<std::string> glyphDrawing(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // Offsets of the reader count characters, so the content is cut from the decoded text.
+    const QString text = QString::fromUtf8(file.readAll());
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement) {
     }
-    if (coverage(picture) < kMinimumCoverage) return std::nullopt;
-    return picture;
+    if (xml.name() != u"svg" || xml.attributes().value("viewBox") != u"0 0 24 24") return std::nullopt;
+    const qint64 contentStart = xml.characterOffset();
+    const qint64 contentEnd = text.lastIndexOf(u"</svg>");
+    if (contentEnd < contentStart) return std::nullopt;
+    std::string group = "<g";
+    bool filled = false;
+    for (const auto& attribute : xml.attributes()) {
+        const QString name = attribute.qualifiedName().toString();
+        if (!name.startsWith(u"fill") && !name.startsWith(u"stroke")) continue;
+        filled |= name == u"fill";
+        group += " " + name.toStdString() + "=\"" + attribute.value().toString().toHtmlEscaped().toStdString() + "\"";
+    }
+    if (!filled) group += " fill=\"currentColor\"";
+    return group + ">" + text.mid(contentStart, contentEnd - contentStart).trimmed().toStdString() + "</g>";
 }
 
 }  // namespace
@@ -132,22 +138,14 @@ void dropBrandNames(std::vector<GlyphFile>& glyphs, const BrandNames& brands) {
         });
 }
 
-std::vector<SourceSymbol> drawGlyphs(const std::vector<GlyphFile>& glyphs, int side, int threads) {
-    std::vector<std::optional<QImage>> pictures(glyphs.size());
-    std::atomic<std::size_t> next{0};
-    const auto worker = [&] {
-        for (std::size_t i = next++; i < glyphs.size(); i = next++) pictures[i] = drawGlyph(glyphs[i], side);
-    };
-    {
-        std::vector<std::jthread> helpers;
-        for (int t = 1; t < threads; ++t) helpers.emplace_back(worker);
-        worker();
-    }
+std::vector<SourceSymbol> readGlyphs(const std::vector<GlyphFile>& glyphs, const std::string& idPrefix) {
     std::vector<SourceSymbol> symbols;
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        if (!pictures[i]) continue;
-        symbols.push_back({glyphs[i].name, SymbolKind::Mask, glyphs[i].outline, glyphs[i].phrases,
-                           std::move(*pictures[i])});
+    for (const auto& glyph : glyphs) {
+        const auto drawing = glyphDrawing(glyph.path);
+        if (!drawing) continue;
+        SourceSymbol symbol{glyph.name, SymbolKind::Mask, glyph.outline, true, glyph.phrases,
+                            prefixIds(*drawing, idPrefix + std::to_string(symbols.size())), {0.0f, 0.0f, 24.0f}};
+        symbols.push_back(std::move(symbol));
     }
     return symbols;
 }

@@ -39,8 +39,10 @@ struct BrandNames {
 // rest that name a brand.
 void dropBrandNames(std::vector<GlyphFile>& glyphs, const BrandNames& brands);
 
-// Draws the glyphs at side x side as alpha masks, on threads threads; glyphs
-// that do not draw are left out.
-std::vector<SourceSymbol> drawGlyphs(const std::vector<GlyphFile>& glyphs, int side, int threads);
+// The glyphs' drawings: each SVG file's content in a group that carries the
+// root's painting attributes, painted in currentColor, on its 24-unit grid.
+// Files that cannot be read are left out; element ids are made unique with
+// idPrefix and the glyph's number.
+std::vector<SourceSymbol> readGlyphs(const std::vector<GlyphFile>& glyphs, const std::string& idPrefix);
 
 }  // namespace nano::builder

@@ -7,8 +7,9 @@
 
 namespace nano::builder {
 
-// Monogram letters drawn from a font as alpha masks at side x side: each of
-// A-Z, 0-9 and "?" alone, and every pair of A-Z and 0-9.
-std::vector<SourceSymbol> drawLetters(const std::string& fontFile, int side);
+// Monogram letters from the outlines of the font file itself (read with
+// FreeType, never through the system's font matching): A-Z, 0-9 and "?"
+// alone and every pair of them, as paths painted in currentColor.
+std::vector<SourceSymbol> readLetters(const std::string& fontFile);
 
 }  // namespace nano::builder

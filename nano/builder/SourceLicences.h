@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace nano::builder {
@@ -8,5 +9,18 @@ namespace nano::builder {
 // licence must let anyone use the resulting icon in any program, closed or
 // open, without share-alike or copyleft terms.
 bool isShippableLicence(std::string_view spdx);
+
+// A source as the builder records it: its name and the licence its own
+// metadata states, refused (with reason) when that licence is missing or
+// not shippable.
+struct LicensedSource {
+    std::string name;
+    std::string licence;
+};
+bool checkSourceLicence(const LicensedSource& source, std::string& reason);
+
+// The licence an npm package states in its package.json ("license"); empty
+// when the file or the field is missing.
+std::string npmPackageLicence(const std::string& packageRoot);
 
 }  // namespace nano::builder

@@ -1,8 +1,11 @@
-// nano_model_builder OUTPUT SOURCES_DIR [--cldr DIR] [--emoji-font FILE] [--letter-font FILE] [--wordnet DIR]
-// Draws the parts of the nano model from sources that may be shipped: the colour
-// emoji font with CLDR's English names, the glyph packages unpacked under
-// SOURCES_DIR by scripts/fetch-icon-sources, and a font for monograms; links
-// the words of WordNet and CLDR's other languages to them.
+// nano_model_builder OUTPUT SOURCES_DIR [--cldr DIR] [--letter-font FILE] [--wordnet DIR] [--threads N]
+// Builds the nano model from sources that may be shipped, as vector drawings:
+// the Noto emoji SVG package with CLDR's English names, the glyph packages
+// unpacked under SOURCES_DIR by scripts/fetch-icon-sources, and a font's
+// outlines for monograms; links the words of WordNet and CLDR's other
+// languages to them. Each source's licence is read from its own metadata. The
+// model depends only on these files: not on the machine's fonts, locale or
+// thread count.
 
 #include "DebianCopyright.h"
 #include "DeniedMarks.h"
@@ -17,13 +20,13 @@
 #include "WordNet.h"
 #include "Words.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -31,27 +34,31 @@
 
 namespace {
 
+using nano::builder::FittedSymbol;
 using nano::builder::SourceSymbol;
 
 struct Options {
     std::string output;
     std::string sources;
     std::string cldr = "/usr/share/unicode/cldr";
-    std::string emojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+    std::string cldrCopyright = "/usr/share/doc/unicode-cldr-core/copyright";
     std::string letterFont = "/usr/share/fonts/truetype/open-sans/OpenSans-Bold.ttf";
+    std::string letterFontCopyright = "/usr/share/doc/fonts-open-sans/copyright";
     std::string wordNet = "/usr/share/wordnet";
     std::string wordNetCopyright = "/usr/share/doc/wordnet-base/copyright";
+    int threads = 0;
 };
 
 std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
     std::vector<std::string> positional;
+    std::string threads;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         std::string* target = argument == "--cldr"          ? &options.cldr
-                              : argument == "--emoji-font"  ? &options.emojiFont
                               : argument == "--letter-font" ? &options.letterFont
                               : argument == "--wordnet"     ? &options.wordNet
+                              : argument == "--threads"     ? &threads
                                                             : nullptr;
         if (target) {
             if (++i == argc) return std::nullopt;
@@ -63,6 +70,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     if (positional.size() != 2) return std::nullopt;
     options.output = positional[0];
     options.sources = positional[1];
+    if (!threads.empty()) options.threads = std::atoi(threads.c_str());
     return options;
 }
 
@@ -80,17 +88,16 @@ std::set<std::string> everydayWords(const std::vector<SourceSymbol>& emoji) {
     return everyday;
 }
 
-void addSymbols(nano::ModelContent& content, std::vector<SourceSymbol>&& symbols, std::uint16_t source) {
-    for (auto& symbol : symbols) {
+void addSymbols(nano::ModelContent& content, std::vector<FittedSymbol>&& symbols) {
+    for (auto& fitted : symbols) {
         const auto index = static_cast<std::uint32_t>(content.symbols.size());
-        for (const auto& phrase : symbol.phrases) {
+        for (const auto& phrase : fitted.phrases) {
             const std::string key = nano::foldPhrase(phrase.text);
             if (key.empty()) continue;
             float& strength = content.terms[key][index];
             strength = std::max(strength, phrase.strength);
         }
-        content.symbols.push_back({std::move(symbol.name), symbol.kind, symbol.outline, source,
-                                   nano::builder::partBytes(symbol.picture, symbol.kind)});
+        content.symbols.push_back(std::move(fitted.symbol));
     }
 }
 
@@ -121,36 +128,40 @@ int main(int argc, char** argv) {
     const auto options = parseOptions(argc, argv);
     if (!options) {
         std::fprintf(stderr,
-                     "usage: %s OUTPUT SOURCES_DIR [--cldr DIR] [--emoji-font FILE] [--letter-font FILE] [--wordnet DIR]\n",
+                     "usage: %s OUTPUT SOURCES_DIR [--cldr DIR] [--letter-font FILE] [--wordnet DIR] [--threads N]\n",
                      argv[0]);
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    QLoggingCategory::setFilterRules("qt.svg=false\nqt.text.*=false\nqt.qpa.fonts=false");
+    QCoreApplication application(argc, argv);
+    // Numbers in the drawings are written the same in every locale.
+    std::setlocale(LC_ALL, "C");
     const auto start = std::chrono::steady_clock::now();
-    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads =
+        options->threads > 0 ? options->threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     nano::ModelContent content;
-    const int side = static_cast<int>(content.partSide);
 
+    const std::string emojiRoot = options->sources + "/noto-emoji/package";
     const std::string tablerRoot = options->sources + "/tabler-icons/package";
     const std::string materialRoot = options->sources + "/mdi-svg/package";
-    content.sources = {
-        {"Noto Color Emoji", "OFL-1.1"},
-        {"Tabler Icons " + packageVersion(tablerRoot), "MIT"},
-        {"Material Design Icons " + packageVersion(materialRoot), "Apache-2.0"},
-        {"Open Sans Bold", "Apache-2.0"},
-        {"Unicode CLDR emoji annotations (names and keywords only)", "Unicode-DFS-2016"},
+    const std::vector<nano::builder::LicensedSource> sources = {
+        {"Noto Emoji " + packageVersion(emojiRoot) + " (SVG)", nano::builder::npmPackageLicence(emojiRoot)},
+        {"Tabler Icons " + packageVersion(tablerRoot), nano::builder::npmPackageLicence(tablerRoot)},
+        {"Material Design Icons " + packageVersion(materialRoot), nano::builder::npmPackageLicence(materialRoot)},
+        {"Open Sans Bold", nano::builder::debianLicence(options->letterFontCopyright)},
+        {"Unicode CLDR emoji annotations (names and keywords only)",
+         nano::builder::debianLicence(options->cldrCopyright)},
         {"WordNet 3.0 (words and their links only)", nano::builder::debianLicence(options->wordNetCopyright)},
     };
-    for (const auto& source : content.sources)
-        if (!nano::builder::isShippableLicence(source.licence)) {
-            std::fprintf(stderr, "%s: licence %s may not be shipped in the model\n", source.name.c_str(),
-                         source.licence.c_str());
+    for (const auto& source : sources) {
+        std::string reason;
+        if (!nano::builder::checkSourceLicence(source, reason)) {
+            std::fprintf(stderr, "%s\n", reason.c_str());
             return 1;
         }
+        content.sources.push_back({source.name, source.licence});
+    }
 
-    auto emoji = nano::builder::readEmoji(options->cldr, options->emojiFont, side);
+    auto emoji = nano::builder::readEmoji(options->cldr, emojiRoot);
     nano::builder::BrandNames tablerBrands, materialBrands;
     auto tablerFiles = nano::builder::listTablerGlyphs(tablerRoot, tablerBrands.ownSet);
     auto materialFiles = nano::builder::listMaterialGlyphs(materialRoot, materialBrands.ownSet);
@@ -161,25 +172,32 @@ int main(int argc, char** argv) {
     }
     nano::builder::dropBrandNames(tablerFiles, tablerBrands);
     nano::builder::dropBrandNames(materialFiles, materialBrands);
-    auto tabler = nano::builder::drawGlyphs(tablerFiles, side, threads);
-    auto material = nano::builder::drawGlyphs(materialFiles, side, threads);
-    auto letters = nano::builder::drawLetters(options->letterFont, side);
-    const std::size_t denied = nano::builder::dropDeniedMarks(emoji) + nano::builder::dropDeniedMarks(tabler) +
-                               nano::builder::dropDeniedMarks(material);
+    auto tablerGlyphs = nano::builder::readGlyphs(tablerFiles, "t");
+    auto materialGlyphs = nano::builder::readGlyphs(materialFiles, "m");
+    auto letterOutlines = nano::builder::readLetters(options->letterFont);
+    const std::size_t denied = nano::builder::dropDeniedMarks(emoji) + nano::builder::dropDeniedMarks(tablerGlyphs) +
+                               nano::builder::dropDeniedMarks(materialGlyphs);
+
+    constexpr double kEmojiCoverage = 0.04, kGlyphCoverage = 0.02, kLetterCoverage = 0.0;
+    auto fittedEmoji = nano::builder::fittedSymbols(emoji, 0, kEmojiCoverage, threads);
+    auto tabler = nano::builder::fittedSymbols(tablerGlyphs, 1, kGlyphCoverage, threads);
+    auto material = nano::builder::fittedSymbols(materialGlyphs, 2, kGlyphCoverage, threads);
+    auto letters = nano::builder::fittedSymbols(letterOutlines, 3, kLetterCoverage, threads);
     std::printf("%zu emoji, %zu tabler glyphs, %zu material glyphs, %zu monogram letters (%zu brands and %zu "
                 "symbols naming a mark of others left out)\n",
-                emoji.size(), tabler.size(), material.size(), letters.size(), tablerBrands.anySet.size(), denied);
-    if (emoji.empty() || tabler.empty() || material.empty() || letters.empty()) {
+                fittedEmoji.size(), tabler.size(), material.size(), letters.size(), tablerBrands.anySet.size(),
+                denied);
+    if (fittedEmoji.empty() || tabler.empty() || material.empty() || letters.empty()) {
         std::fprintf(stderr,
-                     "a source is missing: install the packages (scripts/install-packages) and fetch the glyphs "
-                     "(scripts/fetch-icon-sources %s)\n",
+                     "a source is missing: install the packages (scripts/install-packages) and fetch the icon "
+                     "packages (scripts/fetch-icon-sources %s)\n",
                      options->sources.c_str());
         return 1;
     }
-    addSymbols(content, std::move(emoji), 0);
-    addSymbols(content, std::move(tabler), 1);
-    addSymbols(content, std::move(material), 2);
-    addSymbols(content, std::move(letters), 3);
+    addSymbols(content, std::move(fittedEmoji));
+    addSymbols(content, std::move(tabler));
+    addSymbols(content, std::move(material));
+    addSymbols(content, std::move(letters));
     addRelatedPhrases(content);
     const std::size_t foreignWords =
         nano::builder::addOtherLanguages(content, options->cldr, nano::builder::otherLanguages());

@@ -108,8 +108,13 @@ NANO_API sd_ctx_t* NANO_CALL new_sd_ctx(const char* model_path, const char* vae_
 NANO_API void NANO_CALL free_sd_ctx(sd_ctx_t* ctx);
 
 /* Returns batch_count consecutive RGB images (channel 3) owned by ctx, image k
- * made with seed + k, or NULL with a log line when the arguments are refused
- * (width and height must lie in 8..1024, steps and batch_count above 0). */
+ * made with seed + k (wrapping from INT64_MAX to INT64_MIN), or NULL with a log
+ * line when the arguments are refused (width and height must lie in 8..1024,
+ * steps and batch_count above 0). A square of 16..1024 pixels is drawn at its
+ * size, and the same arguments but the size give the same composition at every
+ * size; other sizes are drawn at the larger side and resampled. The
+ * compositions of the last job are kept, so asking for them at another size
+ * draws them again without sampling. */
 NANO_API sd_image_t* NANO_CALL txt2img(sd_ctx_t* ctx, const char* prompt,
                                        const char* negative_prompt, int32_t clip_skip,
                                        float cfg_scale, int32_t width, int32_t height,
@@ -129,12 +134,26 @@ NANO_API sd_image_t* NANO_CALL img2img(sd_ctx_t* ctx, sd_image_t init_image, con
                                        float style_strength, bool normalize_input,
                                        const char* input_id_images_path);
 
+/* Optional (not every engine has it). The SVG document of the picture that
+ * txt2img makes with the same arguments and a batch of one: zero-terminated
+ * UTF-8, owned by ctx, valid until the next job on ctx or free_sd_ctx.
+ * NULL, with a log line, on failure. Reports progress like txt2img. */
+NANO_API const char* NANO_CALL txt2svg(sd_ctx_t* ctx, const char* prompt, const char* negative_prompt,
+                                       int32_t clip_skip, float cfg_scale, int32_t width, int32_t height,
+                                       sample_method_t sample_method, int32_t sample_steps, int64_t seed,
+                                       const sd_image_t* control_image, float control_strength,
+                                       float style_strength, bool normalize_input,
+                                       const char* input_id_images_path);
+
 /* Opens a nano upscaler file, which names the resampling filter. NULL on failure. */
 NANO_API upscaler_ctx_t* NANO_CALL new_upscaler_ctx(const char* model_path, int32_t threads,
                                                     int32_t weight_type);
 NANO_API void NANO_CALL free_upscaler_ctx(upscaler_ctx_t* ctx);
 /* Enlarges input by the integer factor, keeping its channel count (3 or 4; a
- * fourth channel is alpha). The result's data belongs to ctx; data is NULL when
+ * fourth channel is alpha). A picture that nano drew in this process (one of
+ * the last 64, square, all opaque, unchanged) is drawn again from its
+ * composition at the larger size (at most 1024 a side, resampled beyond);
+ * any other picture is resampled with the file's filter. The result's data belongs to ctx; data is NULL when
  * factor is 0, the result would exceed 8192 pixels a side, or input is unusable. */
 NANO_API sd_image_t NANO_CALL upscale(upscaler_ctx_t* ctx, sd_image_t input, uint32_t factor);
 

@@ -4,6 +4,7 @@
 
 #include "Callbacks.h"
 #include "DiffusionEngine.h"
+#include "DrawnPictures.h"
 #include "PhysicalCores.h"
 #include "Resampler.h"
 #include "UpscalerModel.h"
@@ -19,6 +20,7 @@ struct sd_ctx_t {
     // The last job's results, owned here until the next job or free_sd_ctx.
     std::vector<nano::Picture> pictures;
     std::vector<sd_image_t> images;
+    std::string svg;
 };
 
 struct upscaler_ctx_t {
@@ -98,6 +100,7 @@ sd_image_t* runJob(sd_ctx_t* ctx, const nano::GenerationRequest& request,
                                          : "control image ignored: no ControlNet model loaded");
     ctx->images.clear();
     ctx->pictures.clear();
+    ctx->svg.clear();
     try {
         auto pictures = ctx->engine->generate(request);
         if (!pictures) return nullptr;
@@ -195,6 +198,29 @@ NANO_API sd_image_t* NANO_CALL img2img(sd_ctx_t* ctx, sd_image_t init_image, con
     });
 }
 
+NANO_API const char* NANO_CALL txt2svg(sd_ctx_t* ctx, const char* prompt, const char* negative_prompt, int32_t,
+                                       float cfg_scale, int32_t width, int32_t height,
+                                       sample_method_t sample_method, int32_t sample_steps, int64_t seed,
+                                       const sd_image_t* control_image, float, float, bool, const char*) {
+    return guarded("txt2svg", static_cast<const char*>(nullptr), [&]() -> const char* {
+        if (!ctx) {
+            nano::logLine(NANO_LOG_ERROR, "no context: nothing generated");
+            return nullptr;
+        }
+        if (control_image && control_image->data)
+            nano::logLine(NANO_LOG_WARN, "control image ignored: nano has no ControlNet support");
+        ctx->images.clear();
+        ctx->pictures.clear();
+        ctx->svg.clear();
+        const nano::GenerationRequest request =
+            requestOf(prompt, negative_prompt, cfg_scale, width, height, sample_method, sample_steps, seed, 1);
+        auto svg = ctx->engine->generateSvg(request);
+        if (!svg) return nullptr;
+        ctx->svg = std::move(*svg);
+        return ctx->svg.c_str();
+    });
+}
+
 NANO_API upscaler_ctx_t* NANO_CALL new_upscaler_ctx(const char* model_path, int32_t, int32_t) {
     return guarded("new_upscaler_ctx", static_cast<upscaler_ctx_t*>(nullptr), [&]() -> upscaler_ctx_t* {
         std::string error;
@@ -227,8 +253,14 @@ NANO_API sd_image_t NANO_CALL upscale(upscaler_ctx_t* ctx, sd_image_t input, uin
         }
         nano::Picture source{input.width, input.height, input.channel, {}};
         source.pixels.assign(input.data, input.data + std::size_t{input.width} * input.height * input.channel);
-        ctx->result = nano::resample(source, static_cast<std::uint32_t>(width),
-                                     static_cast<std::uint32_t>(height), ctx->filter, true);
+        if (auto drawn = nano::DrawnPictures::drawnAgain(source, static_cast<std::uint32_t>(width), ctx->filter)) {
+            nano::logFormat(NANO_LOG_INFO, "upscale: a picture nano drew, drawn again at %llux%llu",
+                            static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
+            ctx->result = std::move(*drawn);
+        } else {
+            ctx->result = nano::resample(source, static_cast<std::uint32_t>(width),
+                                         static_cast<std::uint32_t>(height), ctx->filter, true);
+        }
         return {ctx->result.width, ctx->result.height, ctx->result.channels, ctx->result.pixels.data()};
     });
 }

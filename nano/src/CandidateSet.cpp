@@ -1,5 +1,6 @@
 #include "CandidateSet.h"
 
+#include "DesignRules.h"
 #include "SeedStyle.h"
 #include "SymbolColours.h"
 
@@ -38,7 +39,7 @@ public:
         const SymbolView symbol = model_.symbol(index);
         if (negative_.style.narrowsSymbols() && negative_.style.allowsSymbol(symbol)) return true;
         if (negative_.colourPalettes == 0) return false;
-        const auto dominant = dominantPalette(symbol, model_.partSide());
+        const auto dominant = dominantPalette(symbol);
         return dominant && allows(negative_.colourPalettes, *dominant);
     }
 
@@ -119,7 +120,8 @@ std::vector<SymbolChoice> symbolChoices(const PromptReading& prompt, const Parts
     if (subjects.size() >= 2 && prompt.style.badges) {
         for (const auto& main : nearBest(usable[0], family, model, kBadgedSymbols))
             for (const auto& badge : nearBest(usable[1], family, model, kBadgedSymbols)) {
-                if (main.symbol == badge.symbol) continue;
+                if (main.symbol == badge.symbol || !badgeSuits(model.symbol(main.symbol), model.symbol(badge.symbol)))
+                    continue;
                 const double score = (main.strength + badge.strength) / 2.0 * (prompt.joined ? 1.0 : kUnjoinedBadge);
                 choices.push_back({main.symbol, badge.symbol, score});
             }
@@ -194,7 +196,7 @@ std::vector<Composition> composed(const SymbolChoice& choice, const StyleOrders&
                             composition.fill = TileFill::Flat;
                             composition.tone = Tone::Dark;
                         }
-                        if (!suits(composition, model) ||
+                        if (!suits(composition, model) || !followsDesignRules(composition, model) ||
                             std::find(compositions.begin(), compositions.end(), composition) != compositions.end())
                             continue;
                         compositions.push_back(composition);

@@ -2,8 +2,11 @@
 
 #include "Callbacks.h"
 #include "CandidateSet.h"
+#include "CompositionSvg.h"
+#include "DrawnPictures.h"
 #include "ExemplarLatents.h"
 #include "LatentEncoder.h"
+#include "ModelFormat.h"
 #include "PromptReport.h"
 #include "ModelReader.h"
 #include "Resampler.h"
@@ -62,6 +65,16 @@ std::vector<std::string> dropSharedSubjects(PromptReading& negative, const Promp
 
 }  // namespace
 
+std::int64_t batchSeed(std::int64_t seed, int k) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(seed) + static_cast<std::uint64_t>(k));
+}
+
+bool SampledCompositions::sameArguments(const SampledCompositions& other) const {
+    return !other.compositions.empty() && prompt == other.prompt && negativePrompt == other.negativePrompt &&
+           guidance == other.guidance && method == other.method && steps == other.steps && seed == other.seed &&
+           batch == other.batch && initialChecksum == other.initialChecksum && strength == other.strength;
+}
+
 std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelPath, const EngineSettings& settings,
                                                        std::string& error) {
     const auto start = Clock::now();
@@ -80,7 +93,8 @@ std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelP
 }
 
 DiffusionEngine::DiffusionEngine(PartsModel model, const EngineSettings& settings)
-    : model_(std::move(model)), settings_(settings), pool_(settings.threads), composer_(model_) {}
+    : sharedModel_(std::make_shared<const PartsModel>(std::move(model))), model_(*sharedModel_), settings_(settings),
+      pool_(settings.threads), composer_(model_) {}
 
 DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationRequest& request) {
     RequestReading reading{readPrompt(request.prompt, model_),
@@ -151,10 +165,11 @@ DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const RequestReadi
     return job;
 }
 
-std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRequest& request) {
-    if (request.width < 8 || request.width > 1024 || request.height < 8 || request.height > 1024) {
-        logFormat(NANO_LOG_ERROR, "size %dx%d refused: width and height must lie in 8..1024", request.width,
-                  request.height);
+std::optional<std::vector<Composition>> DiffusionEngine::compositionsFor(const GenerationRequest& request) {
+    if (request.width < kLeastSide || request.width > kMostSide || request.height < kLeastSide ||
+        request.height > kMostSide) {
+        logFormat(NANO_LOG_ERROR, "size %dx%d refused: width and height must lie in %d..%d", request.width,
+                  request.height, kLeastSide, kMostSide);
         return std::nullopt;
     }
     if (request.steps < 1 || request.batch < 1) {
@@ -162,9 +177,23 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
                   request.batch);
         return std::nullopt;
     }
-    const auto start = Clock::now();
+    SampledCompositions sampled{request.prompt, request.negativePrompt, request.guidance, request.method,
+                                request.steps, request.seed, request.batch, std::nullopt, 0.0f, {}};
+    if (request.initial) {
+        sampled.initialChecksum = modelChecksum(request.initial->pixels.data(), request.initial->pixels.size()) ^
+                                  (std::uint64_t{request.initial->width} << 32 | request.initial->height);
+        sampled.strength = request.strength;
+    }
+    // Read again for its log lines, which every job writes.
     const RequestReading reading = readRequest(request);
-
+    if (sampled.sameArguments(lastSampled_)) {
+        logFormat(NANO_LOG_INFO, "the compositions of the last job, drawn at %dx%d", request.width, request.height);
+        for (int step = 1; step <= request.steps; ++step) reportProgress(step, request.steps, 0.0f);
+        for (const Composition& composition : lastSampled_.compositions)
+            logFormat(NANO_LOG_INFO, "image: %s", describe(composition).c_str());
+        return lastSampled_.compositions;
+    }
+    lastSampled_ = SampledCompositions{};
     std::vector<double> sigmas = sigmaSchedule(settings_.schedule, request.steps);
     std::optional<std::vector<float>> initialLatent;
     if (request.initial) {
@@ -181,28 +210,60 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
     logFormat(NANO_LOG_INFO, "sampling with %s, %s schedule, %d steps, guidance %.1f, %s noise",
               samplerName(request.method), scheduleName(settings_.schedule), static_cast<int>(sigmas.size()) - 1,
               request.guidance, settings_.rng == CUDA_RNG ? "Philox" : "mt19937");
-
-    std::vector<Picture> pictures;
     for (int k = 0; k < request.batch; ++k) {
-        const std::int64_t seed = request.seed + k;
+        const std::int64_t seed = batchSeed(request.seed, k);
         logFormat(NANO_LOG_INFO, "image %d of %d: seed %lld", k + 1, request.batch, static_cast<long long>(seed));
         const auto imageStart = Clock::now();
         // An img2img input chooses its own style; otherwise the seed does.
         const JobCandidates job =
             candidatesFor(reading, request.guidance, request.initial ? std::nullopt : std::optional(seed));
-        Picture picture = sampleOne(request, sigmas, initialLatent ? &*initialLatent : nullptr, seed, job);
-        if (static_cast<int>(picture.width) != request.width || static_cast<int>(picture.height) != request.height)
-            picture = resample(picture, request.width, request.height, ResampleFilter{}, false);
+        sampled.compositions.push_back(
+            sampleOne(request, sigmas, initialLatent ? &*initialLatent : nullptr, seed, job));
         logFormat(NANO_LOG_INFO, "image %d sampled in %.3f s", k + 1, secondsSince(imageStart));
+    }
+    lastSampled_ = std::move(sampled);
+    return lastSampled_.compositions;
+}
+
+std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRequest& request) {
+    const auto start = Clock::now();
+    const auto compositions = compositionsFor(request);
+    if (!compositions) return std::nullopt;
+    // A square is drawn at its size; another size at its larger side (at least the least drawn), then resampled.
+    const int side = std::max({request.width, request.height, kLeastDrawnSide});
+    std::vector<Picture> pictures;
+    for (const Composition& composition : *compositions) {
+        const auto drawStart = Clock::now();
+        Picture picture{static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side), 3,
+                        composer_.composePicture(composition, side)};
+        if (request.width != side || request.height != side)
+            picture = resample(picture, request.width, request.height, ResampleFilter{}, false);
+        else
+            DrawnPictures::remember(sharedModel_, composition, picture);
+        logFormat(NANO_LOG_DEBUG, "image drawn at %dx%d in %.3f s", request.width, request.height,
+                  secondsSince(drawStart));
         pictures.push_back(std::move(picture));
     }
     logFormat(NANO_LOG_INFO, "job finished in %.3f s", secondsSince(start));
     return pictures;
 }
 
-Picture DiffusionEngine::sampleOne(const GenerationRequest& request, const std::vector<double>& sigmas,
-                                   const std::vector<float>* initialLatent, std::int64_t seed,
-                                   const JobCandidates& job) {
+std::optional<std::string> DiffusionEngine::generateSvg(const GenerationRequest& request) {
+    if (request.width != request.height || request.width < kLeastDrawnSide || request.width > kMostSide) {
+        logFormat(NANO_LOG_ERROR, "SVG of %dx%d refused: it must be square, %d..%d a side", request.width,
+                  request.height, kLeastDrawnSide, kMostSide);
+        return std::nullopt;
+    }
+    GenerationRequest one = request;
+    one.batch = 1;
+    const auto compositions = compositionsFor(one);
+    if (!compositions) return std::nullopt;
+    return compositionSvg(compositions->front(), model_, request.width);
+}
+
+Composition DiffusionEngine::sampleOne(const GenerationRequest& request, const std::vector<double>& sigmas,
+                                       const std::vector<float>* initialLatent, std::int64_t seed,
+                                       const JobCandidates& job) {
     PosteriorDenoiser denoiser(*job.latents, pool_);
     denoiser.setPrior(job.prior);
     auto noise = makeNormalSource(settings_.rng, static_cast<std::uint64_t>(seed));
@@ -229,8 +290,7 @@ Picture DiffusionEngine::sampleOne(const GenerationRequest& request, const std::
     });
     const Composition& composition = job.compositions[winner == weights.end() ? 0 : winner->exemplar];
     logFormat(NANO_LOG_INFO, "image: %s", describe(composition).c_str());
-    const std::uint32_t side = model_.pictureSide();
-    return Picture{side, side, 3, composer_.composePicture(composition)};
+    return composition;
 }
 
 std::string DiffusionEngine::describe(const Composition& composition) const {

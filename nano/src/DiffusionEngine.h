@@ -37,6 +37,30 @@ struct GenerationRequest {
     float strength = 1.0f;             // img2img: fraction of the steps that run
 };
 
+inline constexpr int kLeastSide = 8;
+inline constexpr int kLeastDrawnSide = 16;
+inline constexpr int kMostSide = 1024;
+
+// The seed of the k-th image of a batch: seed + k, wrapping around from
+// INT64_MAX to INT64_MIN as unsigned 64-bit arithmetic does.
+std::int64_t batchSeed(std::int64_t seed, int k);
+
+// The compositions a job sampled and every argument they depend on but the size.
+struct SampledCompositions {
+    std::string prompt;
+    std::string negativePrompt;
+    float guidance = 0.0f;
+    sample_method_t method = EULER_A;
+    int steps = 0;
+    std::int64_t seed = 0;
+    int batch = 0;
+    std::optional<std::uint64_t> initialChecksum;  // img2img: the start picture's
+    float strength = 0.0f;
+    std::vector<Composition> compositions;
+
+    bool sameArguments(const SampledCompositions& other) const;
+};
+
 // One opened model and everything a job needs to sample from it.
 class DiffusionEngine {
 public:
@@ -45,7 +69,11 @@ public:
                                                  std::string& error);
 
     // The batch's pictures, or nothing (after a log line) when the request is refused.
+    // Square sizes from kLeastDrawnSide to kMostSide are drawn at that size; other
+    // sizes up to kMostSide are drawn at the nearest square and resampled.
     std::optional<std::vector<Picture>> generate(const GenerationRequest& request);
+    // The SVG document of the picture generate draws for the request with a batch of one.
+    std::optional<std::string> generateSvg(const GenerationRequest& request);
 
     const PartsModel& model() const { return model_; }
     WorkerPool& pool() { return pool_; }
@@ -74,16 +102,20 @@ public:
 private:
     DiffusionEngine(PartsModel model, const EngineSettings& settings);
 
-    Picture sampleOne(const GenerationRequest& request, const std::vector<double>& sigmas,
-                      const std::vector<float>* initialLatent, std::int64_t seed, const JobCandidates& job);
+    // The batch's compositions: sampled, or the last job's when only the size differs.
+    std::optional<std::vector<Composition>> compositionsFor(const GenerationRequest& request);
+    Composition sampleOne(const GenerationRequest& request, const std::vector<double>& sigmas,
+                          const std::vector<float>* initialLatent, std::int64_t seed, const JobCandidates& job);
     std::string describe(const Composition& composition) const;
 
-    PartsModel model_;
+    std::shared_ptr<const PartsModel> sharedModel_;  // shared with the upscalers that draw its pictures again
+    const PartsModel& model_;
     EngineSettings settings_;
     WorkerPool pool_;
     Composer composer_;
     std::vector<Composition> lastCompositions_;
     std::shared_ptr<const ExemplarLatents> lastLatents_;
+    SampledCompositions lastSampled_;
 };
 
 }  // namespace nano

@@ -7,25 +7,31 @@
 //   offset size  field
 //   0      8     magic "NANOICON"
 //   8      4     u32 version, kModelVersion
-//   12     4     u32 picture side in pixels (128)
-//   16     4     u32 latent side (16): the sampling space is the picture
-//                area-averaged to side x side; the picture side is a multiple of it
+//   12     4     u32 picture side in pixels (128): compositions are drawn at this
+//                side and area-averaged to the sampling space
+//   16     4     u32 latent side (16): the sampling space is latent side squared
+//                x 3; the picture side is kPictureSidePerLatentSide times it
 //   20     4     u32 background colour 0x00RRGGBB outside the tile
-//   24     4     u32 part side: every symbol is stored part side x part side
+//   24     4     u32 reserved, 0
 //   28     4     u32 source count S
 //   32     4     u32 symbol count N
 //   36     4     u32 term count T
 //   40     4     u32 posting count P
 //   44     4     u32 string bytes B
-//   48     8     u64 pixel bytes X
+//   48     8     u64 drawing bytes X
 //   56     8     u64 checksum (modelChecksum) of the index: bytes 64 .. 64 + index size
 //   64           sources: S x SourceRecord
 //                symbols: N x SymbolRecord
 //                terms: T x TermRecord, sorted by their text (bytewise), no repeats
 //                postings: P x PostingRecord
 //                strings: B bytes of UTF-8, padded with zeros to a multiple of 8
-//                pixels: X bytes. A colour symbol is premultiplied RGBA, a mask
-//                symbol one alpha byte per pixel, row by row from the top.
+//                drawings: X bytes of UTF-8 SVG content, one run per symbol.
+//
+// A symbol's drawing is SVG content (elements, no root) in its own
+// coordinates; its frame is the square of those coordinates that fills a
+// symbol's box in a composition, fitted so every symbol has the same visual
+// size. A colour symbol brings its own colours, a mask or letters symbol is
+// painted in currentColor. Element ids in a drawing are unique in the model.
 //
 // Strings are (offset, length) pairs into the string bytes. A reader refuses a
 // file with another magic or version, sizes out of range, any reference
@@ -39,7 +45,10 @@
 namespace nano {
 
 inline constexpr char kModelMagic[8] = {'N', 'A', 'N', 'O', 'I', 'C', 'O', 'N'};
-inline constexpr std::uint32_t kModelVersion = 2;
+inline constexpr std::uint32_t kModelVersion = 3;
+// The sides the engine works at: latent side 4, 8 or 16, the picture 8 times it.
+inline constexpr std::uint32_t kPictureSidePerLatentSide = 8;
+inline constexpr std::uint32_t kLatentSides[] = {4, 8, 16};
 inline constexpr std::size_t kModelHeaderBytes = 64;
 
 struct StringRef {
@@ -59,13 +68,24 @@ enum class SymbolKind : std::uint8_t {
     Letters = 2, // a monogram's letters, drawn like a mask
 };
 
+enum SymbolFlag : std::uint8_t {
+    kOutlineFlag = 1,  // drawn as strokes ("outline" style)
+    kGridFlag = 2,     // drawn on a 24-unit grid (0 0 24 24) with strokes on whole units
+};
+
+inline constexpr std::uint8_t kNoDominantPalette = 0xFF;
+
 struct SymbolRecord {
     StringRef name;         // "pizza", "shopping-cart", "AB" for letters
-    std::uint64_t pixelOffset;  // into the pixel section
+    std::uint64_t drawingOffset;  // into the drawing section
+    std::uint32_t drawingLength;
     std::uint16_t source;
     SymbolKind kind;
-    std::uint8_t outline;   // 1 when drawn as strokes ("outline" style)
-    std::uint32_t reserved;
+    std::uint8_t flags;     // SymbolFlag bits
+    float frame[3];         // left, top and side of the symbol's frame, in its coordinates
+    std::uint8_t inkLuminance;  // mean relative luminance of a colour symbol's ink, 0..255
+    std::uint8_t dominantPalette;  // of a colour symbol (see SymbolColours.h), or kNoDominantPalette
+    std::uint8_t reserved[2];
 };
 
 // A folded phrase ("shopping cart") and the symbols it names.
@@ -81,12 +101,8 @@ struct PostingRecord {
     float strength;
 };
 
-static_assert(sizeof(SourceRecord) == 16 && sizeof(SymbolRecord) == 24 && sizeof(TermRecord) == 16 &&
+static_assert(sizeof(SourceRecord) == 16 && sizeof(SymbolRecord) == 40 && sizeof(TermRecord) == 16 &&
               sizeof(PostingRecord) == 8);
-
-inline std::size_t symbolBytes(SymbolKind kind, std::uint32_t side) {
-    return std::size_t{side} * side * (kind == SymbolKind::Colour ? 4 : 1);
-}
 
 // Four interleaved lanes over 8-byte little-endian words (the tail zero-padded):
 // lane = (lane ^ word) * 0x9E3779B97F4A7C15; the result mixes the lanes and the length.

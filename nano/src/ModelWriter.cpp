@@ -1,5 +1,7 @@
 #include "ModelWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace nano {
@@ -41,16 +43,23 @@ std::vector<std::uint8_t> serializeModel(const ModelContent& content) {
         const StringRef name = strings.add(source.name);
         index.put(SourceRecord{name, strings.add(source.licence)});
     }
-    std::uint64_t pixelBytes = 0;
+    std::uint64_t drawingBytes = 0;
     for (const auto& symbol : content.symbols) {
         SymbolRecord record{};
         record.name = strings.add(symbol.name);
-        record.pixelOffset = pixelBytes;
+        record.drawingOffset = drawingBytes;
+        record.drawingLength = static_cast<std::uint32_t>(symbol.drawing.size());
         record.source = symbol.source;
         record.kind = symbol.kind;
-        record.outline = symbol.outline ? 1 : 0;
+        record.flags = static_cast<std::uint8_t>((symbol.outline ? kOutlineFlag : 0) | (symbol.onGrid ? kGridFlag : 0));
+        record.frame[0] = symbol.frame.left;
+        record.frame[1] = symbol.frame.top;
+        record.frame[2] = symbol.frame.side;
+        record.inkLuminance =
+            static_cast<std::uint8_t>(std::lround(std::clamp(symbol.inkLuminance, 0.0f, 1.0f) * 255.0f));
+        record.dominantPalette = symbol.dominantPalette;
         index.put(record);
-        pixelBytes += symbol.pixels.size();
+        drawingBytes += symbol.drawing.size();
     }
     std::uint32_t postingCount = 0;
     for (const auto& [text, postings] : content.terms) {
@@ -69,17 +78,17 @@ std::vector<std::uint8_t> serializeModel(const ModelContent& content) {
     header.put(content.pictureSide);
     header.put(content.latentSide);
     header.put(content.background);
-    header.put(content.partSide);
+    header.put(std::uint32_t{0});
     header.put(static_cast<std::uint32_t>(content.sources.size()));
     header.put(static_cast<std::uint32_t>(content.symbols.size()));
     header.put(static_cast<std::uint32_t>(content.terms.size()));
     header.put(postingCount);
     header.put(stringBytes);
-    header.put(pixelBytes);
+    header.put(drawingBytes);
     header.put(modelChecksum(index.bytes.data(), index.bytes.size()));
     header.putBytes(index.bytes.data(), index.bytes.size());
 
-    for (const auto& symbol : content.symbols) header.putBytes(symbol.pixels.data(), symbol.pixels.size());
+    for (const auto& symbol : content.symbols) header.putBytes(symbol.drawing.data(), symbol.drawing.size());
     return std::move(header.bytes);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModelFormat.h"
+#include "PartsModel.h"
 
 #include <cstdint>
 #include <map>
@@ -18,15 +19,18 @@ struct ModelSymbol {
     std::string name;
     SymbolKind kind = SymbolKind::Mask;
     bool outline = false;
+    bool onGrid = false;
     std::uint16_t source = 0;
-    std::vector<std::uint8_t> pixels;  // symbolBytes(kind, partSide) bytes
+    std::string drawing;  // SVG content, see ModelFormat.h
+    SymbolFrame frame{0.0f, 0.0f, 24.0f};
+    float inkLuminance = 0.0f;  // 0..1
+    std::uint8_t dominantPalette = kNoDominantPalette;
 };
 
 struct ModelContent {
     std::uint32_t pictureSide = 128;
     std::uint32_t latentSide = 16;
     std::uint32_t background = 0xF0F0F0;
-    std::uint32_t partSide = 96;
     std::vector<ModelSource> sources;
     std::vector<ModelSymbol> symbols;
     // Folded phrase -> (symbol, strength), at most one entry per symbol.

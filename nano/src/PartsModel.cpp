@@ -1,13 +1,24 @@
 #include "PartsModel.h"
 
+#include "Composition.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace nano {
 
 namespace {
 
-constexpr std::uint32_t kMostPictureSide = 4096;
+bool usableSides(std::uint32_t pictureSide, std::uint32_t latentSide) {
+    return std::find(std::begin(kLatentSides), std::end(kLatentSides), latentSide) != std::end(kLatentSides) &&
+           pictureSide == latentSide * kPictureSidePerLatentSide;
+}
+
+bool usableFrame(const float frame[3]) {
+    return std::isfinite(frame[0]) && std::isfinite(frame[1]) && std::isfinite(frame[2]) && frame[2] > 0.0f;
+}
 
 std::uint64_t paddedTo8(std::uint64_t size) { return (size + 7) / 8 * 8; }
 
@@ -51,18 +62,16 @@ std::optional<PartsModel> PartsModel::parse(std::span<const std::uint8_t> bytes,
     model.pictureSide_ = readAt<std::uint32_t>(bytes, 12);
     model.latentSide_ = readAt<std::uint32_t>(bytes, 16);
     model.background_ = readAt<std::uint32_t>(bytes, 20);
-    model.partSide_ = readAt<std::uint32_t>(bytes, 24);
+    const auto reserved = readAt<std::uint32_t>(bytes, 24);
     const auto sourceCount = readAt<std::uint32_t>(bytes, 28);
     const auto symbolCount = readAt<std::uint32_t>(bytes, 32);
     const auto termCount = readAt<std::uint32_t>(bytes, 36);
     const auto postingCount = readAt<std::uint32_t>(bytes, 40);
     const auto stringBytes = readAt<std::uint32_t>(bytes, 44);
-    const auto pixelBytes = readAt<std::uint64_t>(bytes, 48);
+    const auto drawingBytes = readAt<std::uint64_t>(bytes, 48);
     const auto checksum = readAt<std::uint64_t>(bytes, 56);
-    if (model.pictureSide_ == 0 || model.pictureSide_ > kMostPictureSide || model.latentSide_ == 0 ||
-        model.pictureSide_ % model.latentSide_ != 0 || model.partSide_ == 0 ||
-        model.partSide_ > model.pictureSide_ || (model.background_ >> 24) != 0 || sourceCount == 0 ||
-        sourceCount > 0xFFFF) {
+    if (!usableSides(model.pictureSide_, model.latentSide_) || reserved != 0 || (model.background_ >> 24) != 0 ||
+        sourceCount == 0 || sourceCount > 0xFFFF) {
         reason = "corrupt header (sizes out of range)";
         return std::nullopt;
     }
@@ -73,16 +82,16 @@ std::optional<PartsModel> PartsModel::parse(std::span<const std::uint8_t> bytes,
     const std::uint64_t termsAt = symbolsAt + std::uint64_t{symbolCount} * sizeof(SymbolRecord);
     const std::uint64_t postingsAt = termsAt + std::uint64_t{termCount} * sizeof(TermRecord);
     const std::uint64_t stringsAt = postingsAt + std::uint64_t{postingCount} * sizeof(PostingRecord);
-    const std::uint64_t pixelsAt = stringsAt + paddedTo8(stringBytes);
-    if (pixelsAt > bytes.size() || bytes.size() - pixelsAt < pixelBytes) {
+    const std::uint64_t drawingsAt = stringsAt + paddedTo8(stringBytes);
+    if (drawingsAt > bytes.size() || bytes.size() - drawingsAt < drawingBytes) {
         reason = "truncated (the file is shorter than its sections)";
         return std::nullopt;
     }
-    if (bytes.size() - pixelsAt != pixelBytes) {
-        reason = "corrupt (unexpected bytes after the pixels)";
+    if (bytes.size() - drawingsAt != drawingBytes) {
+        reason = "corrupt (unexpected bytes after the drawings)";
         return std::nullopt;
     }
-    if (modelChecksum(bytes.data() + kModelHeaderBytes, pixelsAt - kModelHeaderBytes) != checksum) {
+    if (modelChecksum(bytes.data() + kModelHeaderBytes, drawingsAt - kModelHeaderBytes) != checksum) {
         reason = "corrupt (index checksum mismatch)";
         return std::nullopt;
     }
@@ -92,7 +101,7 @@ std::optional<PartsModel> PartsModel::parse(std::span<const std::uint8_t> bytes,
     model.terms_ = readRecords<TermRecord>(bytes, termsAt, termCount);
     model.postings_ = readRecords<PostingRecord>(bytes, postingsAt, postingCount);
     model.strings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + stringsAt), stringBytes);
-    model.pixels_ = bytes.data() + pixelsAt;
+    model.drawings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + drawingsAt), drawingBytes);
 
     for (const auto& source : model.sources_)
         if (!inStrings(source.name, stringBytes) || !inStrings(source.licence, stringBytes)) {
@@ -103,8 +112,9 @@ std::optional<PartsModel> PartsModel::parse(std::span<const std::uint8_t> bytes,
         const SymbolRecord& symbol = model.symbols_[i];
         if (!inStrings(symbol.name, stringBytes) || symbol.source >= sourceCount ||
             static_cast<std::uint8_t>(symbol.kind) > static_cast<std::uint8_t>(SymbolKind::Letters) ||
-            symbol.pixelOffset > pixelBytes ||
-            pixelBytes - symbol.pixelOffset < symbolBytes(symbol.kind, model.partSide_)) {
+            symbol.drawingOffset > drawingBytes || drawingBytes - symbol.drawingOffset < symbol.drawingLength ||
+            symbol.drawingLength == 0 || !usableFrame(symbol.frame) ||
+            (symbol.dominantPalette != kNoDominantPalette && symbol.dominantPalette >= kPalettes.size())) {
             reason = "corrupt symbol " + std::to_string(i) + " (reference out of range)";
             return std::nullopt;
         }
@@ -139,7 +149,15 @@ SourceInfo PartsModel::source(std::size_t i) const {
 
 SymbolView PartsModel::symbol(std::size_t i) const {
     const SymbolRecord& record = symbols_[i];
-    return {text(record.name), record.kind, record.outline != 0, record.source, pixels_ + record.pixelOffset};
+    return {text(record.name),
+            record.kind,
+            (record.flags & kOutlineFlag) != 0,
+            (record.flags & kGridFlag) != 0,
+            record.source,
+            drawings_.substr(record.drawingOffset, record.drawingLength),
+            {record.frame[0], record.frame[1], record.frame[2]},
+            record.inkLuminance / 255.0f,
+            record.dominantPalette};
 }
 
 std::span<const PostingRecord> PartsModel::postings(std::string_view term) const {

@@ -17,16 +17,25 @@ struct SourceInfo {
     std::string_view licence;  // SPDX id
 };
 
+// The square of a symbol's own coordinates that fills its box.
+struct SymbolFrame {
+    float left, top, side;
+};
+
 struct SymbolView {
     std::string_view name;
     SymbolKind kind;
     bool outline;
+    bool onGrid;  // drawn on a 24-unit grid with strokes on whole units
     std::uint16_t source;
-    const std::uint8_t* pixels;  // part side x part side, see ModelFormat.h
+    std::string_view drawing;  // SVG content, see ModelFormat.h
+    SymbolFrame frame;
+    float inkLuminance;  // mean relative luminance of a colour symbol's ink, 0..1
+    std::uint8_t dominantPalette;  // a palette index, or kNoDominantPalette
 };
 
 // A model file's contents, read in place: the tables are checked and copied,
-// names and pixels stay in the bytes, which must outlive the model (or be
+// names and drawings stay in the bytes, which must outlive the model (or be
 // handed to it as owner).
 class PartsModel {
 public:
@@ -39,7 +48,6 @@ public:
     std::uint32_t pictureSide() const { return pictureSide_; }
     std::uint32_t latentSide() const { return latentSide_; }
     std::uint32_t background() const { return background_; }
-    std::uint32_t partSide() const { return partSide_; }
 
     std::size_t sourceCount() const { return sources_.size(); }
     SourceInfo source(std::size_t i) const;
@@ -59,14 +67,13 @@ private:
     std::uint32_t pictureSide_ = 0;
     std::uint32_t latentSide_ = 0;
     std::uint32_t background_ = 0;
-    std::uint32_t partSide_ = 0;
     std::vector<SourceRecord> sources_;
     std::vector<SymbolRecord> symbols_;
     std::vector<TermRecord> terms_;
     std::vector<PostingRecord> postings_;
     std::vector<std::uint32_t> lettersByName_;  // letters symbols sorted by name
     std::string_view strings_;
-    const std::uint8_t* pixels_ = nullptr;
+    std::string_view drawings_;
     std::shared_ptr<const void> owner_;
 };
 

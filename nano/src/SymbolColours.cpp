@@ -28,16 +28,19 @@ std::uint8_t nearestPalette(float r, float g, float b) {
 
 }  // namespace
 
-std::optional<std::uint8_t> dominantPalette(const SymbolView& symbol, std::uint32_t partSide) {
-    if (symbol.kind != SymbolKind::Colour) return std::nullopt;
+std::optional<std::uint8_t> dominantPalette(const SymbolView& symbol) {
+    if (symbol.kind != SymbolKind::Colour || symbol.dominantPalette == kNoDominantPalette) return std::nullopt;
+    return symbol.dominantPalette;
+}
+
+std::optional<std::uint8_t> dominantPalette(const RenderedSvg& drawn) {
     std::array<std::size_t, kPalettes.size()> counts{};
     std::size_t opaque = 0;
-    const std::size_t pixels = std::size_t{partSide} * partSide;
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint8_t* p = symbol.pixels + i * 4;
-        if (p[3] < kOpaque) continue;
-        const float unpremultiply = 255.0f / p[3];
-        ++counts[nearestPalette(p[0] * unpremultiply, p[1] * unpremultiply, p[2] * unpremultiply)];
+    for (std::size_t i = 0; i < drawn.alpha.size(); ++i) {
+        const float alpha = drawn.alpha[i];
+        if (alpha * 255.0f < kOpaque) continue;
+        const float* colour = &drawn.colour[i * 3];
+        ++counts[nearestPalette(colour[0] / alpha, colour[1] / alpha, colour[2] / alpha)];
         ++opaque;
     }
     if (opaque == 0) return std::nullopt;

@@ -20,9 +20,8 @@ void readThrough(const nano::PartsModel& model) {
     for (std::size_t i = 0; i < model.symbolCount(); ++i) {
         const nano::SymbolView symbol = model.symbol(i);
         fuzzCheck(symbol.source < model.sourceCount(), "symbol of an unknown source");
-        const std::size_t bytes = nano::symbolBytes(symbol.kind, model.partSide());
-        sum += symbol.name.size();
-        if (bytes > 0) sum += symbol.pixels[0] + symbol.pixels[bytes - 1];
+        sum += symbol.name.size() + static_cast<unsigned char>(symbol.drawing.front()) +
+               static_cast<unsigned char>(symbol.drawing.back());
     }
     fuzzCheck(sum != std::size_t(-1), "unreachable");
 }
@@ -41,13 +40,13 @@ void parse(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     parse(data, size);
-    // The index runs from byte 64 to the pixels, whose size the header holds.
-    std::uint64_t pixelBytes = 0;
+    // The index runs from byte 64 to the drawings, whose size the header holds.
+    std::uint64_t drawingBytes = 0;
     if (size < 64) return 0;
-    std::memcpy(&pixelBytes, data + 48, 8);
-    if (pixelBytes > size - 64) return 0;
+    std::memcpy(&drawingBytes, data + 48, 8);
+    if (drawingBytes > size - 64) return 0;
     std::vector<std::uint8_t> resigned(data, data + size);
-    const std::uint64_t sum = nano::modelChecksum(resigned.data() + 64, size - 64 - pixelBytes);
+    const std::uint64_t sum = nano::modelChecksum(resigned.data() + 64, size - 64 - drawingBytes);
     std::memcpy(resigned.data() + 56, &sum, 8);
     parse(resigned.data(), size);
     return 0;

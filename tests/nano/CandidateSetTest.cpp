@@ -123,9 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Candidates, TwoSubjectsGiveBadgedCompositionsWeightedByGuidance) {
     for (const double guidance : {1.0, 7.0}) {
         const auto candidates = of("folder with a lock", 3, "", guidance);
-        // "folder" names both squares, "lock" the disc best
-        const auto badged = std::find_if(candidates.begin(), candidates.end(),
-                                         [](const Candidate& c) { return c.composition.badge == testing::kDisc; });
+        // "folder" names both squares, "lock" the disc and both lock glyphs best; a glyph takes a glyph badge
+        const auto badged = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) {
+            return c.composition.badge == testing::kLock || c.composition.badge == testing::kOutlineLock;
+        });
         ASSERT_NE(badged, candidates.end());
         const auto best = std::max_element(candidates.begin(), candidates.end(),
                                            [](const auto& a, const auto& b) { return a.logWeight < b.logWeight; });

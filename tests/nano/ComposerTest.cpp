@@ -1,6 +1,14 @@
 #include "Composer.h"
+#include "CompositionColours.h"
+#include "CompositionSvg.h"
 #include "LatentEncoder.h"
 #include "PartsFixture.h"
+#include "PictureComparison.h"
+#include "SvgRenderer.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
@@ -12,17 +20,20 @@ namespace {
 
 using testing::kDisc;
 using testing::kSquare;
-constexpr int kSide = 32;
+constexpr int kSide = 64;  // the fixture's picture side
 constexpr std::uint8_t kBlue = 5;  // index of "blue" in kPalettes
 
-std::array<int, 3> pixelAt(const std::vector<std::uint8_t>& rgb, int x, int y) {
-    const std::size_t p = (std::size_t(y) * kSide + x) * 3;
+std::array<int, 3> pixelAt(const std::vector<std::uint8_t>& rgb, int side, int x, int y) {
+    const std::size_t p = (std::size_t(y) * side + x) * 3;
     return {rgb[p], rgb[p + 1], rgb[p + 2]};
 }
 
 std::array<int, 3> rounded(Rgb colour) {
     return {int(std::lround(colour.r)), int(std::lround(colour.g)), int(std::lround(colour.b))};
 }
+
+using testing::meanDifference;
+using testing::shrunk;
 
 class ComposerOnFixture : public ::testing::Test {
 protected:
@@ -35,70 +46,77 @@ TEST_F(ComposerOnFixture, CornersAreBackgroundInEveryComposition) {
         for (int fill = 0; fill < 2; ++fill)
             for (int tone = 0; tone < 2; ++tone)
                 for (int treatment = 0; treatment < 3; ++treatment)
-                    for (std::uint32_t badge : {kNoBadge, kDisc}) {
+                    for (std::uint32_t badge : {kNoBadge, testing::kOutlineSquare}) {
                         const Composition composition{kSquare, badge, TileShape(shape), TileFill(fill), Tone(tone),
                                                       Treatment(treatment), kBlue};
-                        const auto rgb = composer_.composePicture(composition);
+                        const auto rgb = composer_.composePicture(composition, kSide);
                         for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kSide - 1, 0}, std::pair{0, kSide - 1},
                                                    std::pair{kSide - 1, kSide - 1}})
-                            EXPECT_EQ(pixelAt(rgb, x, y), (std::array<int, 3>{0xF0, 0xF0, 0xF0}))
+                            EXPECT_EQ(pixelAt(rgb, kSide, x, y), (std::array<int, 3>{0xF0, 0xF0, 0xF0}))
                                 << shape << fill << tone << treatment << badge << " at " << x << "," << y;
                     }
 }
 
-TEST_F(ComposerOnFixture, DarkToneDrawsTheGlyphWhiteOnThePaletteColour) {
-    const auto rgb = composer_.composePicture(
-        {kSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, kBlue});
-    EXPECT_EQ(pixelAt(rgb, 16, 16), (std::array<int, 3>{255, 255, 255}));
-    EXPECT_EQ(pixelAt(rgb, 8, 16), rounded(kPalettes[kBlue].base));  // the tile beside the glyph
-}
-
-TEST_F(ComposerOnFixture, LightToneDrawsTheGlyphInThePaletteColourOnAPaleTile) {
-    const auto rgb = composer_.composePicture(
-        {kSquare, kNoBadge, TileShape::Squircle, TileFill::Flat, Tone::Light, Treatment::Plain, kBlue});
-    EXPECT_EQ(pixelAt(rgb, 16, 16), rounded(kPalettes[kBlue].base));
-    const auto tile = pixelAt(rgb, 8, 16);
-    EXPECT_GT(tile[0], kPalettes[kBlue].base.r + 100);
-    EXPECT_GT(tile[2], tile[0]);  // a pale blue
+TEST_F(ComposerOnFixture, GlyphTakesItsReadableColourOnTheTile) {
+    for (const Tone tone : {Tone::Dark, Tone::Light}) {
+        const Composition composition{kSquare, kNoBadge, TileShape::Squircle, TileFill::Flat, tone, Treatment::Plain,
+                                      kBlue};
+        const auto rgb = composer_.composePicture(composition, kSide);
+        const CompositionColours colours = coloursOf(composition, testing::kFixtureBackground);
+        EXPECT_EQ(pixelAt(rgb, kSide, 32, 32), rounded(colours.glyph));
+        EXPECT_EQ(pixelAt(rgb, kSide, 16, 32), rounded(colours.tileTopLeft));  // the tile beside the glyph
+        EXPECT_GE(contrastRatio(colours.glyph, colours.tileTopLeft), kLeastGlyphContrast);
+    }
 }
 
 TEST_F(ComposerOnFixture, EmojiKeepItsOwnColoursOnAnyPalette) {
     for (std::uint8_t palette : {std::uint8_t{0}, kBlue}) {
         const auto rgb = composer_.composePicture(
-            {kDisc, kNoBadge, TileShape::Circle, TileFill::Gradient, Tone::Dark, Treatment::Plain, palette});
-        EXPECT_EQ(pixelAt(rgb, 16, 16), (std::array<int, 3>{220, 0, 0}));
+            {kDisc, kNoBadge, TileShape::Circle, TileFill::Gradient, Tone::Dark, Treatment::Plain, palette}, kSide);
+        EXPECT_EQ(pixelAt(rgb, kSide, 32, 32), (std::array<int, 3>{220, 0, 0}));
     }
 }
 
 TEST_F(ComposerOnFixture, GradientTileRunsFromLightTopLeftToDarkBottomRight) {
     const auto rgb = composer_.composePicture(
-        {kDisc, kNoBadge, TileShape::RoundedSquare, TileFill::Gradient, Tone::Dark, Treatment::Plain, kBlue});
-    const auto topLeft = pixelAt(rgb, 5, 5), bottomRight = pixelAt(rgb, 26, 26);
-    EXPECT_GT(topLeft[2], bottomRight[2]);
+        {kDisc, kNoBadge, TileShape::RoundedSquare, TileFill::Gradient, Tone::Dark, Treatment::Plain, kBlue}, kSide);
+    EXPECT_GT(pixelAt(rgb, kSide, 10, 10)[2], pixelAt(rgb, kSide, 52, 52)[2]);
 }
 
-TEST_F(ComposerOnFixture, BadgeSitsOnADiscInTheBottomRightCorner) {
-    const Composition plain{kDisc, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
+TEST_F(ComposerOnFixture, BadgeSitsOnARingedDiscInTheBottomRightCorner) {
+    const Composition plain{kSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
                             Treatment::Plain, kBlue};
     Composition badged = plain;
-    badged.badge = kSquare;
-    const auto without = composer_.composePicture(plain);
-    const auto with = composer_.composePicture(badged);
-    // The badge glyph is drawn in the palette colour on a white disc in the corner.
-    EXPECT_EQ(pixelAt(with, 23, 23), rounded(kPalettes[kBlue].base));
-    EXPECT_EQ(pixelAt(with, 18, 23), (std::array<int, 3>{255, 255, 255}));
+    badged.badge = testing::kLock;
+    const auto without = composer_.composePicture(plain, kSide);
+    const auto with = composer_.composePicture(badged, kSide);
+    const CompositionColours colours = coloursOf(badged, testing::kFixtureBackground);
+    // The disc (radius 10 units about 47, 47) with the badge's lock on it, clear of the main symbol.
+    EXPECT_EQ(pixelAt(with, kSide, 47, 49), rounded(colours.badgeGlyph));
+    EXPECT_EQ(pixelAt(with, kSide, 47, 42), rounded(colours.disc));
+    EXPECT_EQ(pixelAt(with, kSide, 38, 47), rounded(colours.disc));
+    EXPECT_EQ(pixelAt(with, kSide, 35, 47), rounded(colours.tileTopLeft));
+    EXPECT_EQ(pixelAt(with, kSide, 33, 36), rounded(colours.glyph));
     // The main symbol moves up and left to make room.
-    EXPECT_NE(pixelAt(with, 8, 8), pixelAt(without, 8, 8));
+    EXPECT_NE(pixelAt(with, kSide, 14, 14), pixelAt(without, kSide, 14, 14));
 }
 
 TEST_F(ComposerOnFixture, LongShadowDarkensTheTileBelowRightOfTheSymbol) {
     Composition composition{kSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
                             Treatment::Plain, kBlue};
-    const auto plain = composer_.composePicture(composition);
+    const auto plain = composer_.composePicture(composition, kSide);
     composition.treatment = Treatment::LongShadow;
-    const auto shadowed = composer_.composePicture(composition);
-    EXPECT_LT(pixelAt(shadowed, 25, 25)[2], pixelAt(plain, 25, 25)[2]);
-    EXPECT_EQ(pixelAt(shadowed, 6, 25), pixelAt(plain, 6, 25));  // nothing below left
+    const auto shadowed = composer_.composePicture(composition, kSide);
+    EXPECT_LT(pixelAt(shadowed, kSide, 50, 50)[2], pixelAt(plain, kSide, 50, 50)[2]);
+    EXPECT_EQ(pixelAt(shadowed, kSide, 12, 50), pixelAt(plain, kSide, 12, 50));  // nothing below left
+}
+
+TEST_F(ComposerOnFixture, EmojiTakesASoftShadowForALongOne) {
+    Composition composition{kDisc, kNoBadge, TileShape::Squircle, TileFill::Flat, Tone::Dark, Treatment::LongShadow,
+                            kBlue};
+    const auto drawn = composer_.composePicture(composition, kSide);
+    composition.treatment = Treatment::SoftShadow;
+    EXPECT_EQ(drawn, composer_.composePicture(composition, kSide));
 }
 
 TEST_F(ComposerOnFixture, LatentIsThePictureAreaAveraged) {
@@ -106,8 +124,8 @@ TEST_F(ComposerOnFixture, LatentIsThePictureAreaAveraged) {
         for (std::uint32_t badge : {kNoBadge, kDisc}) {
             const Composition composition{kSquare, badge, TileShape(shape), TileFill::Gradient, Tone::Light,
                                           Treatment::LongShadow, 2};
-            const auto picture = composer_.composePicture(composition);
-            const auto expected = encodeLatent(picture.data(), kSide, kSide, 4);
+            const auto picture = composer_.composePicture(composition, kSide);
+            const auto expected = encodeLatent(picture.data(), kSide, kSide, 8);
             std::vector<float> latent(expected.size());
             composer_.composeLatent(composition, latent.data());
             // Partly covered pixels overlap differently when averaged first; on the whole they agree.
@@ -116,6 +134,70 @@ TEST_F(ComposerOnFixture, LatentIsThePictureAreaAveraged) {
             EXPECT_LT(difference / latent.size(), 0.05) << shape << " " << badge;
         }
 }
+
+TEST_F(ComposerOnFixture, LargeSidesDrawTheSameCompositionCrisper) {
+    const Composition composition{kSquare, kDisc, TileShape::Squircle, TileFill::Gradient, Tone::Dark,
+                                  Treatment::SoftShadow, kBlue};
+    const auto at128 = composer_.composePicture(composition, 128);
+    const auto at1024 = composer_.composePicture(composition, 1024);
+    EXPECT_LT(meanDifference(shrunk(at1024, 1024, 8), at128), 1.5);
+}
+
+TEST_F(ComposerOnFixture, SmallSidesDropBadgeAndShadowAndKeepGlyphEdgesOnWholePixels) {
+    for (const int side : {16, 32}) {
+        const Composition plain{kSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
+                                Treatment::Plain, kBlue};
+        Composition busy = plain;
+        busy.badge = kDisc;
+        busy.treatment = Treatment::LongShadow;
+        const auto drawn = composer_.composePicture(busy, side);
+        EXPECT_EQ(drawn, composer_.composePicture(plain, side)) << side;
+        const CompositionColours colours = coloursOf(plain, testing::kFixtureBackground);
+        // The square glyph spans 4..20 of its 24 units: no pixel of it is partly covered.
+        for (int y = side / 4; y < side * 3 / 4; ++y)
+            for (int x = side / 4; x < side * 3 / 4; ++x) {
+                const auto pixel = pixelAt(drawn, side, x, y);
+                EXPECT_TRUE(pixel == rounded(colours.glyph) || pixel == rounded(colours.tileTopLeft))
+                    << side << " at " << x << "," << y;
+            }
+    }
+}
+
+// The SVG document drawn by librsvg and by QtSvg against the picture.
+class SvgOfComposition : public ComposerOnFixture, public ::testing::WithParamInterface<Composition> {};
+
+TEST_P(SvgOfComposition, DrawsLikeThePicture) {
+    constexpr int side = 256;
+    const auto picture = composer_.composePicture(GetParam(), side);
+    const std::string svg = compositionSvg(GetParam(), fixture_.model, side);
+    const auto byLibrsvg = renderSvg(svg, side, side);
+    ASSERT_TRUE(byLibrsvg);
+    std::vector<std::uint8_t> librsvgBytes(picture.size());
+    for (std::size_t i = 0; i < librsvgBytes.size(); ++i)
+        librsvgBytes[i] = std::uint8_t(std::lround(std::clamp(byLibrsvg->colour[i], 0.0f, 255.0f)));
+    EXPECT_LT(meanDifference(librsvgBytes, picture), 3.0) << svg;
+
+    QSvgRenderer renderer(QByteArray::fromStdString(svg));
+    ASSERT_TRUE(renderer.isValid());
+    QImage image(side, side, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    std::vector<std::uint8_t> qtBytes(picture.size());
+    for (int y = 0; y < side; ++y) std::memcpy(&qtBytes[std::size_t(y) * side * 3], image.constScanLine(y), side * 3);
+    EXPECT_LT(meanDifference(qtBytes, picture), 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compositions, SvgOfComposition,
+    ::testing::Values(
+        Composition{kSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Gradient, Tone::Dark, Treatment::Plain, 2},
+        Composition{kDisc, kNoBadge, TileShape::Circle, TileFill::Flat, Tone::Light, Treatment::SoftShadow, 5},
+        Composition{kSquare, testing::kOutlineSquare, TileShape::Squircle, TileFill::Gradient, Tone::Light,
+                    Treatment::LongShadow, 7},
+        Composition{testing::kOutlineSquare, kNoBadge, TileShape::None, TileFill::Flat, Tone::Dark,
+                    Treatment::LongShadow, 0}));
 
 }  // namespace
 }  // namespace nano

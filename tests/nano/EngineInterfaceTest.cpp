@@ -44,17 +44,28 @@ INSTANTIATE_TEST_SUITE_P(
                       std::make_tuple("empty", std::string()),
                       std::make_tuple("foreign", std::string("\x89PNG\r\n\x1a\n and more bytes")),
                       std::make_tuple("truncated", std::string("NANOICON\x01\x00\x00\x00\x80", 13)),
-                      // A current header: pictures 128, latent side 16, parts 96, one source and
+                      // A current header: pictures 128, latent side 16, one source and
                       // 100,000,000 symbols in 64 bytes.
                       std::make_tuple("hostile", std::string("NANOICON"
-                                                             "\x02\x00\x00\x00\x80\x00\x00\x00"
+                                                             "\x03\x00\x00\x00\x80\x00\x00\x00"
                                                              "\x10\x00\x00\x00\xF0\xF0\xF0\x00"
-                                                             "\x60\x00\x00\x00\x01\x00\x00\x00"
+                                                             "\x00\x00\x00\x00\x01\x00\x00\x00"
                                                              "\x00\xE1\xF5\x05\x00\x00\x00\x00"
                                                              "\x00\x00\x00\x00\x00\x00\x00\x00"
                                                              "\x00\x00\x00\x00\x00\x00\x00\x00"
                                                              "\x00\x00\x00\x00\x00\x00\x00\x00",
-                                                             64))),
+                                                             64)),
+                      // Sides in range for the arithmetic but not ones the engine works at:
+                      // pictures 4096, latent side 512.
+                      std::make_tuple("hugeSides", std::string("NANOICON"
+                                                               "\x03\x00\x00\x00\x00\x10\x00\x00"
+                                                               "\x00\x02\x00\x00\xF0\xF0\xF0\x00"
+                                                               "\x00\x00\x00\x00\x01\x00\x00\x00"
+                                                               "\x00\x00\x00\x00\x00\x00\x00\x00"
+                                                               "\x00\x00\x00\x00\x00\x00\x00\x00"
+                                                               "\x00\x00\x00\x00\x00\x00\x00\x00"
+                                                               "\x00\x00\x00\x00\x00\x00\x00\x00",
+                                                               64))),
     [](const auto& info) { return std::string(std::get<0>(info.param)); });
 
 sd_image_t flatImage(std::vector<std::uint8_t>& pixels, std::uint32_t width, std::uint32_t height,

@@ -1,16 +1,28 @@
 // Jobs on the real icon model, through the program's loader.
 
 #include "LoadedNano.h"
+#include "PictureComparison.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <dlfcn.h>
+#include <limits>
 #include <memory>
 #include <tuple>
 
 namespace {
 
 constexpr std::uint8_t kBackground = 0xF0;
+
+using nano::testing::meanDifference;
+using nano::testing::shrunk;
 
 class NanoJobs : public ::testing::Test {
 protected:
@@ -89,6 +101,77 @@ TEST_F(NanoJobs, BatchImageKUsesSeedPlusK) {
     ASSERT_NE(batch, nullptr);
     const std::vector<std::vector<std::uint8_t>> images = {bytesOf(batch[0]), bytesOf(batch[1]), bytesOf(batch[2])};
     for (int k = 0; k < 3; ++k) EXPECT_EQ(bytesOf(*generate("web browser", 40 + k)), images[k]) << k;
+}
+
+TEST_F(NanoJobs, BatchSeedsWrapAroundAtTheEndOfTheRange) {
+    constexpr std::int64_t last = std::numeric_limits<std::int64_t>::max();
+    const sd_image_t* batch = generate("web browser", last, 2);
+    ASSERT_NE(batch, nullptr);
+    const auto second = bytesOf(batch[1]);
+    EXPECT_EQ(bytesOf(*generate("web browser", std::numeric_limits<std::int64_t>::min())), second);
+}
+
+TEST_F(NanoJobs, SquareSizesDrawTheSameCompositionAtTheirSizeAndSampleOnce) {
+    const auto at128 = bytesOf(*generate("piggy bank", 3));
+    recorder().progress.clear();
+    const sd_image_t* large = generate("piggy bank", 3, 1, 1024, 1024);
+    ASSERT_NE(large, nullptr);
+    EXPECT_TRUE(recorder().logged("the compositions of the last job"));
+    EXPECT_EQ(recorder().progress.size(), 20u);  // reported, though nothing was sampled
+    EXPECT_LT(meanDifference(shrunk(bytesOf(*large), 1024, 8), at128), 2.0);
+    const sd_image_t* small = generate("piggy bank", 3, 1, 16, 16);
+    ASSERT_NE(small, nullptr);
+    const auto bytes = bytesOf(*small);
+    EXPECT_EQ(bytes[0], kBackground);
+    EXPECT_NE(std::vector<std::uint8_t>(bytes.begin() + (8 * 16 + 8) * 3, bytes.begin() + (8 * 16 + 9) * 3),
+              std::vector<std::uint8_t>(3, kBackground));
+}
+
+TEST_F(NanoJobs, SvgOfAJobDrawsLikeItsPicture) {
+    using Txt2Svg = const char* (*)(sd_ctx_t*, const char*, const char*, int32_t, float, int32_t, int32_t,
+                                    sample_method_t, int32_t, int64_t, const sd_image_t*, float, float, bool,
+                                    const char*);
+    void* library = dlopen(nano_->libraryPath().c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    const auto svgOf = reinterpret_cast<Txt2Svg>(dlsym(library, "txt2svg"));
+    dlclose(library);
+    ASSERT_NE(svgOf, nullptr);
+    for (const char* prompt : {"piggy bank", "folder with a lock", "calculator"}) {
+        constexpr int side = 256;
+        const auto picture = bytesOf(*generate(prompt, 5, 1, side, side));
+        const char* svg = svgOf(context_, prompt, "", 0, 7.0f, side, side, EULER_A, 20, 5, nullptr, 0.9f, 20.0f,
+                                false, "");
+        ASSERT_NE(svg, nullptr);
+        EXPECT_NE(std::strstr(svg, "width=\"256\" height=\"256\" viewBox=\"0 0 256 256\""), nullptr);
+        QSvgRenderer renderer{QByteArray(svg)};
+        ASSERT_TRUE(renderer.isValid()) << prompt;
+        QImage image(side, side, QImage::Format_RGB888);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        std::vector<std::uint8_t> drawn(picture.size());
+        for (int y = 0; y < side; ++y)
+            std::memcpy(&drawn[std::size_t(y) * side * 3], image.constScanLine(y), side * 3);
+        EXPECT_LT(meanDifference(drawn, picture), 3.0) << prompt;
+    }
+}
+
+TEST_F(NanoJobs, UpscalerDrawsANanoPictureAgainAndResamplesAnyOther) {
+    upscaler_ctx_t* upscaler = new_upscaler_ctx(NANO_UPSCALER_DIR "/lanczos3.upscaler", 1, 0);
+    ASSERT_NE(upscaler, nullptr);
+    const auto drawnLarge = bytesOf(*generate("rocket", 9, 1, 512, 512));
+    auto small = bytesOf(*generate("rocket", 9));
+    const sd_image_t redrawn = upscale(upscaler, sd_image_t{128, 128, 3, small.data()}, 4);
+    ASSERT_NE(redrawn.data, nullptr);
+    EXPECT_EQ(bytesOf(redrawn), drawnLarge);
+    EXPECT_TRUE(recorder().logged("drawn again"));
+
+    small[0] ^= 1;  // no longer the picture nano drew
+    const sd_image_t resampled = upscale(upscaler, sd_image_t{128, 128, 3, small.data()}, 4);
+    ASSERT_NE(resampled.data, nullptr);
+    EXPECT_EQ(resampled.width, 512u);
+    EXPECT_GT(meanDifference(bytesOf(resampled), drawnLarge), 0.0);
+    free_upscaler_ctx(upscaler);
 }
 
 TEST_F(NanoJobs, OtherSizesAreResampledAndOutOfRangeSizesRefused) {

@@ -1,6 +1,7 @@
 // Compile-time check that nano's public header declares the twelve functions
-// with exactly the signatures the program calls through (its typedefs in
-// StableDiffusionTypes.h), and the same layouts and enumerator values.
+// and the optional txt2svg with exactly the signatures the program calls
+// through (its typedefs in StableDiffusionTypes.h), and the same layouts and
+// enumerator values.
 // nano's declarations live in their own namespace here, so each nano type is
 // mapped to the program's type of the same name before comparing.
 
@@ -71,6 +72,7 @@ SAME_SIGNATURE(new_sd_ctx);
 SAME_SIGNATURE(free_sd_ctx);
 SAME_SIGNATURE(txt2img);
 SAME_SIGNATURE(img2img);
+SAME_SIGNATURE(txt2svg);
 SAME_SIGNATURE(new_upscaler_ctx);
 SAME_SIGNATURE(free_upscaler_ctx);
 SAME_SIGNATURE(upscale);

@@ -65,6 +65,8 @@ public:
 
     EngineRecorder recorder;
 
+    std::string libraryPath() const { return dir_.filePath(SDLibraryFileName).toStdString(); }
+
 private:
     QTemporaryDir dir_;
 };

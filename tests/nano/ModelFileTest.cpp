@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <unistd.h>
 
 namespace nano {
@@ -23,7 +24,7 @@ std::optional<PartsModel> parsed(const std::vector<std::uint8_t>& bytes, std::st
 // Offsets of the header fields and sections of the fixture's file.
 constexpr std::size_t kSymbolCountField = 32;
 constexpr std::size_t kTermCountField = 36;
-constexpr std::size_t kPixelBytesField = 48;
+constexpr std::size_t kDrawingBytesField = 48;
 constexpr std::size_t kSourcesAt = kModelHeaderBytes;
 
 std::size_t symbolsAt(const std::vector<std::uint8_t>& bytes) {
@@ -38,15 +39,15 @@ std::size_t termsAt(const std::vector<std::uint8_t>& bytes) {
     return symbolsAt(bytes) + symbols * sizeof(SymbolRecord);
 }
 
-std::size_t pixelsAt(const std::vector<std::uint8_t>& bytes) {
-    std::uint64_t pixels;
-    std::memcpy(&pixels, bytes.data() + kPixelBytesField, 8);
-    return bytes.size() - pixels;
+std::size_t drawingsAt(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t drawings;
+    std::memcpy(&drawings, bytes.data() + kDrawingBytesField, 8);
+    return bytes.size() - drawings;
 }
 
 // Puts a valid index checksum on edited bytes, so only the edit itself is judged.
 void resign(std::vector<std::uint8_t>& bytes) {
-    const std::uint64_t sum = modelChecksum(bytes.data() + kModelHeaderBytes, pixelsAt(bytes) - kModelHeaderBytes);
+    const std::uint64_t sum = modelChecksum(bytes.data() + kModelHeaderBytes, drawingsAt(bytes) - kModelHeaderBytes);
     std::memcpy(bytes.data() + 56, &sum, 8);
 }
 
@@ -58,22 +59,25 @@ void put(std::vector<std::uint8_t>& bytes, std::size_t at, T value) {
 TEST(ModelFile, RoundTripsEveryTable) {
     const PartsFixture fixture;
     const PartsModel& model = fixture.model;
-    EXPECT_EQ(model.pictureSide(), 32u);
-    EXPECT_EQ(model.latentSide(), 4u);
-    EXPECT_EQ(model.partSide(), 24u);
+    EXPECT_EQ(model.pictureSide(), 64u);
+    EXPECT_EQ(model.latentSide(), 8u);
     EXPECT_EQ(model.background(), testing::kFixtureBackground);
     ASSERT_EQ(model.sourceCount(), 2u);
     EXPECT_EQ(model.source(1).name, "Test emoji");
-    EXPECT_EQ(model.source(1).licence, "OFL-1.1");
-    ASSERT_EQ(model.symbolCount(), 5u);
+    EXPECT_EQ(model.source(1).licence, "Apache-2.0");
+    ASSERT_EQ(model.symbolCount(), 7u);
     const SymbolView disc = model.symbol(testing::kDisc);
     EXPECT_EQ(disc.name, "red disc");
     EXPECT_EQ(disc.kind, SymbolKind::Colour);
     EXPECT_EQ(disc.source, 1);
-    EXPECT_EQ(disc.pixels[(12 * 24 + 12) * 4], 220);
+    EXPECT_NE(disc.drawing.find("#dc0000"), std::string_view::npos);
+    EXPECT_NEAR(disc.inkLuminance, 0.16f, 0.5f / 255);
+    EXPECT_EQ(disc.frame.side, 24.0f);
+    EXPECT_FALSE(disc.onGrid);
     EXPECT_TRUE(model.symbol(testing::kOutlineSquare).outline);
+    EXPECT_TRUE(model.symbol(testing::kOutlineSquare).onGrid);
     const auto lock = model.postings("lock");
-    ASSERT_EQ(lock.size(), 2u);
+    ASSERT_EQ(lock.size(), 4u);
     EXPECT_EQ(lock[0].symbol, testing::kSquare);
     EXPECT_FLOAT_EQ(lock[0].strength, 0.6f);
     EXPECT_TRUE(model.postings("lo").empty());
@@ -120,21 +124,47 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"MagicOnly", [](auto& b) { b.resize(8); }, "truncated header"},
         Damage{"OldVersion", [](auto& b) { put<std::uint32_t>(b, 8, 1); }, "version 1 is not supported"},
         Damage{"LatentSideNotADivisor", [](auto& b) { put<std::uint32_t>(b, 16, 5); }, "sizes out of range"},
-        Damage{"PartLargerThanPicture", [](auto& b) { put<std::uint32_t>(b, 24, 64); }, "sizes out of range"},
+        // In range for the arithmetic, but sides the engine does not work at: refused before any allocation.
+        Damage{"HugePictureSide", [](auto& b) { put<std::uint32_t>(b, 12, 4096); }, "sizes out of range"},
+        Damage{"HugeLatentSide",
+               [](auto& b) {
+                   put<std::uint32_t>(b, 12, 4096);
+                   put<std::uint32_t>(b, 16, 512);
+               },
+               "sizes out of range"},
+        Damage{"ReservedFieldSet", [](auto& b) { put<std::uint32_t>(b, 24, 64); }, "sizes out of range"},
         Damage{"HugeSymbolCount", [](auto& b) { put<std::uint32_t>(b, kSymbolCountField, 0xFFFFFFFFu); }, "truncated"},
         Damage{"HugeTermCount", [](auto& b) { put<std::uint32_t>(b, kTermCountField, 0x10000000u); }, "truncated"},
         Damage{"Truncated", [](auto& b) { b.pop_back(); }, "truncated"},
         Damage{"ExtraBytes", [](auto& b) { b.push_back(0); }, "unexpected bytes"},
         Damage{"IndexChanged", [](auto& b) { b[termsAt(b) - 3] ^= 1; }, "checksum"},
-        Damage{"SymbolPixelsOutOfRange",
+        Damage{"SymbolDrawingOutOfRange",
                [](auto& b) {
-                   put<std::uint64_t>(b, symbolsAt(b) + 8, b.size() - pixelsAt(b) - 1);
+                   put<std::uint64_t>(b, symbolsAt(b) + 8, b.size() - drawingsAt(b) - 1);
+                   resign(b);
+               },
+               "symbol 0"},
+        Damage{"SymbolDrawingEmpty",
+               [](auto& b) {
+                   put<std::uint32_t>(b, symbolsAt(b) + 16, 0);
+                   resign(b);
+               },
+               "symbol 0"},
+        Damage{"SymbolFrameNotANumber",
+               [](auto& b) {
+                   put<float>(b, symbolsAt(b) + 24, std::numeric_limits<float>::quiet_NaN());
+                   resign(b);
+               },
+               "symbol 0"},
+        Damage{"SymbolFrameEmpty",
+               [](auto& b) {
+                   put<float>(b, symbolsAt(b) + 32, 0.0f);
                    resign(b);
                },
                "symbol 0"},
         Damage{"SymbolSourceOutOfRange",
                [](auto& b) {
-                   put<std::uint16_t>(b, symbolsAt(b) + 16, 7);
+                   put<std::uint16_t>(b, symbolsAt(b) + 20, 7);
                    resign(b);
                },
                "symbol 0"},

@@ -1,8 +1,8 @@
 #pragma once
 
-// A tiny parts model for unit tests: 32 x 32 pictures sampled at 4 x 4, parts
-// of 24 x 24: a square glyph, a red disc emoji and monogram letters, with a
-// handful of index terms.
+// A tiny parts model for unit tests: 64 x 64 pictures sampled at 8 x 8: a
+// square glyph, a red disc emoji and monogram letters, drawn on a 24-unit
+// grid, with a handful of index terms.
 
 #include "ModelWriter.h"
 #include "PartsModel.h"
@@ -11,41 +11,38 @@
 
 namespace nano::testing {
 
-inline constexpr std::uint32_t kSquare = 0;  // a mask filling its part's centre
+inline constexpr std::uint32_t kSquare = 0;  // a mask filling its frame's centre
 inline constexpr std::uint32_t kDisc = 1;    // a red colour disc
 inline constexpr std::uint32_t kOutlineSquare = 2;
 inline constexpr std::uint32_t kLetterA = 3;
 inline constexpr std::uint32_t kQuestionMark = 4;
+inline constexpr std::uint32_t kLock = 5;  // a filled glyph of the square's set
+inline constexpr std::uint32_t kOutlineLock = 6;
 inline constexpr std::uint32_t kFixtureBackground = 0xF0F0F0;
 
 inline ModelContent partsFixtureContent() {
     ModelContent content;
-    content.pictureSide = 32;
-    content.latentSide = 4;
-    content.partSide = 24;
+    content.pictureSide = 64;
+    content.latentSide = 8;
     content.background = kFixtureBackground;
-    content.sources = {{"Test glyphs", "MIT"}, {"Test emoji", "OFL-1.1"}};
-    const std::size_t pixels = 24 * 24;
-    ModelSymbol square{"square", SymbolKind::Mask, false, 0, std::vector<std::uint8_t>(pixels, 0)};
-    ModelSymbol outline{"square-outline", SymbolKind::Mask, true, 0, std::vector<std::uint8_t>(pixels, 0)};
-    for (int y = 4; y < 20; ++y)
-        for (int x = 4; x < 20; ++x) {
-            square.pixels[y * 24 + x] = 255;
-            outline.pixels[y * 24 + x] = (y < 6 || y >= 18 || x < 6 || x >= 18) ? 255 : 0;
-        }
-    ModelSymbol disc{"red disc", SymbolKind::Colour, false, 1, std::vector<std::uint8_t>(pixels * 4, 0)};
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 24; ++x)
-            if ((x - 11.5) * (x - 11.5) + (y - 11.5) * (y - 11.5) <= 100) {
-                disc.pixels[(y * 24 + x) * 4 + 0] = 220;
-                disc.pixels[(y * 24 + x) * 4 + 3] = 255;
-            }
-    ModelSymbol letterA{"A", SymbolKind::Letters, false, 0, square.pixels};
-    ModelSymbol question{"?", SymbolKind::Letters, false, 0, outline.pixels};
-    content.symbols = {square, disc, outline, letterA, question};
+    content.sources = {{"Test glyphs", "MIT"}, {"Test emoji", "Apache-2.0"}};
+    const std::string square = "<path d=\"M4 4h16v16H4z\" fill=\"currentColor\"/>";
+    const std::string outline = "<path d=\"M5 5h14v14H5z\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\"/>";
+    const SymbolFrame grid{0.0f, 0.0f, 24.0f};
+    content.symbols = {
+        {"square", SymbolKind::Mask, false, true, 0, square, grid, 0.0f},
+        {"red disc", SymbolKind::Colour, false, false, 1, "<circle cx=\"12\" cy=\"12\" r=\"10\" fill=\"#dc0000\"/>",
+         grid, 0.16f, 0},
+        {"square-outline", SymbolKind::Mask, true, true, 0, outline, grid, 0.0f},
+        {"A", SymbolKind::Letters, false, false, 0, square, grid, 0.0f},
+        {"?", SymbolKind::Letters, false, false, 0, outline, grid, 0.0f},
+        {"lock", SymbolKind::Mask, false, true, 0, "<path d=\"M6 10h12v10H6z\" fill=\"currentColor\"/>", grid, 0.0f},
+        {"lock-outline", SymbolKind::Mask, true, true, 0,
+         "<path d=\"M7 11h10v8H7z\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\"/>", grid, 0.0f},
+    };
     content.terms = {
         {"folder", {{kSquare, 1.0f}, {kOutlineSquare, 1.0f}}},
-        {"lock", {{kDisc, 1.0f}, {kSquare, 0.6f}}},
+        {"lock", {{kDisc, 1.0f}, {kLock, 1.0f}, {kOutlineLock, 1.0f}, {kSquare, 0.6f}}},
         {"shopping cart", {{kSquare, 1.0f}}},
         {"cart", {{kOutlineSquare, 1.0f}}},
         {"light bulb", {{kDisc, 1.0f}}},

@@ -70,9 +70,9 @@ NanoCoverage::~NanoCoverage() = default;
 NanoCoverage::Icon NanoCoverage::compose(const nano::Composition& composition)
 {
     const int side = static_cast<int>(own_.pictureSide());
-    const std::vector<std::uint8_t> own = ownComposer_.composePicture(composition);
-    const std::vector<std::uint8_t> black = blackComposer_.composePicture(composition);
-    const std::vector<std::uint8_t> white = whiteComposer_.composePicture(composition);
+    const std::vector<std::uint8_t> own = ownComposer_.composePicture(composition, side);
+    const std::vector<std::uint8_t> black = blackComposer_.composePicture(composition, side);
+    const std::vector<std::uint8_t> white = whiteComposer_.composePicture(composition, side);
     Icon icon{QImage(side, side, QImage::Format_RGB32), QImage(side, side, QImage::Format_ARGB32)};
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace nano {
+
+// An SVG document drawn at width x height: premultiplied colour (0..255) and
+// alpha (0..1) planes, row by row from the top.
+struct RenderedSvg {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<float> colour;  // 3 per pixel
+    std::vector<float> alpha;
+};
+
+// Draws the document with librsvg and cairo, its viewBox fitted to the size.
+// Nothing when the document does not parse or draw.
+std::optional<RenderedSvg> renderSvg(std::string_view document, std::uint32_t width, std::uint32_t height);
+
+}  // namespace nano

@@ -1,0 +1,149 @@
+#include "CompositionColours.h"
+#include "CompositionLayout.h"
+#include "DesignRules.h"
+#include "PartsFixture.h"
+#include "SymbolSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace nano {
+namespace {
+
+using testing::kDisc;
+using testing::kLock;
+using testing::kOutlineSquare;
+using testing::kSquare;
+
+TEST(DesignRules, EveryGlyphKeepsThreeToOneAgainstWhatItIsDrawnOn) {
+    for (std::uint8_t palette = 0; palette < kPalettes.size(); ++palette)
+        for (int shape = 0; shape < 4; ++shape)
+            for (int fill = 0; fill < 2; ++fill)
+                for (int tone = 0; tone < 2; ++tone) {
+                    const Composition composition{kSquare, kNoBadge, TileShape(shape), TileFill(fill), Tone(tone),
+                                                  Treatment::Plain, palette};
+                    const CompositionColours colours = coloursOf(composition, testing::kFixtureBackground);
+                    const std::string where = std::string(kPalettes[palette].name) + " " +
+                                              std::to_string(shape) + std::to_string(fill) + std::to_string(tone);
+                    EXPECT_GE(contrastRatio(colours.glyph, colours.tileTopLeft), kLeastGlyphContrast) << where;
+                    EXPECT_GE(contrastRatio(colours.glyph, colours.tileBottomRight), kLeastGlyphContrast) << where;
+                    EXPECT_GE(contrastRatio(colours.badgeGlyph, colours.disc), kLeastGlyphContrast) << where;
+                }
+}
+
+// Whether u, v (-1..1 across the tile) lies inside the tile's outline.
+bool insideTile(TileShape shape, double u, double v) {
+    u = std::abs(u);
+    v = std::abs(v);
+    if (u > 1 || v > 1) return false;
+    if (shape == TileShape::Circle) return u * u + v * v <= 1;
+    if (shape == TileShape::Squircle) return std::pow(u, 4.5) + std::pow(v, 4.5) <= 1;
+    constexpr double r = 0.44;
+    return u <= 1 - r || v <= 1 - r || std::hypot(u - (1 - r), v - (1 - r)) <= r;
+}
+
+// Share of the square box covered by the circle, by 200 x 200 samples.
+double coveredShare(const PixelBox& box, const PixelCircle& circle) {
+    constexpr int kSamples = 200;
+    int inside = 0;
+    for (int j = 0; j < kSamples; ++j)
+        for (int i = 0; i < kSamples; ++i) {
+            const double x = box.left + (i + 0.5) / kSamples * box.size, y = box.top + (j + 0.5) / kSamples * box.size;
+            inside += std::hypot(x - circle.x, y - circle.y) <= circle.radius;
+        }
+    return double(inside) / (kSamples * kSamples);
+}
+
+TEST(DesignRules, BadgeIsAThirdOfTheTileInItsCornerCoveringATenthOfTheSymbolAtMost) {
+    for (const int side : {64, 128, 256, 1024})
+        for (int shape = 0; shape < 4; ++shape) {
+            const Composition composition{kSquare, kLock, TileShape(shape), TileFill::Flat, Tone::Dark,
+                                          Treatment::Plain, 0};
+            const CompositionLayout layout = layoutOf(composition, side, false);
+            ASSERT_TRUE(layout.ring && layout.disc && layout.badge);
+            const std::string where = std::to_string(side) + " shape " + std::to_string(shape);
+            const double tileRadius = layout.tile.size / 2, centre = layout.tile.left + tileRadius;
+            EXPECT_LE(2 * layout.disc->radius / layout.tile.size, 0.37) << where;
+            EXPECT_GT(layout.disc->x, centre) << where;
+            EXPECT_GT(layout.disc->y, centre) << where;
+            // The ring lies inside the tile's outline (a rounded square without a tile).
+            for (int k = 0; k < 64; ++k) {
+                const double angle = 2 * std::numbers::pi * k / 64;
+                const double u = (layout.ring->x + layout.ring->radius * std::cos(angle) - centre) / tileRadius;
+                const double v = (layout.ring->y + layout.ring->radius * std::sin(angle) - centre) / tileRadius;
+                EXPECT_TRUE(insideTile(TileShape(shape), u, v)) << where << " at " << k;
+            }
+            // The keyline box of the main symbol (its ink's extent) under the ring.
+            const double inset = layout.main.size * (1 - builder::kKeylineShare) / 2;
+            const PixelBox ink{layout.main.left + inset, layout.main.top + inset, layout.main.size - 2 * inset};
+            EXPECT_LE(coveredShare(ink, *layout.ring), 0.10) << where;
+        }
+}
+
+TEST(DesignRules, KeylineFitGivesEveryInkTheSameExtent) {
+    const SymbolFrame grid{0.0f, 0.0f, 24.0f};
+    for (const char* drawing : {"<path d=\"M10 10h4v4h-4z\"/>", "<circle cx=\"12\" cy=\"12\" r=\"11\"/>",
+                                "<path d=\"M2 9h20v6H2z\"/>", "<path d=\"M3 3h6v18H3z\"/>"}) {
+        builder::SourceSymbol symbol{"shape", SymbolKind::Mask, false, true, {}, drawing, grid};
+        const auto fit = builder::fitSymbol(symbol, 0.0);
+        ASSERT_TRUE(fit) << drawing;
+        // Measured again in its fitted frame, the ink's larger side spans the keyline share of it, centred.
+        symbol.sourceBox = fit->frame;
+        const auto again = builder::fitSymbol(symbol, 0.0);
+        ASSERT_TRUE(again) << drawing;
+        EXPECT_NEAR(again->frame.side / fit->frame.side, 1.0, 0.03) << drawing;
+        EXPECT_NEAR((again->frame.left - fit->frame.left) / fit->frame.side, 0.0, 0.02) << drawing;
+        EXPECT_NEAR((again->frame.top - fit->frame.top) / fit->frame.side, 0.0, 0.02) << drawing;
+    }
+}
+
+struct RuleCase {
+    const char* name;
+    Composition composition;
+    bool follows;
+};
+
+class DesignRuleCases : public ::testing::TestWithParam<RuleCase> {
+protected:
+    static ModelContent content() {
+        ModelContent content = testing::partsFixtureContent();
+        // A dark emoji, an emoji sharing the square's name, a glyph of another set.
+        content.sources.push_back({"Other glyphs", "MIT"});
+        content.symbols.push_back({"black cat", SymbolKind::Colour, false, false, 1,
+                                   "<circle cx=\"12\" cy=\"12\" r=\"10\" fill=\"#101010\"/>", {0, 0, 24}, 0.01f});
+        content.symbols.push_back({"square-rounded", SymbolKind::Mask, false, true, 0,
+                                   "<path d=\"M4 4h16v16H4z\"/>", {0, 0, 24}, 0.0f});
+        content.symbols.push_back({"key", SymbolKind::Mask, false, true, 2, "<path d=\"M4 4h16v16H4z\"/>",
+                                   {0, 0, 24}, 0.0f});
+        return content;
+    }
+    std::vector<std::uint8_t> bytes_ = serializeModel(content());
+    std::string reason_;
+    PartsModel model_ = *PartsModel::parse(bytes_, reason_);
+};
+
+constexpr std::uint32_t kBlackCat = 7, kRoundedSquare = 8, kOtherSetKey = 9;
+constexpr std::uint8_t kBlack = 11, kYellow = 2;
+
+TEST_P(DesignRuleCases, DecideWhetherTheCompositionMayBeDrawn) {
+    EXPECT_EQ(followsDesignRules(GetParam().composition, model_), GetParam().follows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, DesignRuleCases,
+    ::testing::Values(
+        RuleCase{"GlyphOnYellow", {kSquare, kNoBadge, TileShape::Circle, TileFill::Gradient, Tone::Dark, Treatment::Plain, kYellow}, true},
+        RuleCase{"DarkEmojiOnBlackTile", {kBlackCat, kNoBadge, TileShape::Circle, TileFill::Flat, Tone::Dark, Treatment::Plain, kBlack}, false},
+        RuleCase{"DarkEmojiOnPaleTile", {kBlackCat, kNoBadge, TileShape::Circle, TileFill::Flat, Tone::Light, Treatment::Plain, kBlack}, true},
+        RuleCase{"GlyphBadgeOfTheSameSet", {kSquare, kLock, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, true},
+        RuleCase{"EmojiBadgeOnAGlyph", {kSquare, kDisc, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
+        RuleCase{"OutlineBadgeOnAFilledGlyph", {kLock, kOutlineSquare, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
+        RuleCase{"BadgeOfAnotherSet", {kSquare, kOtherSetKey, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
+        RuleCase{"BadgeNamingTheSameThing", {kSquare, kRoundedSquare, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
+        RuleCase{"BadgeOnAMonogram", {testing::kLetterA, kLock, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false}),
+    [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace nano
