@@ -7,14 +7,14 @@
 // of its candidate symbols, drawn over the same background at the sizes and
 // places a composition uses and at the full picture size.
 
-#include "Callbacks.h"
-#include "CandidateSet.h"
-#include "CompositionColours.h"
-#include "DiffusionEngine.h"
-#include "PromptReader.h"
+#include "api/Callbacks.h"
+#include "compose/CandidateSet.h"
+#include "compose/CompositionColours.h"
+#include "diffusion/DiffusionEngine.h"
+#include "prompt/PromptReader.h"
 #include "SheetInput.h"
-#include "SvgDrawing.h"
-#include "SvgRenderer.h"
+#include "draw/SvgDrawing.h"
+#include "draw/SvgRenderer.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -7,9 +7,9 @@
 // "piggy bank" (time, and the bytes of its candidates' drawings). The ratios
 // are printed after the run.
 
-#include "DiffusionEngine.h"
-#include "NormalSource.h"
-#include "Resampler.h"
+#include "diffusion/DiffusionEngine.h"
+#include "diffusion/NormalSource.h"
+#include "draw/Resampler.h"
 
 #include <benchmark/benchmark.h>
 

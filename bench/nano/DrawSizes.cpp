@@ -2,7 +2,7 @@
 // job) at 16, 128 and 1024 pixels into OUTPUT_PREFIX-16.png, -128.png and
 // -1024.png, and its SVG at 256 pixels into OUTPUT_PREFIX.svg.
 
-#include "DiffusionEngine.h"
+#include "diffusion/DiffusionEngine.h"
 
 #include <QGuiApplication>
 #include <QImage>

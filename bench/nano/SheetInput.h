@@ -3,7 +3,7 @@
 // What the contact sheet programs start from: the engine on a model file and
 // the prompts of a file, one a line.
 
-#include "DiffusionEngine.h"
+#include "diffusion/DiffusionEngine.h"
 
 #include <QFile>
 #include <QStringList>

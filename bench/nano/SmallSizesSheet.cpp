@@ -4,8 +4,8 @@
 // size; every picture is shown enlarged 4 times, pixel for pixel, so that
 // the sheet can be judged by eye.
 
-#include "DiffusionEngine.h"
-#include "Resampler.h"
+#include "diffusion/DiffusionEngine.h"
+#include "draw/Resampler.h"
 #include "SheetInput.h"
 
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #include "SymbolSet.h"
 
-#include "CompositionColours.h"
-#include "SvgRenderer.h"
-#include "SvgText.h"
-#include "SymbolColours.h"
+#include "compose/CompositionColours.h"
+#include "draw/SvgRenderer.h"
+#include "draw/SvgText.h"
+#include "compose/SymbolColours.h"
 
 #include <QRegularExpression>
 #include <QString>

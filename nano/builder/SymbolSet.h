@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModelWriter.h"
+#include "model/ModelWriter.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "WordLinks.h"
 
-#include "Words.h"
+#include "prompt/Words.h"
 
 #include <algorithm>
 #include <array>

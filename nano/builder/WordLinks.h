@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ModelWriter.h"
-#include "WordNet.h"
+#include "model/ModelWriter.h"
+#include "sources/WordNet.h"
 
 namespace nano::builder {
 

@@ -7,18 +7,18 @@
 // model depends only on these files: not on the machine's fonts, locale or
 // thread count.
 
-#include "DebianCopyright.h"
-#include "DeniedMarks.h"
-#include "EmojiSource.h"
-#include "GlyphSource.h"
-#include "LetterSource.h"
-#include "ModelWriter.h"
-#include "OtherLanguages.h"
+#include "sources/DebianCopyright.h"
+#include "sources/DeniedMarks.h"
+#include "sources/EmojiSource.h"
+#include "sources/GlyphSource.h"
+#include "sources/LetterSource.h"
+#include "model/ModelWriter.h"
+#include "sources/OtherLanguages.h"
 #include "RelatedPhrases.h"
-#include "SourceLicences.h"
+#include "sources/SourceLicences.h"
 #include "WordLinks.h"
-#include "WordNet.h"
-#include "Words.h"
+#include "sources/WordNet.h"
+#include "prompt/Words.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,8 +4,8 @@
 // reached too; an accepted model is read through from end to end.
 
 #include "FuzzCheck.h"
-#include "ModelFormat.h"
-#include "ModelReader.h"
+#include "model/ModelFormat.h"
+#include "model/ModelReader.h"
 
 #include <cstring>
 #include <vector>

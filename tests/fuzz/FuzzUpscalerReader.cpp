@@ -2,7 +2,7 @@
 // range, or a refusal with a reason naming the file.
 
 #include "FuzzCheck.h"
-#include "UpscalerModel.h"
+#include "model/UpscalerModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string error;

@@ -1,4 +1,4 @@
-#include "CandidateSet.h"
+#include "compose/CandidateSet.h"
 #include "PartsFixture.h"
 
 #include <gtest/gtest.h>

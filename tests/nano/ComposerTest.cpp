@@ -1,10 +1,10 @@
-#include "Composer.h"
-#include "CompositionColours.h"
-#include "CompositionSvg.h"
-#include "LatentEncoder.h"
+#include "draw/Composer.h"
+#include "compose/CompositionColours.h"
+#include "draw/CompositionSvg.h"
+#include "diffusion/LatentEncoder.h"
 #include "PartsFixture.h"
 #include "PictureComparison.h"
-#include "SvgRenderer.h"
+#include "draw/SvgRenderer.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "CompositionColours.h"
-#include "CompositionLayout.h"
-#include "DesignRules.h"
+#include "compose/CompositionColours.h"
+#include "compose/CompositionLayout.h"
+#include "compose/DesignRules.h"
 #include "PartsFixture.h"
 #include "SymbolSet.h"
 

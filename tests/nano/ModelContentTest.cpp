@@ -1,9 +1,9 @@
 // Reads the built model: every source may be shipped, and no symbol is a brand's logo or another's mark.
 
-#include "DeniedMarks.h"
-#include "ModelReader.h"
-#include "SourceLicences.h"
-#include "Words.h"
+#include "sources/DeniedMarks.h"
+#include "model/ModelReader.h"
+#include "sources/SourceLicences.h"
+#include "prompt/Words.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ModelReader.h"
-#include "ModelWriter.h"
+#include "model/ModelReader.h"
+#include "model/ModelWriter.h"
 #include "PartsFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "MersenneNormalSource.h"
-#include "PhiloxNormalSource.h"
+#include "diffusion/MersenneNormalSource.h"
+#include "diffusion/PhiloxNormalSource.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // square glyph, a red disc emoji and monogram letters, drawn on a 24-unit
 // grid, with a handful of index terms.
 
-#include "ModelWriter.h"
-#include "PartsModel.h"
+#include "model/ModelWriter.h"
+#include "model/PartsModel.h"
 
 #include <stdexcept>
 

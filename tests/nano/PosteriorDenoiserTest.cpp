@@ -1,4 +1,4 @@
-#include "PosteriorDenoiser.h"
+#include "diffusion/PosteriorDenoiser.h"
 
 #include <gtest/gtest.h>
 

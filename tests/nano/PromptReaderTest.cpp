@@ -1,7 +1,7 @@
 #include "PartsFixture.h"
-#include "PromptReader.h"
-#include "PromptReport.h"
-#include "Words.h"
+#include "prompt/PromptReader.h"
+#include "prompt/PromptReport.h"
+#include "prompt/Words.h"
 
 #include <gtest/gtest.h>
 

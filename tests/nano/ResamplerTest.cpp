@@ -1,5 +1,5 @@
-#include "Resampler.h"
-#include "UpscalerModel.h"
+#include "draw/Resampler.h"
+#include "model/UpscalerModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "PosteriorDenoiser.h"
-#include "Sampler.h"
-#include "SigmaSchedule.h"
+#include "diffusion/PosteriorDenoiser.h"
+#include "diffusion/Sampler.h"
+#include "diffusion/SigmaSchedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SigmaSchedule.h"
+#include "diffusion/SigmaSchedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "DebianCopyright.h"
-#include "SourceLicences.h"
+#include "sources/DebianCopyright.h"
+#include "sources/SourceLicences.h"
 
 #include <gtest/gtest.h>
 

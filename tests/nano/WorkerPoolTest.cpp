@@ -1,4 +1,4 @@
-#include "WorkerPool.h"
+#include "diffusion/WorkerPool.h"
 
 #include <gtest/gtest.h>
 

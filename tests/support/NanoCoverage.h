@@ -6,9 +6,9 @@
 // with that colour set to black and to white gives each composition over both,
 // and the difference of the two is every pixel's coverage.
 
-#include "Composer.h"
-#include "Composition.h"
-#include "PartsModel.h"
+#include "draw/Composer.h"
+#include "compose/Composition.h"
+#include "model/PartsModel.h"
 
 #include <QImage>
 

@@ -1,0 +1,102 @@
+#include "compose/CompositionLayout.h"
+
+#include "draw/SvgText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace nano {
+
+namespace {
+
+constexpr double kUnits = 64.0;
+constexpr double kTileAt = 4, kTileSize = 56;
+constexpr double kOnTileAt = 12, kOnTileSize = 40;
+constexpr double kAloneAt = 8, kAloneSize = 48;
+constexpr double kSmallAt = 8, kSmallSize = 48;
+constexpr double kBesideBadgeAt = 8, kBesideBadgeSize = 36, kBesideBadgeOnCircleSize = 34;
+constexpr double kDiscRadius = 10, kRingWidth = 2, kBadgeSymbolSize = 14;
+constexpr double kGridUnits = 24;
+
+PixelBox box(double at, double size, int side) { return {at * side / kUnits, at * side / kUnits, size * side / kUnits}; }
+
+// The badge disc's centre: in the corner, inside the tile's outline with a unit to spare.
+double discCentre(TileShape shape) {
+    constexpr double tileCentre = kTileAt + kTileSize / 2;
+    if (shape == TileShape::Circle)
+        return tileCentre + (kTileSize / 2 - kDiscRadius - kRingWidth - 1) / std::numbers::sqrt2;
+    return kTileAt + kTileSize - kDiscRadius - kRingWidth - 1;
+}
+
+}  // namespace
+
+Composition drawnComposition(const Composition& composition, int side, SymbolKind mainKind) {
+    Composition drawn = composition;
+    if (mainKind == SymbolKind::Colour && drawn.treatment == Treatment::LongShadow) drawn.treatment = Treatment::SoftShadow;
+    if (side <= kMostSmallSide) {
+        drawn.badge = kNoBadge;
+        drawn.treatment = Treatment::Plain;
+    }
+    return drawn;
+}
+
+CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid) {
+    CompositionLayout layout;
+    layout.tile = box(kTileAt, kTileSize, side);
+    if (side <= kMostSmallSide) {
+        layout.main = box(kSmallAt, kSmallSize, side);
+        if (onGrid) {
+            // Whole pixels per grid unit's half, so 2-unit strokes on whole units fill whole pixels.
+            const double size = std::max(1.0, std::floor(layout.main.size / (kGridUnits / 2))) * (kGridUnits / 2);
+            const double at = std::floor((side - size) / 2);
+            layout.main = {at, at, size};
+            layout.mainOnGrid = true;
+        }
+        return layout;
+    }
+    if (drawn.hasBadge()) {
+        layout.main = box(kBesideBadgeAt, drawn.shape == TileShape::Circle ? kBesideBadgeOnCircleSize : kBesideBadgeSize,
+                          side);
+        const double centre = discCentre(drawn.shape) * side / kUnits;
+        const double scale = side / kUnits;
+        layout.disc = PixelCircle{centre, centre, kDiscRadius * scale};
+        layout.ring = PixelCircle{centre, centre, (kDiscRadius + kRingWidth) * scale};
+        const double half = kBadgeSymbolSize / 2 * scale;
+        layout.badge = PixelBox{centre - half, centre - half, 2 * half};
+    } else if (drawn.shape == TileShape::None) {
+        layout.main = box(kAloneAt, kAloneSize, side);
+    } else {
+        layout.main = box(kOnTileAt, kOnTileSize, side);
+    }
+    return layout;
+}
+
+std::string tilePath(TileShape shape, const PixelBox& box) {
+    const double half = box.size / 2;
+    const double cx = box.left + half, cy = box.top + half;
+    std::string path;
+    if (shape == TileShape::Circle) {
+        return svgFormat("M{} {}A{} {} 0 1 1 {} {}A{} {} 0 1 1 {} {}Z",
+                         {cx - half, cy, half, half, cx + half, cy, half, half, cx - half, cy});
+    }
+    if (shape == TileShape::Squircle) {
+        // |u|^4.5 + |v|^4.5 = 1 as a fine polygon.
+        constexpr int kPoints = 160;
+        for (int i = 0; i < kPoints; ++i) {
+            const double t = 2 * std::numbers::pi * i / kPoints;
+            const double c = std::cos(t), s = std::sin(t);
+            const double u = std::copysign(std::pow(std::abs(c), 2.0 / 4.5), c);
+            const double v = std::copysign(std::pow(std::abs(s), 2.0 / 4.5), s);
+            path += svgFormat(i == 0 ? "M{} {}" : "L{} {}", {cx + u * half, cy + v * half});
+        }
+        return path + "Z";
+    }
+    const double r = 0.44 * half;
+    const double left = box.left, top = box.top, right = box.left + box.size, bottom = box.top + box.size;
+    return svgFormat("M{} {}H{}A{} {} 0 0 1 {} {}V{}A{} {} 0 0 1 {} {}H{}A{} {} 0 0 1 {} {}V{}A{} {} 0 0 1 {} {}Z",
+                     {left + r, top, right - r, r, r, right, top + r, bottom - r, r, r, right - r, bottom, left + r, r,
+                      r, left, bottom - r, top + r, r, r, left + r, top});
+}
+
+}  // namespace nano

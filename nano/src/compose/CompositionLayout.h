@@ -1,0 +1,50 @@
+#pragma once
+
+#include "compose/Composition.h"
+#include "model/ModelFormat.h"
+
+#include <optional>
+#include <string>
+
+namespace nano {
+
+// A square on the picture, in pixels.
+struct PixelBox {
+    double left, top, size;
+};
+
+struct PixelCircle {
+    double x, y, radius;
+};
+
+// Where a composition's parts sit on a picture side pixels square. Sizes are
+// in 64ths of the side: the tile 56, a symbol on it 40 (the symbols' frames
+// fit their ink to one keyline, see ModelFormat.h), a badge disc 20 (about a
+// third of the tile) in the tile's bottom right corner, set off from the main
+// symbol by a ring of the tile's colour that covers at most a tenth of the
+// main symbol's keyline box.
+struct CompositionLayout {
+    PixelBox tile;
+    PixelBox main;
+    bool mainOnGrid = false;  // a glyph drawn on its own 24-unit grid, strokes on whole pixels
+    std::optional<PixelCircle> ring;  // with a badge
+    std::optional<PixelCircle> disc;
+    std::optional<PixelBox> badge;
+};
+
+// At this side and below an icon is drawn as a designer draws small icons:
+// no shadow, no badge, the symbol enlarged within the tile.
+inline constexpr int kMostSmallSide = 32;
+
+// The composition as it is drawn at side pixels: small sides drop the badge and
+// the shadow, and a long shadow behind an emoji (mainKind Colour) is drawn as
+// a soft one, which suits its rounded colourful shape.
+Composition drawnComposition(const Composition& composition, int side, SymbolKind mainKind);
+// The layout of a composition as drawn (see drawnComposition); onGrid tells
+// whether the main symbol is drawn on a 24-unit grid.
+CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid);
+
+// SVG path data of a tile shape filling the box (a rounded square for TileShape::None).
+std::string tilePath(TileShape shape, const PixelBox& box);
+
+}  // namespace nano

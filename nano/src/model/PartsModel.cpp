@@ -1,0 +1,181 @@
+#include "model/PartsModel.h"
+
+#include "compose/Composition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace nano {
+
+namespace {
+
+bool usableSides(std::uint32_t pictureSide, std::uint32_t latentSide) {
+    return std::find(std::begin(kLatentSides), std::end(kLatentSides), latentSide) != std::end(kLatentSides) &&
+           pictureSide == latentSide * kPictureSidePerLatentSide;
+}
+
+bool usableFrame(const float frame[3]) {
+    return std::isfinite(frame[0]) && std::isfinite(frame[1]) && std::isfinite(frame[2]) && frame[2] > 0.0f;
+}
+
+std::uint64_t paddedTo8(std::uint64_t size) { return (size + 7) / 8 * 8; }
+
+template <typename T>
+T readAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    T value;
+    std::memcpy(&value, bytes.data() + offset, sizeof(T));
+    return value;
+}
+
+// Copies count records from bytes at offset; the caller has checked the range.
+template <typename T>
+std::vector<T> readRecords(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::uint32_t count) {
+    std::vector<T> records(count);
+    if (count > 0) std::memcpy(records.data(), bytes.data() + offset, std::size_t{count} * sizeof(T));
+    return records;
+}
+
+bool inStrings(StringRef ref, std::uint64_t stringBytes) {
+    return std::uint64_t{ref.offset} + ref.length <= stringBytes;
+}
+
+}  // namespace
+
+std::optional<PartsModel> PartsModel::parse(std::span<const std::uint8_t> bytes, std::string& reason) {
+    if (bytes.size() < sizeof(kModelMagic) || std::memcmp(bytes.data(), kModelMagic, sizeof(kModelMagic)) != 0) {
+        reason = "not a nano model (wrong magic)";
+        return std::nullopt;
+    }
+    if (bytes.size() < kModelHeaderBytes) {
+        reason = "truncated header";
+        return std::nullopt;
+    }
+    const auto version = readAt<std::uint32_t>(bytes, 8);
+    if (version != kModelVersion) {
+        reason = "version " + std::to_string(version) + " is not supported (expected " +
+                 std::to_string(kModelVersion) + ")";
+        return std::nullopt;
+    }
+    PartsModel model;
+    model.pictureSide_ = readAt<std::uint32_t>(bytes, 12);
+    model.latentSide_ = readAt<std::uint32_t>(bytes, 16);
+    model.background_ = readAt<std::uint32_t>(bytes, 20);
+    const auto reserved = readAt<std::uint32_t>(bytes, 24);
+    const auto sourceCount = readAt<std::uint32_t>(bytes, 28);
+    const auto symbolCount = readAt<std::uint32_t>(bytes, 32);
+    const auto termCount = readAt<std::uint32_t>(bytes, 36);
+    const auto postingCount = readAt<std::uint32_t>(bytes, 40);
+    const auto stringBytes = readAt<std::uint32_t>(bytes, 44);
+    const auto drawingBytes = readAt<std::uint64_t>(bytes, 48);
+    const auto checksum = readAt<std::uint64_t>(bytes, 56);
+    if (!usableSides(model.pictureSide_, model.latentSide_) || reserved != 0 || (model.background_ >> 24) != 0 ||
+        sourceCount == 0 || sourceCount > 0xFFFF) {
+        reason = "corrupt header (sizes out of range)";
+        return std::nullopt;
+    }
+
+    // Every size is at most 2^32 records of at most 24 bytes, so the sums cannot overflow.
+    const std::uint64_t sourcesAt = kModelHeaderBytes;
+    const std::uint64_t symbolsAt = sourcesAt + std::uint64_t{sourceCount} * sizeof(SourceRecord);
+    const std::uint64_t termsAt = symbolsAt + std::uint64_t{symbolCount} * sizeof(SymbolRecord);
+    const std::uint64_t postingsAt = termsAt + std::uint64_t{termCount} * sizeof(TermRecord);
+    const std::uint64_t stringsAt = postingsAt + std::uint64_t{postingCount} * sizeof(PostingRecord);
+    const std::uint64_t drawingsAt = stringsAt + paddedTo8(stringBytes);
+    if (drawingsAt > bytes.size() || bytes.size() - drawingsAt < drawingBytes) {
+        reason = "truncated (the file is shorter than its sections)";
+        return std::nullopt;
+    }
+    if (bytes.size() - drawingsAt != drawingBytes) {
+        reason = "corrupt (unexpected bytes after the drawings)";
+        return std::nullopt;
+    }
+    if (modelChecksum(bytes.data() + kModelHeaderBytes, drawingsAt - kModelHeaderBytes) != checksum) {
+        reason = "corrupt (index checksum mismatch)";
+        return std::nullopt;
+    }
+
+    model.sources_ = readRecords<SourceRecord>(bytes, sourcesAt, sourceCount);
+    model.symbols_ = readRecords<SymbolRecord>(bytes, symbolsAt, symbolCount);
+    model.terms_ = readRecords<TermRecord>(bytes, termsAt, termCount);
+    model.postings_ = readRecords<PostingRecord>(bytes, postingsAt, postingCount);
+    model.strings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + stringsAt), stringBytes);
+    model.drawings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + drawingsAt), drawingBytes);
+
+    for (const auto& source : model.sources_)
+        if (!inStrings(source.name, stringBytes) || !inStrings(source.licence, stringBytes)) {
+            reason = "corrupt source (name outside the strings)";
+            return std::nullopt;
+        }
+    for (std::uint32_t i = 0; i < symbolCount; ++i) {
+        const SymbolRecord& symbol = model.symbols_[i];
+        if (!inStrings(symbol.name, stringBytes) || symbol.source >= sourceCount ||
+            static_cast<std::uint8_t>(symbol.kind) > static_cast<std::uint8_t>(SymbolKind::Letters) ||
+            symbol.drawingOffset > drawingBytes || drawingBytes - symbol.drawingOffset < symbol.drawingLength ||
+            symbol.drawingLength == 0 || !usableFrame(symbol.frame) ||
+            (symbol.dominantPalette != kNoDominantPalette && symbol.dominantPalette >= kPalettes.size())) {
+            reason = "corrupt symbol " + std::to_string(i) + " (reference out of range)";
+            return std::nullopt;
+        }
+        if (symbol.kind == SymbolKind::Letters) model.lettersByName_.push_back(i);
+    }
+    for (std::uint32_t t = 0; t < termCount; ++t) {
+        const TermRecord& term = model.terms_[t];
+        if (!inStrings(term.text, stringBytes) || term.firstPosting > postingCount ||
+            postingCount - term.firstPosting < term.postingCount) {
+            reason = "corrupt term " + std::to_string(t) + " (reference out of range)";
+            return std::nullopt;
+        }
+        if (t > 0 && !(model.text(model.terms_[t - 1].text) < model.text(term.text))) {
+            reason = "corrupt word index (terms out of order)";
+            return std::nullopt;
+        }
+    }
+    for (const auto& posting : model.postings_)
+        if (posting.symbol >= symbolCount || !(posting.strength > 0.0f && posting.strength <= 1.0f)) {
+            reason = "corrupt word index (posting out of range)";
+            return std::nullopt;
+        }
+    std::sort(model.lettersByName_.begin(), model.lettersByName_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return model.text(model.symbols_[a].name) < model.text(model.symbols_[b].name);
+    });
+    return model;
+}
+
+SourceInfo PartsModel::source(std::size_t i) const {
+    return {text(sources_[i].name), text(sources_[i].licence)};
+}
+
+SymbolView PartsModel::symbol(std::size_t i) const {
+    const SymbolRecord& record = symbols_[i];
+    return {text(record.name),
+            record.kind,
+            (record.flags & kOutlineFlag) != 0,
+            (record.flags & kGridFlag) != 0,
+            record.source,
+            drawings_.substr(record.drawingOffset, record.drawingLength),
+            {record.frame[0], record.frame[1], record.frame[2]},
+            record.inkLuminance / 255.0f,
+            record.dominantPalette};
+}
+
+std::span<const PostingRecord> PartsModel::postings(std::string_view term) const {
+    const auto found = std::lower_bound(terms_.begin(), terms_.end(), term,
+                                        [&](const TermRecord& record, std::string_view wanted) {
+                                            return text(record.text) < wanted;
+                                        });
+    if (found == terms_.end() || text(found->text) != term) return {};
+    return std::span<const PostingRecord>(postings_).subspan(found->firstPosting, found->postingCount);
+}
+
+std::optional<std::uint32_t> PartsModel::letters(std::string_view name) const {
+    const auto found = std::lower_bound(lettersByName_.begin(), lettersByName_.end(), name,
+                                        [&](std::uint32_t symbol, std::string_view wanted) {
+                                            return text(symbols_[symbol].name) < wanted;
+                                        });
+    if (found == lettersByName_.end() || text(symbols_[*found].name) != name) return std::nullopt;
+    return *found;
+}
+
+}  // namespace nano

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "model/ModelFormat.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nano {
+
+struct SourceInfo {
+    std::string_view name;
+    std::string_view licence;  // SPDX id
+};
+
+// The square of a symbol's own coordinates that fills its box.
+struct SymbolFrame {
+    float left, top, side;
+};
+
+struct SymbolView {
+    std::string_view name;
+    SymbolKind kind;
+    bool outline;
+    bool onGrid;  // drawn on a 24-unit grid with strokes on whole units
+    std::uint16_t source;
+    std::string_view drawing;  // SVG content, see ModelFormat.h
+    SymbolFrame frame;
+    float inkLuminance;  // mean relative luminance of a colour symbol's ink, 0..1
+    std::uint8_t dominantPalette;  // a palette index, or kNoDominantPalette
+};
+
+// A model file's contents, read in place: the tables are checked and copied,
+// names and drawings stay in the bytes, which must outlive the model (or be
+// handed to it as owner).
+class PartsModel {
+public:
+    // Checks bytes as a whole model file. On failure returns nothing and sets
+    // reason (without the file name).
+    static std::optional<PartsModel> parse(std::span<const std::uint8_t> bytes, std::string& reason);
+
+    void keepAlive(std::shared_ptr<const void> owner) { owner_ = std::move(owner); }
+
+    std::uint32_t pictureSide() const { return pictureSide_; }
+    std::uint32_t latentSide() const { return latentSide_; }
+    std::uint32_t background() const { return background_; }
+
+    std::size_t sourceCount() const { return sources_.size(); }
+    SourceInfo source(std::size_t i) const;
+    std::size_t symbolCount() const { return symbols_.size(); }
+    SymbolView symbol(std::size_t i) const;
+    std::size_t termCount() const { return terms_.size(); }
+    std::string_view term(std::size_t i) const { return text(terms_[i].text); }
+
+    // The symbols a folded phrase names; empty when it is not a term.
+    std::span<const PostingRecord> postings(std::string_view term) const;
+    // The letters symbol named text ("A", "AB"), if the model has it.
+    std::optional<std::uint32_t> letters(std::string_view text) const;
+
+private:
+    std::string_view text(StringRef ref) const { return strings_.substr(ref.offset, ref.length); }
+
+    std::uint32_t pictureSide_ = 0;
+    std::uint32_t latentSide_ = 0;
+    std::uint32_t background_ = 0;
+    std::vector<SourceRecord> sources_;
+    std::vector<SymbolRecord> symbols_;
+    std::vector<TermRecord> terms_;
+    std::vector<PostingRecord> postings_;
+    std::vector<std::uint32_t> lettersByName_;  // letters symbols sorted by name
+    std::string_view strings_;
+    std::string_view drawings_;
+    std::shared_ptr<const void> owner_;
+};
+
+}  // namespace nano

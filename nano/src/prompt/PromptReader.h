@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/PartsModel.h"
+#include "prompt/StyleWords.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nano {
+
+// A phrase of the prompt that names symbols, and those symbols.
+struct Subject {
+    std::string phrase;  // folded, as indexed
+    std::vector<PostingRecord> symbols;
+};
+
+// Subjects a prompt may have: the first is the main symbol, the second its badge.
+inline constexpr std::size_t kMostSubjects = 4;
+
+struct PromptReading {
+    std::vector<Subject> subjects;  // in prompt order, at most kMostSubjects
+    bool joined = false;            // "with", "and" or "plus" stands between the first two subjects
+    StyleChoice style;              // palettes narrowed by the colour words
+    std::uint16_t colourPalettes = 0;       // the palettes the colour words name
+    std::vector<std::string> styleWords;    // colour and style words taken
+    std::vector<std::string> unknownWords;
+    std::vector<std::string> unsupportedStyleWords;  // "glossy", "neon": styles nano cannot draw
+    std::vector<std::string> droppedSubjects;        // subjects past kMostSubjects
+    std::vector<std::string> ignoredWords;  // program kinds and fillers next to a real subject
+    std::vector<std::string> contentWords;  // every word but fillers and connectors, for a monogram
+};
+
+// Reads a prompt against the model's word index. Words are told apart first:
+// fillers ("an", "app", "that", "helps"), connectors ("with"), colour and
+// style words, styles nano cannot draw, and the rest. Phrases of up to four
+// words are looked up before single words; a phrase of colour and shape words
+// ("orange square") is a subject only when nothing else is, and so are fillers
+// the index knows ("app") and program kinds ("player").
+// In a negative prompt colour and style words stay what they are.
+enum class PromptRole { Positive, Negative };
+PromptReading readPrompt(std::string_view prompt, const PartsModel& model, PromptRole role = PromptRole::Positive);
+
+}  // namespace nano

@@ -1,0 +1,31 @@
+#include "prompt/PromptReport.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace nano {
+
+namespace {
+
+void addGroup(std::string& line, const char* title, const std::vector<const std::vector<std::string>*>& lists) {
+    std::vector<std::string> words;
+    for (const auto* list : lists)
+        for (const auto& word : *list)
+            if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
+    if (words.empty()) return;
+    line += line.empty() ? "Not understood: " : "; ";
+    line += title;
+    for (std::size_t i = 0; i < words.size(); ++i) line += (i == 0 ? " \"" : ", \"") + words[i] + "\"";
+}
+
+}  // namespace
+
+std::string notUnderstoodLine(const PromptReading& prompt, const PromptReading& negative) {
+    std::string line;
+    addGroup(line, "unknown words", {&prompt.unknownWords, &negative.unknownWords});
+    addGroup(line, "unsupported style words", {&prompt.unsupportedStyleWords, &negative.unsupportedStyleWords});
+    addGroup(line, "dropped subjects", {&prompt.droppedSubjects, &negative.droppedSubjects});
+    return line;
+}
+
+}  // namespace nano
