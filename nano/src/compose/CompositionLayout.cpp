@@ -15,6 +15,7 @@ constexpr double kTileAt = 4, kTileSize = 56;
 constexpr double kOnTileAt = 12, kOnTileSize = 40;
 constexpr double kAloneAt = 8, kAloneSize = 48;
 constexpr double kSmallAt = 8, kSmallSize = 48;
+constexpr double kTinyAt = 2, kTinySize = 60;
 constexpr double kBesideBadgeAt = 8, kBesideBadgeSize = 36, kBesideBadgeOnCircleSize = 34;
 constexpr double kDiscRadius = 10, kRingWidth = 2, kBadgeSymbolSize = 14;
 constexpr double kGridUnits = 24;
@@ -45,13 +46,18 @@ CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid) {
     CompositionLayout layout;
     layout.tile = box(kTileAt, kTileSize, side);
     if (side <= kMostSmallSide) {
-        layout.main = box(kSmallAt, kSmallSize, side);
+        const bool tiny = side <= kMostTinySide;
+        if (tiny) layout.tile = box(0, kUnits, side);
+        layout.main = tiny ? box(kTinyAt, kTinySize, side) : box(kSmallAt, kSmallSize, side);
         if (onGrid) {
             // Whole pixels per grid unit's half, so 2-unit strokes on whole units fill whole pixels.
-            const double size = std::max(1.0, std::floor(layout.main.size / (kGridUnits / 2))) * (kGridUnits / 2);
+            const double room = tiny ? side : layout.main.size;
+            const double size = std::max(1.0, std::floor(room / (kGridUnits / 2))) * (kGridUnits / 2);
             const double at = std::floor((side - size) / 2);
             layout.main = {at, at, size};
             layout.mainOnGrid = true;
+            const double pixelsPerUnit = size / kGridUnits;
+            if (2 * pixelsPerUnit < kLeastLinePixels) layout.mainLineWeight = kLeastLinePixels / pixelsPerUnit;
         }
         return layout;
     }

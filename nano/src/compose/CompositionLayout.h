@@ -27,6 +27,7 @@ struct CompositionLayout {
     PixelBox tile;
     PixelBox main;
     bool mainOnGrid = false;  // a glyph drawn on its own 24-unit grid, strokes on whole pixels
+    double mainLineWeight = 0;  // an outline glyph's lines in grid units when a small side raises them; 0: its own
     std::optional<PixelCircle> ring;  // with a badge
     std::optional<PixelCircle> disc;
     std::optional<PixelBox> badge;
@@ -35,6 +36,10 @@ struct CompositionLayout {
 // At this side and below an icon is drawn as a designer draws small icons:
 // no shadow, no badge, the symbol enlarged within the tile.
 inline constexpr int kMostSmallSide = 32;
+// At this side and below the tile fills the picture and an emoji or a letter
+// fills most of it; an outline glyph's lines are at least kLeastLinePixels wide.
+inline constexpr int kMostTinySide = 24;
+inline constexpr double kLeastLinePixels = 1.5;
 
 // The composition as it is drawn at side pixels: small sides drop the badge and
 // the shadow, and a long shadow behind an emoji (mainKind Colour) is drawn as

@@ -24,9 +24,11 @@ Composer::Composer(const PartsModel& model)
       side_(std::min(static_cast<int>(model.pictureSide()),
                      std::max(latentSide_ * kLayerSidePerLatentSide, 2 * kMostSmallSide))) {}
 
-Composer::Plane Composer::drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const {
+Composer::Plane Composer::drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side,
+                                     double lineWeight) const {
     const SymbolView view = model_.symbol(symbol);
-    auto picture = renderSvg(svgStart(side) + symbolElement(view, box, onGrid, kBlack) + kSvgEnd, side, side);
+    auto picture =
+        renderSvg(svgStart(side) + symbolElement(view, box, onGrid, kBlack, lineWeight) + kSvgEnd, side, side);
     if (!picture) throw std::runtime_error("symbol " + std::string(view.name) + " does not draw");
     Plane plane{std::move(picture->alpha), {}};
     if (view.kind == SymbolKind::Colour) plane.colour = std::move(picture->colour);
@@ -131,7 +133,7 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         tile = drawAlpha(pathElement(tilePath(drawn.shape, layout.tile)), side);
         layers.tile = &tile;
     }
-    SymbolLayers main{drawSymbol(drawn.symbol, layout.main, layout.mainOnGrid, side), {}, {}};
+    SymbolLayers main{drawSymbol(drawn.symbol, layout.main, layout.mainOnGrid, side, layout.mainLineWeight), {}, {}};
     if (drawn.treatment == Treatment::SoftShadow) main.softShadow = softShadowOf(main.symbol.alpha, side);
     if (drawn.treatment == Treatment::LongShadow) main.longShadow = longShadowOf(main.symbol.alpha, side);
     layers.main = &main.symbol;

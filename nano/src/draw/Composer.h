@@ -53,7 +53,7 @@ private:
     };
     using LayerKey = std::tuple<std::uint32_t, long, long, bool>;
 
-    Plane drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const;
+    Plane drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side, double lineWeight = 0) const;
     SymbolLayers drawMainSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const;
     // The tile's mask of a shape, or the badge's ring or disc on a tile of that shape.
     enum class LatentMask { Tile, Ring, Disc };

@@ -78,7 +78,7 @@ std::string compositionSvg(const Composition& composition, const PartsModel& mod
     if (tiled) svg += "<path d=\"" + tilePath(drawn.shape, layout.tile) + "\" fill=\"url(#tileFill)\"/>";
 
     if (drawn.treatment != Treatment::Plain) svg += shadowElements(drawn, main, layout, side);
-    svg += symbolElement(main, layout.main, layout.mainOnGrid, colours.glyph);
+    svg += symbolElement(main, layout.main, layout.mainOnGrid, colours.glyph, layout.mainLineWeight);
     if (layout.badge) {
         svg += circleElement(*layout.ring, tiled ? "url(#tileFill)" : background);
         svg += circleElement(*layout.disc, colourText(colours.disc));
