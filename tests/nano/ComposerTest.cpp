@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -161,6 +162,46 @@ TEST_F(ComposerOnFixture, SmallSidesDropBadgeAndShadowAndKeepGlyphEdgesOnWholePi
                     << side << " at " << x << "," << y;
             }
     }
+}
+
+// How many pixels of ink cross row y between x = from and x = to: each pixel
+// counts as its share of the way from the ground colour to the ink colour.
+double inkAcross(const std::vector<std::uint8_t>& rgb, int side, int y, int from, int to, Rgb ground, Rgb ink) {
+    const std::array<double, 3> towards{ink.r - ground.r, ink.g - ground.g, ink.b - ground.b};
+    const double length = towards[0] * towards[0] + towards[1] * towards[1] + towards[2] * towards[2];
+    const std::array<double, 3> base{ground.r, ground.g, ground.b};
+    double pixels = 0;
+    for (int x = from; x < to; ++x) {
+        const auto pixel = pixelAt(rgb, side, x, y);
+        double along = 0;
+        for (int k = 0; k < 3; ++k) along += (pixel[k] - base[k]) * towards[k];
+        pixels += std::clamp(along / length, 0.0, 1.0);
+    }
+    return pixels;
+}
+
+TEST_F(ComposerOnFixture, SmallSidesDrawOutlineLinesAtLeastOneAndAHalfPixelsWide) {
+    const Composition outline{testing::kOutlineSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
+                              Treatment::Plain, kBlue};
+    const CompositionColours colours = coloursOf(outline, testing::kFixtureBackground);
+    for (const int side : {16, 20, 24, 32}) {
+        // The square's left line, crossed between the tile's edge and the picture's middle.
+        const double width = inkAcross(composer_.composePicture(outline, side), side, side / 2, side / 8, side / 2,
+                                       colours.tileTopLeft, colours.glyph);
+        EXPECT_GE(width, 1.45) << side;
+        EXPECT_LE(width, 2.05) << side;
+    }
+}
+
+TEST_F(ComposerOnFixture, TinySidesLetAnEmojiSpanThreeQuartersOfThePicture) {
+    const Composition emoji{kDisc, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Light, Treatment::Plain,
+                            kBlue};
+    const CompositionColours colours = coloursOf(emoji, testing::kFixtureBackground);
+    for (const int side : {16, 20, 24})
+        EXPECT_GE(inkAcross(composer_.composePicture(emoji, side), side, side / 2, 0, side, colours.tileTopLeft,
+                            Rgb{220, 0, 0}),
+                  0.75 * side)
+            << side;
 }
 
 // The SVG document drawn by librsvg and by QtSvg against the picture.
