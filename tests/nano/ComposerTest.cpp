@@ -4,6 +4,9 @@
 #include "diffusion/LatentEncoder.h"
 #include "PartsFixture.h"
 #include "PictureComparison.h"
+#include "draw/SmallLineWeight.h"
+#include "draw/SvgDrawing.h"
+#include "draw/Layers.h"
 #include "draw/SvgRenderer.h"
 
 #include <QImage>
@@ -15,6 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
+#include <string>
 
 namespace nano {
 namespace {
@@ -203,6 +208,46 @@ TEST_F(ComposerOnFixture, TinySidesLetAnEmojiSpanThreeQuartersOfThePicture) {
                   0.75 * side)
             << side;
 }
+
+struct LineWeightCase {
+    const char* what;
+    const char* drawing;
+    bool raised;
+};
+
+class SmallLineWeight : public ::testing::TestWithParam<LineWeightCase> {};
+
+TEST_P(SmallLineWeight, IsRaisedUnlessItClosesTheGlyphUp) {
+    constexpr int side = 16;
+    const SymbolView glyph{"glyph", SymbolKind::Mask, true, true, 0, GetParam().drawing, {0.0f, 0.0f, 24.0f}, 0.0f};
+    const Composition composition{0, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
+                                  Treatment::Plain, kBlue};
+    const CompositionLayout layout = layoutOf(composition, side, true);
+    const double weight = mainLineWeight(glyph, layout, side);
+    EXPECT_EQ(weight > 0, GetParam().raised) << weight;
+    const auto ink = [&](double lineWeight) {
+        const auto alpha = drawAlpha(symbolElement(glyph, layout.main, true, Rgb{0, 0, 0}, lineWeight), side);
+        return std::accumulate(alpha.begin(), alpha.end(), 0.0);
+    };
+    if (GetParam().raised) EXPECT_GT(ink(weight), 1.3 * ink(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Glyphs, SmallLineWeight,
+    ::testing::Values(
+        LineWeightCase{"stroked square", R"(<path d="M5 5h14v14H5z" fill="none" stroke="currentColor" stroke-width="2"/>)",
+                       true},
+        LineWeightCase{"square of filled lines",
+                       R"(<g fill="currentColor"><path d="M4 4h16v16H4zM6 6v12h12V6z" fill-rule="evenodd"/></g>)", true},
+        LineWeightCase{"keys close together",
+                       R"(<g fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round">)"
+                       R"(<path d="M3 6h18v12H3z"/><path d="M7 10v.01M10 10v.01M14 10v.01M17 10v.01M8 14h8"/></g>)",
+                       false}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 // The SVG document drawn by librsvg and by QtSvg against the picture.
 class SvgOfComposition : public ComposerOnFixture, public ::testing::WithParamInterface<Composition> {};

@@ -57,7 +57,7 @@ CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid) {
             layout.main = {at, at, size};
             layout.mainOnGrid = true;
             const double pixelsPerUnit = size / kGridUnits;
-            if (2 * pixelsPerUnit < kLeastLinePixels) layout.mainLineWeight = kLeastLinePixels / pixelsPerUnit;
+            if (2 * pixelsPerUnit < kLeastLinePixels) layout.mainRaisedLineWeight = kLeastLinePixels / pixelsPerUnit;
         }
         return layout;
     }

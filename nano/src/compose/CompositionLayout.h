@@ -27,7 +27,7 @@ struct CompositionLayout {
     PixelBox tile;
     PixelBox main;
     bool mainOnGrid = false;  // a glyph drawn on its own 24-unit grid, strokes on whole pixels
-    double mainLineWeight = 0;  // an outline glyph's lines in grid units when a small side raises them; 0: its own
+    double mainRaisedLineWeight = 0;  // an outline glyph's lines in grid units when a small side raises them; 0: its own
     std::optional<PixelCircle> ring;  // with a badge
     std::optional<PixelCircle> disc;
     std::optional<PixelBox> badge;
@@ -37,7 +37,9 @@ struct CompositionLayout {
 // no shadow, no badge, the symbol enlarged within the tile.
 inline constexpr int kMostSmallSide = 32;
 // At this side and below the tile fills the picture and an emoji or a letter
-// fills most of it; an outline glyph's lines are at least kLeastLinePixels wide.
+// fills most of it. At small sides an outline glyph's lines are raised to
+// kLeastLinePixels wide where the grid would draw them thinner (see
+// mainLineWeight for when they keep their own weight).
 inline constexpr int kMostTinySide = 24;
 inline constexpr double kLeastLinePixels = 1.5;
 

@@ -3,6 +3,7 @@
 #include "compose/CompositionColours.h"
 #include "diffusion/LatentEncoder.h"
 #include "draw/Layers.h"
+#include "draw/SmallLineWeight.h"
 #include "draw/SvgDrawing.h"
 #include "draw/SvgRenderer.h"
 #include "draw/SvgText.h"
@@ -133,7 +134,8 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         tile = drawAlpha(pathElement(tilePath(drawn.shape, layout.tile)), side);
         layers.tile = &tile;
     }
-    SymbolLayers main{drawSymbol(drawn.symbol, layout.main, layout.mainOnGrid, side, layout.mainLineWeight), {}, {}};
+    const double lineWeight = mainLineWeight(model_.symbol(drawn.symbol), layout, side);
+    SymbolLayers main{drawSymbol(drawn.symbol, layout.main, layout.mainOnGrid, side, lineWeight), {}, {}};
     if (drawn.treatment == Treatment::SoftShadow) main.softShadow = softShadowOf(main.symbol.alpha, side);
     if (drawn.treatment == Treatment::LongShadow) main.longShadow = longShadowOf(main.symbol.alpha, side);
     layers.main = &main.symbol;

@@ -4,6 +4,7 @@
 #include "compose/CompositionLayout.h"
 #include "draw/ContourTracer.h"
 #include "draw/Layers.h"
+#include "draw/SmallLineWeight.h"
 #include "draw/SvgDrawing.h"
 #include "draw/SvgText.h"
 
@@ -78,7 +79,7 @@ std::string compositionSvg(const Composition& composition, const PartsModel& mod
     if (tiled) svg += "<path d=\"" + tilePath(drawn.shape, layout.tile) + "\" fill=\"url(#tileFill)\"/>";
 
     if (drawn.treatment != Treatment::Plain) svg += shadowElements(drawn, main, layout, side);
-    svg += symbolElement(main, layout.main, layout.mainOnGrid, colours.glyph, layout.mainLineWeight);
+    svg += symbolElement(main, layout.main, layout.mainOnGrid, colours.glyph, mainLineWeight(main, layout, side));
     if (layout.badge) {
         svg += circleElement(*layout.ring, tiled ? "url(#tileFill)" : background);
         svg += circleElement(*layout.disc, colourText(colours.disc));

@@ -1,0 +1,55 @@
+#include "draw/SmallLineWeight.h"
+
+#include "draw/Layers.h"
+#include "draw/SvgDrawing.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace nano {
+
+namespace {
+
+// Raised lines may close at most this share of the glyph's open pixels.
+constexpr double kMostClosedShare = 0.4;
+
+struct InkBox {
+    int left, top, right, bottom;
+};
+
+// The box around every pixel the ink touches.
+InkBox inkBox(const std::vector<float>& alpha, int side) {
+    InkBox box{side, side, -1, -1};
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (alpha[std::size_t(y) * side + x] > 0.0f) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+// The pixels of the box that the ink leaves mostly open.
+int openPixels(const std::vector<float>& alpha, int side, const InkBox& box) {
+    int open = 0;
+    for (int y = box.top; y <= box.bottom; ++y)
+        for (int x = box.left; x <= box.right; ++x) open += alpha[std::size_t(y) * side + x] < 0.5f;
+    return open;
+}
+
+}  // namespace
+
+double mainLineWeight(const SymbolView& main, const CompositionLayout& layout, int side) {
+    if (layout.mainRaisedLineWeight == 0 || !main.outline || main.kind != SymbolKind::Mask) return 0;
+    const auto draw = [&](double lineWeight) {
+        return drawAlpha(symbolElement(main, layout.main, layout.mainOnGrid, Rgb{0, 0, 0}, lineWeight), side);
+    };
+    const std::vector<float> raisedAlpha = draw(layout.mainRaisedLineWeight);
+    const InkBox box = inkBox(raisedAlpha, side);
+    const int own = openPixels(draw(0), side, box), raised = openPixels(raisedAlpha, side, box);
+    return raised >= (1 - kMostClosedShare) * own ? layout.mainRaisedLineWeight : 0;
+}
+
+}  // namespace nano
