@@ -4,7 +4,7 @@
 #include "diffusion/LatentEncoder.h"
 #include "PartsFixture.h"
 #include "PictureComparison.h"
-#include "draw/SmallLineWeight.h"
+#include "draw/SmallGlyph.h"
 #include "draw/SvgDrawing.h"
 #include "draw/Layers.h"
 #include "draw/SvgRenderer.h"
@@ -248,6 +248,17 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+TEST(SmallGlyphShift, PutsEdgesOnOddGridUnitsOnWholePixels) {
+    constexpr int side = 16;
+    const SymbolView glyph{"glyph", SymbolKind::Mask, false, true, 0, R"(<path d="M3 5h18v14H3z" fill="currentColor"/>)",
+                           {0.0f, 0.0f, 24.0f}, 0.0f};
+    const Composition composition{0, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
+                                  Treatment::Plain, kBlue};
+    const SmallGlyph drawn = smallGlyph(glyph, layoutOf(composition, side, true), side);
+    for (const float alpha : drawAlpha(symbolElement(glyph, drawn.box, true, Rgb{0, 0, 0}), side))
+        EXPECT_TRUE(alpha < 0.01f || alpha > 0.99f) << alpha;
+}
 
 // The SVG document drawn by librsvg and by QtSvg against the picture.
 class SvgOfComposition : public ComposerOnFixture, public ::testing::WithParamInterface<Composition> {};

@@ -3,7 +3,7 @@
 #include "compose/CompositionColours.h"
 #include "diffusion/LatentEncoder.h"
 #include "draw/Layers.h"
-#include "draw/SmallLineWeight.h"
+#include "draw/SmallGlyph.h"
 #include "draw/SvgDrawing.h"
 #include "draw/SvgRenderer.h"
 #include "draw/SvgText.h"
@@ -134,8 +134,8 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         tile = drawAlpha(pathElement(tilePath(drawn.shape, layout.tile)), side);
         layers.tile = &tile;
     }
-    const double lineWeight = mainLineWeight(model_.symbol(drawn.symbol), layout, side);
-    SymbolLayers main{drawSymbol(drawn.symbol, layout.main, layout.mainOnGrid, side, lineWeight), {}, {}};
+    const SmallGlyph glyph = smallGlyph(model_.symbol(drawn.symbol), layout, side);
+    SymbolLayers main{drawSymbol(drawn.symbol, glyph.box, layout.mainOnGrid, side, glyph.lineWeight), {}, {}};
     if (drawn.treatment == Treatment::SoftShadow) main.softShadow = softShadowOf(main.symbol.alpha, side);
     if (drawn.treatment == Treatment::LongShadow) main.longShadow = longShadowOf(main.symbol.alpha, side);
     layers.main = &main.symbol;

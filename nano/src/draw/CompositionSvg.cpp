@@ -4,7 +4,7 @@
 #include "compose/CompositionLayout.h"
 #include "draw/ContourTracer.h"
 #include "draw/Layers.h"
-#include "draw/SmallLineWeight.h"
+#include "draw/SmallGlyph.h"
 #include "draw/SvgDrawing.h"
 #include "draw/SvgText.h"
 
@@ -79,7 +79,8 @@ std::string compositionSvg(const Composition& composition, const PartsModel& mod
     if (tiled) svg += "<path d=\"" + tilePath(drawn.shape, layout.tile) + "\" fill=\"url(#tileFill)\"/>";
 
     if (drawn.treatment != Treatment::Plain) svg += shadowElements(drawn, main, layout, side);
-    svg += symbolElement(main, layout.main, layout.mainOnGrid, colours.glyph, mainLineWeight(main, layout, side));
+    const SmallGlyph glyph = smallGlyph(main, layout, side);
+    svg += symbolElement(main, glyph.box, layout.mainOnGrid, colours.glyph, glyph.lineWeight);
     if (layout.badge) {
         svg += circleElement(*layout.ring, tiled ? "url(#tileFill)" : background);
         svg += circleElement(*layout.disc, colourText(colours.disc));

@@ -1,4 +1,4 @@
-#include "draw/SmallLineWeight.h"
+#include "draw/SmallGlyph.h"
 
 #include "draw/Layers.h"
 #include "draw/SvgDrawing.h"
@@ -39,6 +39,13 @@ int openPixels(const std::vector<float>& alpha, int side, const InkBox& box) {
     return open;
 }
 
+// How far the alpha is from whole pixels: 0 when every pixel is fully in or out.
+double fuzz(const std::vector<float>& alpha) {
+    double sum = 0;
+    for (const float a : alpha) sum += a * (1.0f - a);
+    return sum;
+}
+
 }  // namespace
 
 double mainLineWeight(const SymbolView& main, const CompositionLayout& layout, int side) {
@@ -50,6 +57,24 @@ double mainLineWeight(const SymbolView& main, const CompositionLayout& layout, i
     const InkBox box = inkBox(raisedAlpha, side);
     const int own = openPixels(draw(0), side, box), raised = openPixels(raisedAlpha, side, box);
     return raised >= (1 - kMostClosedShare) * own ? layout.mainRaisedLineWeight : 0;
+}
+
+SmallGlyph smallGlyph(const SymbolView& main, const CompositionLayout& layout, int side) {
+    SmallGlyph glyph{layout.main, mainLineWeight(main, layout, side)};
+    if (!layout.mainOnGrid || !main.onGrid) return glyph;
+    double leastFuzz = -1;
+    for (const double down : {0.0, 0.5})
+        for (const double right : {0.0, 0.5}) {
+            const PixelBox box{layout.main.left + right, layout.main.top + down, layout.main.size};
+            const double shifted =
+                fuzz(drawAlpha(symbolElement(main, box, true, Rgb{0, 0, 0}, glyph.lineWeight), side));
+            // Shifting must make the glyph clearly crisper.
+            if (leastFuzz < 0 || shifted < 0.8 * leastFuzz) {
+                leastFuzz = shifted;
+                glyph.box = box;
+            }
+        }
+    return glyph;
 }
 
 }  // namespace nano
