@@ -1,12 +1,14 @@
 #include "compose/CompositionColours.h"
 #include "compose/CompositionLayout.h"
 #include "compose/DesignRules.h"
+#include "compose/SymbolOutline.h"
 #include "PartsFixture.h"
 #include "SymbolSet.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <numbers>
 
 namespace nano {
@@ -144,6 +146,44 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"BadgeNamingTheSameThing", {kSquare, kRoundedSquare, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
         RuleCase{"BadgeOnAMonogram", {testing::kLetterA, kLock, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+
+struct OutlineCase {
+    const char* name;
+    SymbolKind kind;
+    double inkLuminance;
+    Rgb tile;
+    TileShape shape;
+    int side;
+    std::optional<Rgb> outline;
+};
+
+class SymbolOutlineCases : public ::testing::TestWithParam<OutlineCase> {};
+
+TEST_P(SymbolOutlineCases, SetsAnEmojiOffFromATileTooCloseToItsInk) {
+    const OutlineCase& c = GetParam();
+    const SymbolView main{"symbol", c.kind, false, false, 0, "", {0, 0, 24}, float(c.inkLuminance)};
+    const Composition drawn{0, kNoBadge, c.shape, TileFill::Flat, Tone::Dark, Treatment::Plain, 0};
+    const auto outline = symbolOutline(drawn, main, CompositionColours{c.tile, c.tile, {}, {}, {}}, c.side);
+    ASSERT_EQ(outline.has_value(), c.outline.has_value());
+    if (!outline) return;
+    EXPECT_EQ(outline->colour.r, c.outline->r);
+    EXPECT_GE(outline->width, 1.0);
+}
+
+constexpr Rgb kOrange{255, 165, 0}, kGrey{120, 120, 120}, kNavy{20, 40, 80};
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlines, SymbolOutlineCases,
+    ::testing::Values(
+        OutlineCase{"PaleEmojiOnOrangeAt16", SymbolKind::Colour, 0.7, kOrange, TileShape::Circle, 16, Rgb{0, 0, 0}},
+        OutlineCase{"PaleEmojiOnOrangeAt32", SymbolKind::Colour, 0.7, kOrange, TileShape::Circle, 32, Rgb{0, 0, 0}},
+        OutlineCase{"PaleEmojiOnOrangeAt64", SymbolKind::Colour, 0.7, kOrange, TileShape::Circle, 64, std::nullopt},
+        OutlineCase{"DarkEmojiOnGrey", SymbolKind::Colour, 0.05, kGrey, TileShape::RoundedSquare, 16,
+                    Rgb{255, 255, 255}},
+        OutlineCase{"PaleEmojiOnNavy", SymbolKind::Colour, 0.9, kNavy, TileShape::RoundedSquare, 16, std::nullopt},
+        OutlineCase{"GlyphOnOrange", SymbolKind::Mask, 0.0, kOrange, TileShape::RoundedSquare, 16, std::nullopt},
+        OutlineCase{"EmojiWithoutATile", SymbolKind::Colour, 0.7, kOrange, TileShape::None, 16, std::nullopt}),
+    [](const ::testing::TestParamInfo<OutlineCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace nano

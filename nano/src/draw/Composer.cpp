@@ -1,6 +1,7 @@
 #include "draw/Composer.h"
 
 #include "compose/CompositionColours.h"
+#include "compose/SymbolOutline.h"
 #include "diffusion/LatentEncoder.h"
 #include "draw/Layers.h"
 #include "draw/SmallGlyph.h"
@@ -113,6 +114,7 @@ void Composer::compose(const Composition& composition, const Layers& layers, std
             if (layers.tile) over(tileColour, (*layers.tile)[p]);
             // A shadow stays inside the tile, or inside the rounded square a tile would fill.
             if (layers.shadow) over(kBlack, layers.shadowOpacity * (*layers.shadow)[p] * (*layers.shadowClip)[p]);
+            if (layers.outline) over(layers.outlineColour, (*layers.outline)[p]);
             overPlane(symbol, colours.glyph);
             if (layers.badge) {
                 over(tileColour, (*layers.ring)[p]);
@@ -139,6 +141,12 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
     if (drawn.treatment == Treatment::SoftShadow) main.softShadow = softShadowOf(main.symbol.alpha, side);
     if (drawn.treatment == Treatment::LongShadow) main.longShadow = longShadowOf(main.symbol.alpha, side);
     layers.main = &main.symbol;
+    std::vector<float> outline;
+    if (const auto ring = symbolOutline(drawn, model_.symbol(drawn.symbol), coloursOf(drawn, model_.background()), side)) {
+        outline = outlineOf(main.symbol.alpha, side, ring->width);
+        layers.outline = &outline;
+        layers.outlineColour = ring->colour;
+    }
     if (drawn.treatment != Treatment::Plain) {
         shadowClip = tiled ? tile : drawAlpha(pathElement(tilePath(TileShape::RoundedSquare, layout.tile)), side);
         layers.shadowClip = &shadowClip;

@@ -46,6 +46,8 @@ private:
         const std::vector<float>* shadow = nullptr;  // coverage, drawn at shadowOpacity
         float shadowOpacity = 0.0f;
         const std::vector<float>* shadowClip = nullptr;
+        const std::vector<float>* outline = nullptr;  // coverage, in outlineColour under the main symbol
+        Rgb outlineColour{};
         const Plane* main = nullptr;
         const std::vector<float>* ring = nullptr;  // the three null without a badge
         const std::vector<float>* disc = nullptr;

@@ -2,6 +2,7 @@
 
 #include "compose/CompositionColours.h"
 #include "compose/CompositionLayout.h"
+#include "compose/SymbolOutline.h"
 #include "draw/ContourTracer.h"
 #include "draw/Layers.h"
 #include "draw/SmallGlyph.h"
@@ -80,6 +81,12 @@ std::string compositionSvg(const Composition& composition, const PartsModel& mod
 
     if (drawn.treatment != Treatment::Plain) svg += shadowElements(drawn, main, layout, side);
     const SmallGlyph glyph = smallGlyph(main, layout, side);
+    if (const auto outline = symbolOutline(drawn, main, colours, side)) {
+        // Traced from the coverage the picture draws, like the shadows.
+        const std::vector<float> alpha = drawAlpha(symbolElement(main, glyph.box, layout.mainOnGrid, Rgb{0, 0, 0}), side);
+        svg += "<path fill=\"" + colourText(outline->colour) + "\" d=\"" +
+               contourPath(outlineOf(alpha, side, outline->width), side, 0.5f, 1.0) + "\"/>";
+    }
     svg += symbolElement(main, glyph.box, layout.mainOnGrid, colours.glyph, glyph.lineWeight);
     if (layout.badge) {
         svg += circleElement(*layout.ring, tiled ? "url(#tileFill)" : background);

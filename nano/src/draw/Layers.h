@@ -23,4 +23,7 @@ std::vector<float> softShadowOf(const std::vector<float>& alpha, int side);
 // picture goes, fading as it goes.
 std::vector<float> longShadowOf(const std::vector<float>& alpha, int side);
 
+// An outline ring's coverage: the alpha spread by width pixels every way.
+std::vector<float> outlineOf(const std::vector<float>& alpha, int side, double width);
+
 }  // namespace nano
