@@ -249,15 +249,27 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(SmallGlyphShift, PutsEdgesOnOddGridUnitsOnWholePixels) {
+// A filled glyph's alpha as drawn at 16 pixels, shifted as smallGlyph chooses.
+std::vector<float> smallGlyphAlpha(const char* drawing) {
     constexpr int side = 16;
-    const SymbolView glyph{"glyph", SymbolKind::Mask, false, true, 0, R"(<path d="M3 5h18v14H3z" fill="currentColor"/>)",
-                           {0.0f, 0.0f, 24.0f}, 0.0f};
+    const SymbolView glyph{"glyph", SymbolKind::Mask, false, true, 0, drawing, {0.0f, 0.0f, 24.0f}, 0.0f};
     const Composition composition{0, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
                                   Treatment::Plain, kBlue};
     const SmallGlyph drawn = smallGlyph(glyph, layoutOf(composition, side, true), side);
-    for (const float alpha : drawAlpha(symbolElement(glyph, drawn.box, true, Rgb{0, 0, 0}), side))
+    return drawAlpha(symbolElement(glyph, drawn.box, true, Rgb{0, 0, 0}), side);
+}
+
+TEST(SmallGlyphShift, PutsEdgesOnOddGridUnitsOnWholePixels) {
+    for (const float alpha : smallGlyphAlpha(R"(<path d="M3 5h18v14H3z" fill="currentColor"/>)"))
         EXPECT_TRUE(alpha < 0.01f || alpha > 0.99f) << alpha;
+}
+
+TEST(SmallGlyphShift, KeepsAThinOpeningClearBeforeTheOutsideEdges) {
+    // A box on even units with a one-pixel slot on odd ones.
+    const auto alpha = smallGlyphAlpha(R"(<path d="M2 2h20v20H2zM9 7v10h2V7z" fill="currentColor"/>)");
+    float clearest = 1.0f;
+    for (int x = 4; x < 12; ++x) clearest = std::min(clearest, alpha[8 * 16 + x]);
+    EXPECT_LT(clearest, 0.1f);
 }
 
 // The SVG document drawn by librsvg and by QtSvg against the picture.

@@ -4,6 +4,7 @@
 #include "draw/SvgDrawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace nano {
@@ -39,11 +40,47 @@ int openPixels(const std::vector<float>& alpha, int side, const InkBox& box) {
     return open;
 }
 
+// What a clear pixel inside the glyph (an opening) is worth against the fuzz of
+// its edges, and how much a shift must gain, at least, to be taken.
+constexpr double kEnclosedPixelWorth = 2.0;
+constexpr double kLeastGain = 1.0, kLeastGainShare = 0.2;
+
 // How far the alpha is from whole pixels: 0 when every pixel is fully in or out.
 double fuzz(const std::vector<float>& alpha) {
     double sum = 0;
     for (const float a : alpha) sum += a * (1.0f - a);
     return sum;
+}
+
+// The clear pixels (alpha under 0.1) the ink encloses: those no path of mostly
+// open pixels joins to the picture's edge.
+int enclosedClearPixels(const std::vector<float>& alpha, int side) {
+    std::vector<char> reached(alpha.size(), 0);
+    std::vector<int> stack;
+    const auto visit = [&](int x, int y) {
+        const std::size_t p = std::size_t(y) * side + x;
+        if (reached[p] || alpha[p] >= 0.5f) return;
+        reached[p] = 1;
+        stack.push_back(int(p));
+    };
+    for (int i = 0; i < side; ++i) {
+        visit(i, 0);
+        visit(i, side - 1);
+        visit(0, i);
+        visit(side - 1, i);
+    }
+    while (!stack.empty()) {
+        const int p = stack.back();
+        stack.pop_back();
+        const int x = p % side, y = p / side;
+        if (x > 0) visit(x - 1, y);
+        if (x + 1 < side) visit(x + 1, y);
+        if (y > 0) visit(x, y - 1);
+        if (y + 1 < side) visit(x, y + 1);
+    }
+    int enclosed = 0;
+    for (std::size_t p = 0; p < alpha.size(); ++p) enclosed += !reached[p] && alpha[p] < 0.1f;
+    return enclosed;
 }
 
 }  // namespace
@@ -62,16 +99,18 @@ double mainLineWeight(const SymbolView& main, const CompositionLayout& layout, i
 SmallGlyph smallGlyph(const SymbolView& main, const CompositionLayout& layout, int side) {
     SmallGlyph glyph{layout.main, mainLineWeight(main, layout, side)};
     if (!layout.mainOnGrid || !main.onGrid) return glyph;
-    double leastFuzz = -1;
+    double bestBlur = 0;
+    bool first = true;
     for (const double down : {0.0, 0.5})
         for (const double right : {0.0, 0.5}) {
             const PixelBox box{layout.main.left + right, layout.main.top + down, layout.main.size};
-            const double shifted =
-                fuzz(drawAlpha(symbolElement(main, box, true, Rgb{0, 0, 0}, glyph.lineWeight), side));
+            const auto alpha = drawAlpha(symbolElement(main, box, true, Rgb{0, 0, 0}, glyph.lineWeight), side);
+            const double blur = fuzz(alpha) - kEnclosedPixelWorth * enclosedClearPixels(alpha, side);
             // Shifting must make the glyph clearly crisper.
-            if (leastFuzz < 0 || shifted < 0.8 * leastFuzz) {
-                leastFuzz = shifted;
+            if (first || blur < bestBlur - std::max(kLeastGain, kLeastGainShare * std::abs(bestBlur))) {
+                bestBlur = blur;
                 glyph.box = box;
+                first = false;
             }
         }
     return glyph;
