@@ -147,6 +147,23 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"BadgeOnAMonogram", {testing::kLetterA, kLock, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
 
+TEST(SmallLayouts, GridGlyphInkStaysInsideItsTile) {
+    for (const int side : {16, 20, 24, 32})
+        for (const TileShape shape : {TileShape::RoundedSquare, TileShape::Squircle, TileShape::Circle}) {
+            const Composition drawn{kSquare, kNoBadge, shape, TileFill::Flat, Tone::Dark, Treatment::Plain, 0};
+            const CompositionLayout layout = layoutOf(drawn, side, true);
+            // The grid's ink square: units 2 to 22 of 24.
+            const double inkLeft = layout.main.left + layout.main.size / 12, inkSize = layout.main.size * 10 / 12;
+            EXPECT_GE(inkLeft, layout.tile.left) << side;
+            EXPECT_LE(inkLeft + inkSize, layout.tile.left + layout.tile.size) << side;
+            if (shape != TileShape::Circle) continue;
+            const double centre = layout.tile.left + layout.tile.size / 2;
+            const double farthest = std::hypot(std::max(std::abs(inkLeft - centre), std::abs(inkLeft + inkSize - centre)),
+                                               std::max(std::abs(inkLeft - centre), std::abs(inkLeft + inkSize - centre)));
+            EXPECT_LE(farthest, layout.tile.size / 2 + 0.5) << side;  // half a pixel of antialiasing
+        }
+}
+
 struct OutlineCase {
     const char* name;
     SymbolKind kind;

@@ -16,6 +16,9 @@ constexpr double kOnTileAt = 12, kOnTileSize = 40;
 constexpr double kAloneAt = 8, kAloneSize = 48;
 constexpr double kSmallAt = 8, kSmallSize = 48;
 constexpr double kTinyAt = 2, kTinySize = 60;
+// The largest grid box, as a share of a circle tile's diameter, whose ink
+// square (20 of its 24 units) stays inside the circle.
+constexpr double kGridBoxInCircle = 0.85;
 constexpr double kBesideBadgeAt = 8, kBesideBadgeSize = 36, kBesideBadgeOnCircleSize = 34;
 constexpr double kDiscRadius = 10, kRingWidth = 2, kBadgeSymbolSize = 14;
 constexpr double kGridUnits = 24;
@@ -51,7 +54,8 @@ CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid) {
         layout.main = tiny ? box(kTinyAt, kTinySize, side) : box(kSmallAt, kSmallSize, side);
         if (onGrid) {
             // Whole pixels per grid unit's half, so 2-unit strokes on whole units fill whole pixels.
-            const double room = tiny ? side : layout.main.size;
+            const double room =
+                tiny ? side * (drawn.shape == TileShape::Circle ? kGridBoxInCircle : 1.0) : layout.main.size;
             const double size = std::max(1.0, std::floor(room / (kGridUnits / 2))) * (kGridUnits / 2);
             const double at = std::floor((side - size) / 2);
             layout.main = {at, at, size};
