@@ -42,7 +42,7 @@ int openPixels(const std::vector<float>& alpha, int side, const InkBox& box) {
 
 // What a clear pixel inside the glyph (an opening) is worth against the fuzz of
 // its edges, and how much a shift must gain, at least, to be taken.
-constexpr double kEnclosedPixelWorth = 2.0;
+constexpr double kEnclosedPixelWorth = 3.0;
 constexpr double kLeastGain = 1.0, kLeastGainShare = 0.2;
 
 // How far the alpha is from whole pixels: 0 when every pixel is fully in or out.
