@@ -219,7 +219,8 @@ class SmallLineWeight : public ::testing::TestWithParam<LineWeightCase> {};
 
 TEST_P(SmallLineWeight, IsRaisedUnlessItClosesTheGlyphUp) {
     constexpr int side = 16;
-    const SymbolView glyph{"glyph", SymbolKind::Mask, true, true, 0, GetParam().drawing, {0.0f, 0.0f, 24.0f}, 0.0f};
+    const SymbolView glyph{"glyph", SymbolKind::Mask, true, true, 0, GetParam().drawing, {0.0f, 0.0f, 24.0f},
+                           0.0f, kNoDominantPalette};
     const Composition composition{0, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
                                   Treatment::Plain, kBlue};
     const CompositionLayout layout = layoutOf(composition, side, true);
@@ -235,10 +236,11 @@ TEST_P(SmallLineWeight, IsRaisedUnlessItClosesTheGlyphUp) {
 INSTANTIATE_TEST_SUITE_P(
     Glyphs, SmallLineWeight,
     ::testing::Values(
-        LineWeightCase{"stroked square", R"(<path d="M5 5h14v14H5z" fill="none" stroke="currentColor" stroke-width="2"/>)",
-                       true},
+        LineWeightCase{"stroked square",
+                       R"(<path d="M5 5h14v14H5z" fill="none" stroke="currentColor" stroke-width="2"/>)", true},
         LineWeightCase{"square of filled lines",
-                       R"(<g fill="currentColor"><path d="M4 4h16v16H4zM6 6v12h12V6z" fill-rule="evenodd"/></g>)", true},
+                       R"(<g fill="currentColor"><path d="M4 4h16v16H4zM6 6v12h12V6z" fill-rule="evenodd"/></g>)",
+                       true},
         LineWeightCase{"keys close together",
                        R"(<g fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round">)"
                        R"(<path d="M3 6h18v12H3z"/><path d="M7 10v.01M10 10v.01M14 10v.01M17 10v.01M8 14h8"/></g>)",
@@ -252,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A filled glyph's alpha as drawn at 16 pixels, shifted as smallGlyph chooses.
 std::vector<float> smallGlyphAlpha(const char* drawing) {
     constexpr int side = 16;
-    const SymbolView glyph{"glyph", SymbolKind::Mask, false, true, 0, drawing, {0.0f, 0.0f, 24.0f}, 0.0f};
+    const SymbolView glyph{"glyph", SymbolKind::Mask, false, true, 0, drawing, {0.0f, 0.0f, 24.0f}, 0.0f,
+                           kNoDominantPalette};
     const Composition composition{0, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
                                   Treatment::Plain, kBlue};
     const SmallGlyph drawn = smallGlyph(glyph, layoutOf(composition, side, true), side);

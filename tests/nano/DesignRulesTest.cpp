@@ -178,7 +178,8 @@ class SymbolOutlineCases : public ::testing::TestWithParam<OutlineCase> {};
 
 TEST_P(SymbolOutlineCases, SetsAnEmojiOffFromATileTooCloseToItsInk) {
     const OutlineCase& c = GetParam();
-    const SymbolView main{"symbol", c.kind, false, false, 0, "", {0, 0, 24}, float(c.inkLuminance)};
+    const SymbolView main{"symbol", c.kind, false, false, 0, "", {0, 0, 24}, float(c.inkLuminance),
+                          kNoDominantPalette};
     const Composition drawn{0, kNoBadge, c.shape, TileFill::Flat, Tone::Dark, Treatment::Plain, 0};
     const auto outline = symbolOutline(drawn, main, CompositionColours{c.tile, c.tile, {}, {}, {}}, c.side);
     ASSERT_EQ(outline.has_value(), c.outline.has_value());

@@ -36,6 +36,7 @@ std::string withLineWeight(std::string_view drawing, double lineWeight) {
     if (const std::size_t width = opening.find(kWidth); width != std::string_view::npos) {
         const std::size_t valueStart = width + kWidth.size();
         const std::size_t valueEnd = opening.find('"', valueStart);
+        if (valueEnd == std::string_view::npos) return std::string(drawing);
         return std::string(drawing.substr(0, valueStart)) + svgFormat("{}", {lineWeight}) +
                std::string(drawing.substr(valueEnd));
     }
