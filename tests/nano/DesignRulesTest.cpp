@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"BadgeOnAMonogram", {testing::kLetterA, kLock, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
 
-TEST(SmallLayouts, GridGlyphInkStaysInsideItsTile) {
+TEST(SmallLayouts, GridGlyphInkFillsItsTileWithoutLeavingIt) {
     for (const int side : {16, 20, 24, 32})
         for (const TileShape shape : {TileShape::RoundedSquare, TileShape::Squircle, TileShape::Circle}) {
             const Composition drawn{kSquare, kNoBadge, shape, TileFill::Flat, Tone::Dark, Treatment::Plain, 0};
@@ -156,6 +156,8 @@ TEST(SmallLayouts, GridGlyphInkStaysInsideItsTile) {
             const double inkLeft = layout.main.left + layout.main.size / 12, inkSize = layout.main.size * 10 / 12;
             EXPECT_GE(inkLeft, layout.tile.left) << side;
             EXPECT_LE(inkLeft + inkSize, layout.tile.left + layout.tile.size) << side;
+            // Nor is it lost in it: about as much of the tile as at 128 pixels, half of a circle.
+            EXPECT_GE(inkSize, (shape == TileShape::Circle ? 0.5 : 0.6) * layout.tile.size) << side;
             if (shape != TileShape::Circle) continue;
             const double centre = layout.tile.left + layout.tile.size / 2;
             const double farthest = std::hypot(std::max(std::abs(inkLeft - centre), std::abs(inkLeft + inkSize - centre)),

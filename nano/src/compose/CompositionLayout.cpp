@@ -19,6 +19,7 @@ constexpr double kTinyAt = 2, kTinySize = 60;
 // The largest grid box, as a share of a circle tile's diameter, whose ink
 // square (20 of its 24 units) stays inside the circle.
 constexpr double kGridBoxInCircle = 0.85;
+constexpr double kLeastGridShareOfRoom = 0.75;
 constexpr double kBesideBadgeAt = 8, kBesideBadgeSize = 36, kBesideBadgeOnCircleSize = 34;
 constexpr double kDiscRadius = 10, kRingWidth = 2, kBadgeSymbolSize = 14;
 constexpr double kGridUnits = 24;
@@ -53,10 +54,12 @@ CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid) {
         if (tiny) layout.tile = box(0, kUnits, side);
         layout.main = tiny ? box(kTinyAt, kTinySize, side) : box(kSmallAt, kSmallSize, side);
         if (onGrid) {
-            // Whole pixels per grid unit's half, so 2-unit strokes on whole units fill whole pixels.
+            // Whole pixels per two grid units, so 2-unit strokes on whole units fill whole pixels;
+            // where that leaves the glyph far smaller than its room, whole pixels per four units.
             const double room =
-                tiny ? side * (drawn.shape == TileShape::Circle ? kGridBoxInCircle : 1.0) : layout.main.size;
-            const double size = std::max(1.0, std::floor(room / (kGridUnits / 2))) * (kGridUnits / 2);
+                tiny && drawn.shape == TileShape::Circle ? side * kGridBoxInCircle : layout.main.size;
+            double size = std::max(1.0, std::floor(room / (kGridUnits / 2))) * (kGridUnits / 2);
+            if (size < kLeastGridShareOfRoom * room) size = std::floor(room / (kGridUnits / 4)) * (kGridUnits / 4);
             const double at = std::floor((side - size) / 2);
             layout.main = {at, at, size};
             layout.mainOnGrid = true;
