@@ -1,0 +1,136 @@
+// nano_svg_match MODEL PROMPTS_FILE [SEEDS] [SHEET_PNG]: how closely nano's
+// SVG, drawn by QtSvg and by librsvg, matches txt2img's picture at 256
+// pixels (mean absolute difference per channel, 0..255): over every prompt of
+// PROMPTS_FILE with SEEDS seeds (default 4) in a default job, and over every
+// emoji of the model as the main symbol of a plain rounded tile. Prints the
+// worst and median for each renderer, how many exceed 3 levels, and the
+// emoji that do; SHEET_PNG gets those emoji, QtSvg's drawing beside librsvg's.
+
+#include "draw/CompositionSvg.h"
+#include "draw/Composer.h"
+#include "draw/SvgRenderer.h"
+#include "SheetInput.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int kSide = 256;
+constexpr double kMostDifference = 3.0;
+
+QImage qtSvgImage(const std::string& document) {
+    QSvgRenderer renderer(QByteArray::fromStdString(document));
+    QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return image.convertToFormat(QImage::Format_RGB888);
+}
+
+QImage librsvgImage(const std::string& document) {
+    QImage image(kSide, kSide, QImage::Format_RGB888);
+    image.fill(Qt::black);
+    const auto drawn = nano::renderSvg(document, kSide, kSide);
+    if (!drawn) return image;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide * 3; ++x)
+            image.scanLine(y)[x] = static_cast<uchar>(
+                std::lround(std::clamp(drawn->colour[std::size_t(y) * kSide * 3 + x], 0.0f, 255.0f)));
+    return image;
+}
+
+double difference(const QImage& image, const std::vector<std::uint8_t>& picture) {
+    double sum = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide * 3; ++x)
+            sum += std::abs(int(image.constScanLine(y)[x]) - int(picture[std::size_t(y) * kSide * 3 + x]));
+    return sum / picture.size();
+}
+
+struct Differences {
+    std::vector<double> qtSvg, librsvg;
+
+    void print(const char* what) {
+        for (auto* values : {&qtSvg, &librsvg}) {
+            std::sort(values->begin(), values->end());
+            const auto above = std::count_if(values->begin(), values->end(), [](double d) { return d > kMostDifference; });
+            std::printf("%s, %s: %zu drawn, %td above %.0f levels, worst %.2f, median %.2f\n", what,
+                        values == &qtSvg ? "QtSvg" : "librsvg", values->size(), above, kMostDifference,
+                        values->back(), (*values)[values->size() / 2]);
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s MODEL PROMPTS_FILE [SEEDS] [SHEET_PNG]\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const auto engine = openEngineOrExit(argv[1]);
+    const QStringList prompts = readPromptsOrExit(argv[2]);
+    const int seeds = argc > 3 ? std::atoi(argv[3]) : 4;
+
+    Differences prompted;
+    nano::GenerationRequest request;
+    request.width = request.height = kSide;
+    for (const QString& prompt : prompts)
+        for (int seed = 0; seed < seeds; ++seed) {
+            request.prompt = prompt.toStdString();
+            request.seed = seed;
+            const auto pictures = engine->generate(request);
+            const auto svg = engine->generateSvg(request);
+            if (!pictures || !svg) return 1;
+            prompted.qtSvg.push_back(difference(qtSvgImage(*svg), pictures->front().pixels));
+            prompted.librsvg.push_back(difference(librsvgImage(*svg), pictures->front().pixels));
+        }
+    prompted.print("prompts");
+
+    const nano::PartsModel& model = engine->model();
+    nano::Composer composer(model);
+    Differences emoji;
+    std::vector<std::pair<QImage, QImage>> unlike;
+    for (std::uint32_t symbol = 0; symbol < model.symbolCount(); ++symbol) {
+        if (model.symbol(symbol).source != 0) continue;
+        nano::Composition composition;
+        composition.symbol = symbol;
+        const auto picture = composer.composePicture(composition, kSide);
+        const std::string svg = nano::compositionSvg(composition, model, kSide);
+        const QImage qtSvg = qtSvgImage(svg), librsvg = librsvgImage(svg);
+        emoji.qtSvg.push_back(difference(qtSvg, picture));
+        emoji.librsvg.push_back(difference(librsvg, picture));
+        if (std::max(emoji.qtSvg.back(), emoji.librsvg.back()) <= kMostDifference) continue;
+        std::printf("%.2f %.2f %s\n", emoji.qtSvg.back(), emoji.librsvg.back(),
+                    std::string(model.symbol(symbol).name).c_str());
+        unlike.emplace_back(qtSvg, librsvg);
+    }
+    emoji.print("emoji");
+
+    if (argc > 4 && !unlike.empty()) {
+        constexpr int kCell = 128, kPairsPerRow = 6;
+        const int rows = (static_cast<int>(unlike.size()) + kPairsPerRow - 1) / kPairsPerRow;
+        QImage sheet(kCell * 2 * kPairsPerRow, kCell * rows, QImage::Format_RGB888);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (std::size_t i = 0; i < unlike.size(); ++i) {
+            const int x = static_cast<int>(i % kPairsPerRow) * kCell * 2, y = static_cast<int>(i / kPairsPerRow) * kCell;
+            painter.drawImage(QRect(x, y, kCell, kCell), unlike[i].first);
+            painter.drawImage(QRect(x + kCell, y, kCell, kCell), unlike[i].second);
+        }
+        painter.end();
+        if (!sheet.save(argv[4])) return 1;
+    }
+    return 0;
+}
