@@ -3,6 +3,7 @@
 #include "svg/Outlines.h"
 #include "svg/SvgTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -76,6 +77,28 @@ QString urlId(const QString& value) {
     const QString trimmed = value.trimmed();
     if (!trimmed.startsWith(QStringLiteral("url(#")) || !trimmed.endsWith(u')')) return {};
     return trimmed.mid(5, trimmed.size() - 6);
+}
+
+// rgba() colours (which not every renderer reads) as #rrggbb, their alpha
+// multiplied into the opacity that goes with them.
+void plainColours(SvgElement& e) {
+    static const std::pair<QString, QString> kColourOpacities[] = {
+        {QStringLiteral("fill"), QStringLiteral("fill-opacity")},
+        {QStringLiteral("stroke"), QStringLiteral("stroke-opacity")},
+        {QStringLiteral("stop-color"), QStringLiteral("stop-opacity")}};
+    for (const auto& [colourKey, opacityKey] : kColourOpacities) {
+        const QString colour = e.attribute(colourKey).trimmed();
+        if (!colour.startsWith(QStringLiteral("rgba(")) || !colour.endsWith(u')')) continue;
+        const QStringList parts = colour.mid(5, colour.size() - 6).split(u',');
+        if (parts.size() != 4) continue;
+        QString hex = QStringLiteral("#");
+        for (int i = 0; i < 3; ++i)
+            hex += QStringLiteral("%1").arg(std::clamp(parts[i].trimmed().toInt(), 0, 255), 2, 16, QLatin1Char('0'));
+        const double opacity = e.has(opacityKey) ? e.attribute(opacityKey).toDouble() : 1.0;
+        e.set(colourKey, hex);
+        e.set(opacityKey, QString::number(opacity * parts[3].trimmed().toDouble()));
+    }
+    for (SvgElement& child : e.children) plainColours(child);
 }
 
 Paths unite(const Paths& area) {
@@ -242,11 +265,14 @@ std::optional<std::string> plainDrawing(const std::string& fragment, double tole
     const Flattener flattener(*elements, tolerance, step);
     std::vector<SvgElement> drawn;
     for (const SvgElement& e : *elements) flattener.draw(e, State{}, drawn);
+    for (SvgElement& e : drawn) plainColours(e);
     const std::string body = writeSvgFragment(drawn);
     SvgElement defs{QStringLiteral("defs"), {}, {}};
     for (SvgElement& gradient : flattener.gradients())
-        if (body.find("url(#" + gradient.attribute(QStringLiteral("id")).toStdString() + ")") != std::string::npos)
+        if (body.find("url(#" + gradient.attribute(QStringLiteral("id")).toStdString() + ")") != std::string::npos) {
+            plainColours(gradient);
             defs.children.push_back(std::move(gradient));
+        }
     return defs.children.empty() ? body : writeSvgFragment({defs}) + body;
 }
 
