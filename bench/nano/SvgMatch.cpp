@@ -4,7 +4,8 @@
 // PROMPTS_FILE with SEEDS seeds (default 4) in a default job, and over every
 // emoji of the model as the main symbol of a plain rounded tile. Prints the
 // worst and median for each renderer, how many exceed 3 levels, and the
-// emoji that do; SHEET_PNG gets those emoji, QtSvg's drawing beside librsvg's.
+// emoji that do; SHEET_PNG gets the emoji QtSvg draws least like the picture,
+// QtSvg's drawing beside librsvg's.
 
 #include "draw/CompositionSvg.h"
 #include "draw/Composer.h"
@@ -19,11 +20,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
 constexpr int kSide = 256;
 constexpr double kMostDifference = 3.0;
+constexpr std::size_t kSheetPairs = 48;
 
 QImage qtSvgImage(const std::string& document) {
     QSvgRenderer renderer(QByteArray::fromStdString(document));
@@ -56,15 +59,16 @@ double difference(const QImage& image, const std::vector<std::uint8_t>& picture)
 }
 
 struct Differences {
-    std::vector<double> qtSvg, librsvg;
+    std::vector<std::pair<double, std::string>> qtSvg, librsvg;
 
     void print(const char* what) {
         for (auto* values : {&qtSvg, &librsvg}) {
             std::sort(values->begin(), values->end());
-            const auto above = std::count_if(values->begin(), values->end(), [](double d) { return d > kMostDifference; });
-            std::printf("%s, %s: %zu drawn, %td above %.0f levels, worst %.2f, median %.2f\n", what,
+            const auto above = std::count_if(values->begin(), values->end(),
+                                             [](const auto& d) { return d.first > kMostDifference; });
+            std::printf("%s, %s: %zu drawn, %td above %.0f levels, worst %.2f (%s), median %.2f\n", what,
                         values == &qtSvg ? "QtSvg" : "librsvg", values->size(), above, kMostDifference,
-                        values->back(), (*values)[values->size() / 2]);
+                        values->back().first, values->back().second.c_str(), (*values)[values->size() / 2].first);
         }
     }
 };
@@ -92,15 +96,16 @@ int main(int argc, char** argv) {
             const auto pictures = engine->generate(request);
             const auto svg = engine->generateSvg(request);
             if (!pictures || !svg) return 1;
-            prompted.qtSvg.push_back(difference(qtSvgImage(*svg), pictures->front().pixels));
-            prompted.librsvg.push_back(difference(librsvgImage(*svg), pictures->front().pixels));
+            const std::string label = request.prompt + ", seed " + std::to_string(seed);
+            prompted.qtSvg.emplace_back(difference(qtSvgImage(*svg), pictures->front().pixels), label);
+            prompted.librsvg.emplace_back(difference(librsvgImage(*svg), pictures->front().pixels), label);
         }
     prompted.print("prompts");
 
     const nano::PartsModel& model = engine->model();
     nano::Composer composer(model);
     Differences emoji;
-    std::vector<std::pair<QImage, QImage>> unlike;
+    std::vector<std::tuple<double, QImage, QImage>> unlike;  // the QtSvg difference, both drawings
     for (std::uint32_t symbol = 0; symbol < model.symbolCount(); ++symbol) {
         if (model.symbol(symbol).source != 0) continue;
         nano::Composition composition;
@@ -108,16 +113,18 @@ int main(int argc, char** argv) {
         const auto picture = composer.composePicture(composition, kSide);
         const std::string svg = nano::compositionSvg(composition, model, kSide);
         const QImage qtSvg = qtSvgImage(svg), librsvg = librsvgImage(svg);
-        emoji.qtSvg.push_back(difference(qtSvg, picture));
-        emoji.librsvg.push_back(difference(librsvg, picture));
-        if (std::max(emoji.qtSvg.back(), emoji.librsvg.back()) <= kMostDifference) continue;
-        std::printf("%.2f %.2f %s\n", emoji.qtSvg.back(), emoji.librsvg.back(),
-                    std::string(model.symbol(symbol).name).c_str());
-        unlike.emplace_back(qtSvg, librsvg);
+        const std::string name(model.symbol(symbol).name);
+        emoji.qtSvg.emplace_back(difference(qtSvg, picture), name);
+        emoji.librsvg.emplace_back(difference(librsvg, picture), name);
+        unlike.emplace_back(emoji.qtSvg.back().first, qtSvg, librsvg);
+        std::sort(unlike.begin(), unlike.end(), [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
+        if (unlike.size() > kSheetPairs) unlike.pop_back();
+        if (std::max(emoji.qtSvg.back().first, emoji.librsvg.back().first) <= kMostDifference) continue;
+        std::printf("%.2f %.2f %s\n", emoji.qtSvg.back().first, emoji.librsvg.back().first, name.c_str());
     }
     emoji.print("emoji");
 
-    if (argc > 4 && !unlike.empty()) {
+    if (argc > 4) {
         constexpr int kCell = 128, kPairsPerRow = 6;
         const int rows = (static_cast<int>(unlike.size()) + kPairsPerRow - 1) / kPairsPerRow;
         QImage sheet(kCell * 2 * kPairsPerRow, kCell * rows, QImage::Format_RGB888);
@@ -126,8 +133,8 @@ int main(int argc, char** argv) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         for (std::size_t i = 0; i < unlike.size(); ++i) {
             const int x = static_cast<int>(i % kPairsPerRow) * kCell * 2, y = static_cast<int>(i / kPairsPerRow) * kCell;
-            painter.drawImage(QRect(x, y, kCell, kCell), unlike[i].first);
-            painter.drawImage(QRect(x + kCell, y, kCell, kCell), unlike[i].second);
+            painter.drawImage(QRect(x, y, kCell, kCell), std::get<1>(unlike[i]));
+            painter.drawImage(QRect(x + kCell, y, kCell, kCell), std::get<2>(unlike[i]));
         }
         painter.end();
         if (!sheet.save(argv[4])) return 1;
