@@ -64,10 +64,12 @@ struct Differences {
     void print(const char* what) {
         for (auto* values : {&qtSvg, &librsvg}) {
             std::sort(values->begin(), values->end());
-            const auto above = std::count_if(values->begin(), values->end(),
-                                             [](const auto& d) { return d.first > kMostDifference; });
-            std::printf("%s, %s: %zu drawn, %td above %.0f levels, worst %.2f (%s), median %.2f\n", what,
-                        values == &qtSvg ? "QtSvg" : "librsvg", values->size(), above, kMostDifference,
+            const auto above = [&](double levels) {
+                return std::count_if(values->begin(), values->end(), [&](const auto& d) { return d.first > levels; });
+            };
+            std::printf("%s, %s: %zu drawn, %td above %.0f levels (%td above 1), worst %.2f (%s), median %.2f\n",
+                        what, values == &qtSvg ? "QtSvg" : "librsvg", values->size(), above(kMostDifference),
+                        kMostDifference, above(1.0),
                         values->back().first, values->back().second.c_str(), (*values)[values->size() / 2].first);
         }
     }
