@@ -9,13 +9,13 @@
 
 #include "draw/CompositionSvg.h"
 #include "draw/Composer.h"
-#include "draw/SvgRenderer.h"
+#include "PictureComparison.h"
 #include "SheetInput.h"
+#include "SvgPictures.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -28,35 +28,12 @@ constexpr int kSide = 256;
 constexpr double kMostDifference = 3.0;
 constexpr std::size_t kSheetPairs = 48;
 
-QImage qtSvgImage(const std::string& document) {
-    QSvgRenderer renderer(QByteArray::fromStdString(document));
-    QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
-    return image.convertToFormat(QImage::Format_RGB888);
-}
+using Bytes = std::vector<std::uint8_t>;
+using nano::testing::librsvgPicture;
+using nano::testing::meanDifference;
+using nano::testing::qtSvgPicture;
 
-QImage librsvgImage(const std::string& document) {
-    QImage image(kSide, kSide, QImage::Format_RGB888);
-    image.fill(Qt::black);
-    const auto drawn = nano::renderSvg(document, kSide, kSide);
-    if (!drawn) return image;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide * 3; ++x)
-            image.scanLine(y)[x] = static_cast<uchar>(
-                std::lround(std::clamp(drawn->colour[std::size_t(y) * kSide * 3 + x], 0.0f, 255.0f)));
-    return image;
-}
-
-double difference(const QImage& image, const std::vector<std::uint8_t>& picture) {
-    double sum = 0;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide * 3; ++x)
-            sum += std::abs(int(image.constScanLine(y)[x]) - int(picture[std::size_t(y) * kSide * 3 + x]));
-    return sum / picture.size();
-}
+QImage imageOf(const Bytes& rgb) { return QImage(rgb.data(), kSide, kSide, kSide * 3, QImage::Format_RGB888).copy(); }
 
 struct Differences {
     std::vector<std::pair<double, std::string>> qtSvg, librsvg;
@@ -99,26 +76,26 @@ int main(int argc, char** argv) {
             const auto svg = engine->generateSvg(request);
             if (!pictures || !svg) return 1;
             const std::string label = request.prompt + ", seed " + std::to_string(seed);
-            prompted.qtSvg.emplace_back(difference(qtSvgImage(*svg), pictures->front().pixels), label);
-            prompted.librsvg.emplace_back(difference(librsvgImage(*svg), pictures->front().pixels), label);
+            prompted.qtSvg.emplace_back(meanDifference(qtSvgPicture(*svg, kSide), pictures->front().pixels), label);
+            prompted.librsvg.emplace_back(meanDifference(librsvgPicture(*svg, kSide), pictures->front().pixels), label);
         }
     prompted.print("prompts");
 
     const nano::PartsModel& model = engine->model();
     nano::Composer composer(model);
     Differences emoji;
-    std::vector<std::tuple<double, QImage, QImage>> unlike;  // the QtSvg difference, both drawings
+    std::vector<std::tuple<double, Bytes, Bytes>> unlike;  // the QtSvg difference, both drawings
     for (std::uint32_t symbol = 0; symbol < model.symbolCount(); ++symbol) {
         if (model.symbol(symbol).source != 0) continue;
         nano::Composition composition;
         composition.symbol = symbol;
         const auto picture = composer.composePicture(composition, kSide);
         const std::string svg = nano::compositionSvg(composition, model, kSide);
-        const QImage qtSvg = qtSvgImage(svg), librsvg = librsvgImage(svg);
+        Bytes qtSvg = qtSvgPicture(svg, kSide), librsvg = librsvgPicture(svg, kSide);
         const std::string name(model.symbol(symbol).name);
-        emoji.qtSvg.emplace_back(difference(qtSvg, picture), name);
-        emoji.librsvg.emplace_back(difference(librsvg, picture), name);
-        unlike.emplace_back(emoji.qtSvg.back().first, qtSvg, librsvg);
+        emoji.qtSvg.emplace_back(meanDifference(qtSvg, picture), name);
+        emoji.librsvg.emplace_back(meanDifference(librsvg, picture), name);
+        unlike.emplace_back(emoji.qtSvg.back().first, std::move(qtSvg), std::move(librsvg));
         std::sort(unlike.begin(), unlike.end(), [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
         if (unlike.size() > kSheetPairs) unlike.pop_back();
         if (std::max(emoji.qtSvg.back().first, emoji.librsvg.back().first) <= kMostDifference) continue;
@@ -135,8 +112,8 @@ int main(int argc, char** argv) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         for (std::size_t i = 0; i < unlike.size(); ++i) {
             const int x = static_cast<int>(i % kPairsPerRow) * kCell * 2, y = static_cast<int>(i / kPairsPerRow) * kCell;
-            painter.drawImage(QRect(x, y, kCell, kCell), std::get<1>(unlike[i]));
-            painter.drawImage(QRect(x + kCell, y, kCell, kCell), std::get<2>(unlike[i]));
+            painter.drawImage(QRect(x, y, kCell, kCell), imageOf(std::get<1>(unlike[i])));
+            painter.drawImage(QRect(x + kCell, y, kCell, kCell), imageOf(std::get<2>(unlike[i])));
         }
         painter.end();
         if (!sheet.save(argv[4])) return 1;
