@@ -77,5 +77,16 @@ TEST(PlainDrawing, RefusesAFragmentThatDoesNotParse) {
     EXPECT_FALSE(plainDrawing("<path d=\"M0 0h4v4z\"><g>", 0.005, 0.001));
 }
 
+TEST(PlainDrawing, EndsAUseThatReferencesItsOwnGroup) {
+    const auto plain = plainDrawing(
+        "<g id=\"g\"><path d=\"M0 0h4v4H0z\"/><use href=\"#g\"/><use href=\"#g\" x=\"4\"/></g>", 0.005, 0.001);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->find("<use"), std::string::npos);
+    // The group, and once inside it each use's copy of it.
+    std::size_t paths = 0;
+    for (auto at = plain->find("<path"); at != std::string::npos; at = plain->find("<path", at + 1)) ++paths;
+    EXPECT_EQ(paths, 3u) << *plain;
+}
+
 }  // namespace
 }  // namespace nano::builder

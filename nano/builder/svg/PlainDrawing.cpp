@@ -42,6 +42,7 @@ struct State {
     QTransform ctm;
     std::optional<Paths> clip;  // in root space; none when nothing clips
     Paint paint;
+    std::vector<const SvgElement*> followed;  // what the <use> elements on the way here referenced
 };
 
 const std::set<QString> kNotDrawn = {
@@ -123,7 +124,12 @@ public:
     void draw(const SvgElement& e, const State& parent, std::vector<SvgElement>& out) const {
         if (kNotDrawn.contains(e.name)) return;
         if (e.name == u"use") {
-            if (const auto copy = useCopy(e)) draw(*copy, parent, out);
+            // A reference to something being drawn already would never end.
+            const SvgElement* target = find(referencedId(e));
+            if (std::find(parent.followed.begin(), parent.followed.end(), target) != parent.followed.end()) return;
+            State through = parent;
+            through.followed.push_back(target);
+            if (const auto copy = useCopy(e)) draw(*copy, through, out);
             return;
         }
         State state = parent;
