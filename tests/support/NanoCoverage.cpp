@@ -180,9 +180,10 @@ std::vector<nano::Composition> NanoCoverage::spread(int count) const
             c.badge = symbols[std::size_t(i + 7) % symbols.size()];
         if (c.shape == nano::TileShape::None) {
             // As nano draws a symbol without a tile: a glyph, flat, in a clear
-            // colour, with its long shadow.
+            // colour, with its long shadow, without a badge.
             if (own_.symbol(c.symbol).kind == nano::SymbolKind::Colour && !filled.empty())
                 c.symbol = filled[std::size_t(i) % filled.size()];
+            c.badge = nano::kNoBadge;
             c.fill = nano::TileFill::Flat;
             c.tone = nano::Tone::Dark;
             c.treatment = nano::Treatment::LongShadow;
