@@ -38,6 +38,7 @@ constexpr int LeastShadowArea = 4;
 // picture pixel inside it and still count as that blend, in levels per channel
 // on top of the border's noise.
 constexpr int BlendLevels = 6;
+constexpr float MostShare = 1.05f;
 // A rim pixel this close to the picture pixel inside it (in levels, or in
 // shares of that pixel's contrast with the background), or at least this
 // covered, is whole: a gradient varies a little from one pixel to the next.
@@ -399,18 +400,28 @@ private:
         }
     }
 
-    // A rim pixel is the blend of the background and the picture pixel inside
-    // it (straight across from the outside) that it lies between, at
-    // the ratio of their coverages; a rim pixel with nothing inside it (a
+    // What a pixel of the outside was drawn over the background: a shadow's
+    // alpha, nothing for the background itself.
+    float ShadowAlpha(size_t i) const { return FParts[i] == Part::Shadow ? Coverage(FPixels[i]) : 0.0f; }
+
+    // A rim pixel is the blend of what lies outside it (the background, or a
+    // shadow on it) and the picture pixel inside it (straight across from the
+    // outside) that it lies between; a rim pixel with nothing inside it (a
     // speck, a hairline) keeps its own coverage.
     QRgb RimResult(int x, int y, QRgb original) const
     {
         const Rgb& p = FPixels[index(x, y)];
         const float own = Coverage(p);
+        float under = 0.0f;
+        forNeighbours(x, y, true, [&](int nx, int ny) { under = std::max(under, ShadowAlpha(index(nx, ny))); });
+        Rgb outside{};
+        for (size_t c = 0; c < 3; ++c)
+            outside[c] = int(std::lround((1.0f - under) * float(FBorder.colour[c])));
         bool besidePicture = false;
         bool whole = false;
         bool ramp = false;
-        float picture = 0.0f;
+        float covered = -1.0f;
+        int strongest = -1;
         forNeighbours(x, y, false, [&](int nx, int ny) {
             const size_t n = index(nx, ny);
             if (IsOutside(FParts[n]))
@@ -424,19 +435,42 @@ private:
             const size_t o = index(ox, oy);
             if (!IsOutside(FParts[o]) && !(FParts[o] == Part::Rim && Coverage(FPixels[o]) < own))
                 return;
-            const float candidate = Coverage(FPixels[n]);
-            const int contrast = largestDifference(FPixels[n], FBorder.colour);
+            const int contrast = largestDifference(FPixels[n], outside);
             if (largestDifference(p, FPixels[n]) <= std::max(SameLevels, contrast / ContrastShare))
                 whole = true;
-            else if (candidate > picture && candidate >= own && IsBlendOf(p, FPixels[n], own / candidate)) {
-                picture = candidate;
+            else if (const float share = ShareOf(p, FPixels[n], outside); share >= 0.0f && contrast > strongest) {
+                // The most covered picture pixel is the nearest to its own colour.
+                strongest = contrast;
+                covered = share;
                 ramp = OnStraightEdge(x, y, nx - x, ny - y) && KeepsChanging(x, y, nx - x, ny - y);
             }
         });
-        float alpha = whole || ramp ? 1.0f : picture > 0.0f ? own / picture : besidePicture ? 1.0f : own;
+        const float rim = whole || ramp ? 1.0f : covered >= 0.0f ? covered : besidePicture ? 1.0f : -1.0f;
+        float alpha = rim >= 0.0f ? 1.0f - (1.0f - rim) * (1.0f - under) : own;
         if (alpha >= OpaqueEnough)
             alpha = 1.0f;
         return withAlpha(unblended(p, alpha), alpha, original);
+    }
+
+    // The share of `picture` in `mixed`, a blend of it with `outside` (the
+    // least-squares fit over the channels), or -1 when `mixed` is no such blend.
+    float ShareOf(const Rgb& mixed, const Rgb& picture, const Rgb& outside) const
+    {
+        float along = 0.0f;
+        float length = 0.0f;
+        for (size_t c = 0; c < 3; ++c) {
+            along += float(mixed[c] - outside[c]) * float(picture[c] - outside[c]);
+            length += float(picture[c] - outside[c]) * float(picture[c] - outside[c]);
+        }
+        // A picture pixel nearer the outside than the rim pixel is not inside it.
+        if (length <= 0.0f || along > length * MostShare)
+            return -1.0f;
+        const float share = std::clamp(along / length, 0.0f, 1.0f);
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(float(mixed[c]) - (float(outside[c]) + share * float(picture[c] - outside[c]))) >
+                float(BlendLevels + FBorder.noiseLevels))
+                return -1.0f;
+        return share;
     }
 
     // The picture runs straight along the outside beside the rim pixel at x, y
@@ -466,16 +500,6 @@ private:
         const Rgb& further = FPixels[index(fx, fy)];
         return Coverage(further) > Coverage(next) &&
                largestDifference(FPixels[index(x, y)], next) <= RampSteps * largestDifference(next, further);
-    }
-
-    bool IsBlendOf(const Rgb& mixed, const Rgb& picture, float alpha) const
-    {
-        const Rgb& b = FBorder.colour;
-        for (size_t c = 0; c < 3; ++c)
-            if (std::abs(float(mixed[c]) - (float(b[c]) + alpha * float(picture[c] - b[c]))) >
-                float(BlendLevels + FBorder.noiseLevels))
-                return false;
-        return true;
     }
 
     QRgb unblended(const Rgb& p, float alpha) const
