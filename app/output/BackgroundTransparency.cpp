@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -39,6 +40,8 @@ constexpr int LeastShadowArea = 4;
 // on top of the border's noise.
 constexpr int BlendLevels = 6;
 constexpr float MostShare = 1.05f;
+// Colours whose directions differ this little (1 - cos^2) are of one hue.
+constexpr float ParallelShare = 0.002f;
 // A rim pixel this close to the picture pixel inside it (in levels, or in
 // shares of that pixel's contrast with the background), or at least this
 // covered, is whole: a gradient varies a little from one pixel to the next.
@@ -51,6 +54,12 @@ constexpr float OpaqueEnough = 0.98f;
 constexpr int RampSteps = 2;
 
 using Rgb = std::array<int, 3>;
+
+// A rim pixel as the share of the picture's colour and of the outside's in it.
+struct Blend {
+    float picture;
+    float outside;
+};
 
 Rgb channels(QRgb pixel) { return {qRed(pixel), qGreen(pixel), qBlue(pixel)}; }
 
@@ -420,7 +429,7 @@ private:
         bool besidePicture = false;
         bool whole = false;
         bool ramp = false;
-        float covered = -1.0f;
+        float showing = -1.0f; // the share of the outside that shows through
         int strongest = -1;
         forNeighbours(x, y, false, [&](int nx, int ny) {
             const size_t n = index(nx, ny);
@@ -438,39 +447,66 @@ private:
             const int contrast = largestDifference(FPixels[n], outside);
             if (largestDifference(p, FPixels[n]) <= std::max(SameLevels, contrast / ContrastShare))
                 whole = true;
-            else if (const float share = ShareOf(p, FPixels[n], outside); share >= 0.0f && contrast > strongest) {
+            else if (const std::optional<Blend> blend = BlendOf(p, FPixels[n], outside); blend && contrast > strongest) {
                 // The most covered picture pixel is the nearest to its own colour.
                 strongest = contrast;
-                covered = share;
+                showing = blend->outside;
                 ramp = OnStraightEdge(x, y, nx - x, ny - y) && KeepsChanging(x, y, nx - x, ny - y);
             }
         });
-        const float rim = whole || ramp ? 1.0f : covered >= 0.0f ? covered : besidePicture ? 1.0f : -1.0f;
-        float alpha = rim >= 0.0f ? 1.0f - (1.0f - rim) * (1.0f - under) : own;
+        if (whole || ramp || (showing < 0.0f && besidePicture))
+            showing = 0.0f;
+        float alpha = showing >= 0.0f ? 1.0f - showing * (1.0f - under) : own;
         if (alpha >= OpaqueEnough)
             alpha = 1.0f;
         return withAlpha(unblended(p, alpha), alpha, original);
     }
 
-    // The share of `picture` in `mixed`, a blend of it with `outside` (the
-    // least-squares fit over the channels), or -1 when `mixed` is no such blend.
-    float ShareOf(const Rgb& mixed, const Rgb& picture, const Rgb& outside) const
+    // How much of `picture` and of `outside` make up `mixed`, the rest being a
+    // shadow's black (least squares over the channels); nothing when `mixed`
+    // is no such blend, or lies nearer the picture than `picture` does.
+    std::optional<Blend> BlendOf(const Rgb& mixed, const Rgb& picture, const Rgb& outside) const
     {
-        float along = 0.0f;
-        float length = 0.0f;
-        for (size_t c = 0; c < 3; ++c) {
-            along += float(mixed[c] - outside[c]) * float(picture[c] - outside[c]);
-            length += float(picture[c] - outside[c]) * float(picture[c] - outside[c]);
+        const auto dot = [](const Rgb& u, const Rgb& v) {
+            return float(u[0]) * float(v[0]) + float(u[1]) * float(v[1]) + float(u[2]) * float(v[2]);
+        };
+        const float pp = dot(picture, picture);
+        const float po = dot(picture, outside);
+        const float oo = dot(outside, outside);
+        const float pm = dot(picture, mixed);
+        const float om = dot(outside, mixed);
+        const float determinant = pp * oo - po * po;
+        Blend blend{-1.0f, -1.0f};
+        // A picture of the outside's hue, lighter or darker, cannot be told from a shadow.
+        if (determinant > ParallelShare * pp * oo) {
+            blend = {(pm * oo - om * po) / determinant, (om * pp - pm * po) / determinant};
+            if (blend.outside < 0.0f)
+                blend = {pm / pp, 0.0f};
+            else if (blend.picture < 0.0f)
+                blend = {0.0f, om / oo};
         }
-        // A picture pixel nearer the outside than the rim pixel is not inside it.
-        if (length <= 0.0f || along > length * MostShare)
-            return -1.0f;
-        const float share = std::clamp(along / length, 0.0f, 1.0f);
+        if (blend.picture < 0.0f || blend.picture + blend.outside > 1.0f) {
+            Rgb towards{};
+            Rgb from{};
+            for (size_t c = 0; c < 3; ++c) {
+                towards[c] = picture[c] - outside[c];
+                from[c] = mixed[c] - outside[c];
+            }
+            const float length = dot(towards, towards);
+            if (length <= 0.0f)
+                return std::nullopt;
+            blend.picture = dot(from, towards) / length;
+            blend.outside = 1.0f - blend.picture;
+        }
+        if (blend.picture > MostShare)
+            return std::nullopt;
+        blend.picture = std::clamp(blend.picture, 0.0f, 1.0f);
+        blend.outside = std::clamp(blend.outside, 0.0f, 1.0f - blend.picture);
         for (size_t c = 0; c < 3; ++c)
-            if (std::abs(float(mixed[c]) - (float(outside[c]) + share * float(picture[c] - outside[c]))) >
+            if (std::abs(float(mixed[c]) - blend.picture * float(picture[c]) - blend.outside * float(outside[c])) >
                 float(BlendLevels + FBorder.noiseLevels))
-                return -1.0f;
-        return share;
+                return std::nullopt;
+        return blend;
     }
 
     // The picture runs straight along the outside beside the rim pixel at x, y
