@@ -445,7 +445,7 @@ private:
             if (!IsOutside(FParts[o]) && !(FParts[o] == Part::Rim && Coverage(FPixels[o]) < own))
                 return;
             const int contrast = largestDifference(FPixels[n], outside);
-            if (largestDifference(p, FPixels[n]) <= std::max(SameLevels, contrast / ContrastShare))
+            if (FParts[n] == Part::Inside && largestDifference(p, FPixels[n]) <= std::max(SameLevels, contrast / ContrastShare))
                 whole = true;
             else if (const std::optional<Blend> blend = BlendOf(p, FPixels[n], outside); blend && contrast > strongest) {
                 // The most covered picture pixel is the nearest to its own colour.
