@@ -33,6 +33,9 @@ constexpr int CasterEdgeLevels = 8;
 // The outer edge of a shadow that fades out differs this little from the
 // background, or a quarter of the shadow's darkest.
 constexpr int SoftEdgeLevels = 4;
+// A shadow darkens the background visibly somewhere; a faint even darkening
+// alone may be a pale gradient of the picture passing by the background's colour.
+constexpr int LeastShadowLevels = 8;
 // A shadow has at least this many pixels with shadow all around.
 constexpr int LeastShadowArea = 4;
 // How far a rim pixel may lie from the blend of the background and the
@@ -120,7 +123,7 @@ struct ShadowEvidence {
     bool casterBesideBackground = false;
 
     // A thin line of such pixels is a picture's anti-aliased rim; a grey that
-    // mostly runs on smoothly into the picture is part of it (a gradient, a
+    // mostly runs on smoothly into the picture, or barely darkens, is part of it (a gradient, a
     // grey shape); a darkening beside a lighter grey is a shadow on that grey,
     // inside the picture. A shadow fades out, or it falls from a caster that
     // stands on the background itself; a pale grey tile does neither.
@@ -129,7 +132,7 @@ struct ShadowEvidence {
         const int softLevels = std::max(SoftEdgeLevels, darkest / 4);
         const auto soft = std::count_if(outerEdge.begin(), outerEdge.end(), [&](int d) { return d <= softLevels; });
         const bool fades = soft * 10 >= std::ssize(outerEdge) * 9;
-        return casterEdges > 0 && runsOn * 2 <= casterEdges && lighterGround * 4 <= casterEdges &&
+        return darkest >= LeastShadowLevels && casterEdges > 0 && runsOn * 2 <= casterEdges && lighterGround * 4 <= casterEdges &&
                enclosed >= LeastShadowArea && (fades || casterBesideBackground);
     }
 };

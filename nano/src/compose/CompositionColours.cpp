@@ -71,9 +71,14 @@ CompositionColours chooseColours(const Composition& composition, std::uint32_t b
         if (!darkTone) plain = isPale(palette) ? Rgb{236, 239, 241} : mix(palette.base, kWhite, 0.74f);
         colours.tileTopLeft = colours.tileBottomRight = plain;
         if (composition.fill == TileFill::Gradient) {
-            // A dark tile darkens from its palette colour, so a white glyph reads on all of it.
-            colours.tileTopLeft = darkTone ? plain : mix(plain, kWhite, 0.5f);
-            colours.tileBottomRight = darkTone ? mix(plain, kBlack, 0.25f) : mix(plain, palette.base, 0.12f);
+            // A dark tile darkens from its palette colour, so a white glyph reads on all of it; a
+            // pale one (with a dark glyph) lightens to white instead, never passing through the
+            // background's light grey.
+            const bool lightens = darkTone && isPale(palette);
+            colours.tileTopLeft = lightens ? kWhite : darkTone ? plain : mix(plain, kWhite, 0.5f);
+            colours.tileBottomRight = lightens   ? plain
+                                      : darkTone ? mix(plain, kBlack, 0.25f)
+                                                 : mix(plain, palette.base, 0.12f);
         }
     }
     const Rgb coloured = isPale(palette) ? palette.onBase : palette.base;
