@@ -41,7 +41,7 @@ constexpr int LeastShadowArea = 4;
 // How far a rim pixel may lie from the blend of the background and the
 // picture pixel inside it and still count as that blend, in levels per channel
 // on top of the border's noise.
-constexpr int BlendLevels = 6;
+constexpr int BlendLevels = 4;
 constexpr float MostShare = 1.05f;
 // Colours whose directions differ this little (1 - cos^2) are of one hue.
 constexpr float ParallelShare = 0.002f;
@@ -434,6 +434,13 @@ private:
         bool ramp = false;
         float showing = -1.0f; // the share of the outside that shows through
         int strongest = -1;
+        // The same colour as the inside beside it, even across a corner: whole.
+        forNeighbours(x, y, true, [&](int nx, int ny) {
+            const size_t n = index(nx, ny);
+            whole |= FParts[n] == Part::Inside &&
+                     largestDifference(p, FPixels[n]) <=
+                         std::max(SameLevels, largestDifference(FPixels[n], outside) / ContrastShare);
+        });
         forNeighbours(x, y, false, [&](int nx, int ny) {
             const size_t n = index(nx, ny);
             if (IsOutside(FParts[n]))
@@ -448,9 +455,7 @@ private:
             if (!IsOutside(FParts[o]) && !(FParts[o] == Part::Rim && Coverage(FPixels[o]) < own))
                 return;
             const int contrast = largestDifference(FPixels[n], outside);
-            if (FParts[n] == Part::Inside && largestDifference(p, FPixels[n]) <= std::max(SameLevels, contrast / ContrastShare))
-                whole = true;
-            else if (const std::optional<Blend> blend = BlendOf(p, FPixels[n], outside); blend && contrast > strongest) {
+            if (const std::optional<Blend> blend = BlendOf(p, FPixels[n], outside); blend && contrast > strongest) {
                 // The most covered picture pixel is the nearest to its own colour.
                 strongest = contrast;
                 showing = blend->outside;
