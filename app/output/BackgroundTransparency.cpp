@@ -33,8 +33,9 @@ constexpr int CasterEdgeLevels = 8;
 // The outer edge of a shadow that fades out differs this little from the
 // background, or a quarter of the shadow's darkest.
 constexpr int SoftEdgeLevels = 4;
-// A shadow darkens the background visibly somewhere; a faint even darkening
-// alone may be a pale gradient of the picture passing by the background's colour.
+// A shadow darkens the background visibly somewhere, and more in some places
+// than in others: a faint darkening alone may be a pale gradient of the picture
+// passing by the background's colour, an even one a flat grey shape.
 constexpr int LeastShadowLevels = 8;
 // A shadow has at least this many pixels with shadow all around.
 constexpr int LeastShadowArea = 4;
@@ -119,11 +120,12 @@ struct ShadowEvidence {
     int lighterGround = 0; // clear steps to a grey lighter than the background
     int enclosed = 0;      // pixels with the area all around them
     int darkest = 0;       // in levels
+    int lightestInner = 255; // in levels, of the pixels not beside the background
     std::vector<int> outerEdge; // how much each pixel beside the background darkens it
     bool casterBesideBackground = false;
 
     // A thin line of such pixels is a picture's anti-aliased rim; a grey that
-    // mostly runs on smoothly into the picture, or barely darkens, is part of it (a gradient, a
+    // mostly runs on smoothly into the picture, or barely or evenly darkens, is part of it (a gradient, a
     // grey shape); a darkening beside a lighter grey is a shadow on that grey,
     // inside the picture. A shadow fades out, or it falls from a caster that
     // stands on the background itself; a pale grey tile does neither.
@@ -132,7 +134,7 @@ struct ShadowEvidence {
         const int softLevels = std::max(SoftEdgeLevels, darkest / 4);
         const auto soft = std::count_if(outerEdge.begin(), outerEdge.end(), [&](int d) { return d <= softLevels; });
         const bool fades = soft * 10 >= std::ssize(outerEdge) * 9;
-        return darkest >= LeastShadowLevels && casterEdges > 0 && runsOn * 2 <= casterEdges && lighterGround * 4 <= casterEdges &&
+        return darkest >= LeastShadowLevels && darkest - lightestInner >= LeastShadowLevels && casterEdges > 0 && runsOn * 2 <= casterEdges && lighterGround * 4 <= casterEdges &&
                enclosed >= LeastShadowArea && (fades || casterBesideBackground);
     }
 };
@@ -390,6 +392,8 @@ private:
                 evidence.darkest = std::max(evidence.darkest, darkening);
                 if (besideBackground)
                     evidence.outerEdge.push_back(darkening);
+                else
+                    evidence.lightestInner = std::min(evidence.lightestInner, darkening);
             }
             if (!evidence.IsShadow())
                 for (size_t i : members)
