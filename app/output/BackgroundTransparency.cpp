@@ -37,6 +37,10 @@ constexpr int SoftEdgeLevels = 4;
 // than in others: a faint darkening alone may be a pale gradient of the picture
 // passing by the background's colour, an even one a flat grey shape.
 constexpr int LeastShadowLevels = 8;
+// Away from its caster a shadow darkens by more than FadeLevels at most at
+// one step in MostDarkeningSteps.
+constexpr int FadeLevels = 1;
+constexpr int MostDarkeningSteps = 10;
 // A shadow has at least this many pixels with shadow all around.
 constexpr int LeastShadowArea = 4;
 // How far a rim pixel may lie from the blend of the background and the
@@ -123,19 +127,24 @@ struct ShadowEvidence {
     int lightestInner = 255; // in levels, of the pixels not beside the background
     std::vector<int> outerEdge; // how much each pixel beside the background darkens it
     bool casterBesideBackground = false;
+    int fadingSteps = 0;   // steps away from the caster that lighten or keep the darkening
+    int darkeningSteps = 0; // and those that darken it further
 
     // A thin line of such pixels is a picture's anti-aliased rim; a grey that
     // mostly runs on smoothly into the picture, or barely or evenly darkens, is part of it (a gradient, a
     // grey shape); a darkening beside a lighter grey is a shadow on that grey,
     // inside the picture. A shadow fades out, or it falls from a caster that
-    // stands on the background itself; a pale grey tile does neither.
+    // stands on the background itself; a pale grey tile does neither. Away
+    // from its caster a shadow fades or stays; a shaded grey part of the
+    // picture darkens here and there.
     bool IsShadow() const
     {
         const int softLevels = std::max(SoftEdgeLevels, darkest / 4);
         const auto soft = std::count_if(outerEdge.begin(), outerEdge.end(), [&](int d) { return d <= softLevels; });
         const bool fades = soft * 10 >= std::ssize(outerEdge) * 9;
-        return darkest >= LeastShadowLevels && darkest - lightestInner >= LeastShadowLevels && casterEdges > 0 && runsOn * 2 <= casterEdges && lighterGround * 4 <= casterEdges &&
-               enclosed >= LeastShadowArea && (fades || casterBesideBackground);
+        return darkest >= LeastShadowLevels && darkest - lightestInner >= LeastShadowLevels && casterEdges > 0 &&
+               runsOn * 2 <= casterEdges && lighterGround * 4 <= casterEdges && enclosed >= LeastShadowArea &&
+               darkeningSteps * MostDarkeningSteps <= fadingSteps && (fades || casterBesideBackground);
     }
 };
 
@@ -156,6 +165,7 @@ public:
         , FBorder(borderBackground(image))
         , FPixels(size_t(FWidth) * FHeight)
         , FParts(FPixels.size(), Part::Inside)
+        , FFollowed(FPixels.size(), false)
     {
         for (int y = 0; y < FHeight; ++y)
             for (int x = 0; x < FWidth; ++x)
@@ -347,6 +357,31 @@ private:
         return beside;
     }
 
+    // Counts, breadth first through the area from the pixels beside its
+    // caster, the steps that keep or lighten its darkening and those that
+    // darken it further.
+    void FollowFading(const std::vector<size_t>& besideCaster, ShadowEvidence& evidence)
+    {
+        std::vector<size_t> reached = besideCaster;
+        for (size_t i : besideCaster)
+            FFollowed[i] = true;
+        for (size_t k = 0; k < reached.size(); ++k) {
+            const size_t i = reached[k];
+            const int darkening = largestDifference(FPixels[i], FBorder.colour);
+            forNeighbours(int(i % FWidth), int(i / FWidth), false, [&](int nx, int ny) {
+                const size_t n = index(nx, ny);
+                if (FParts[n] != Part::Shadow || FFollowed[n])
+                    return;
+                FFollowed[n] = true;
+                reached.push_back(n);
+                if (largestDifference(FPixels[n], FBorder.colour) > darkening + FadeLevels)
+                    ++evidence.darkeningSteps;
+                else
+                    ++evidence.fadingSteps;
+            });
+        }
+    }
+
     // Shadows join the background and end at a caster, a part of the picture
     // that differs clearly from them.
     void FindShadows()
@@ -360,6 +395,7 @@ private:
             std::vector<size_t> members{start};
             visited[start] = true;
             ShadowEvidence evidence;
+            std::vector<size_t> besideCaster;
             for (size_t k = 0; k < members.size(); ++k) {
                 const size_t i = members[k];
                 int shadowNeighbours = 0;
@@ -381,6 +417,8 @@ private:
                             ++evidence.lighterGround;
                         } else {
                             ++evidence.casterEdges;
+                            if (besideCaster.empty() || besideCaster.back() != i)
+                                besideCaster.push_back(i);
                             evidence.casterBesideBackground |= BesideBackground(nx, ny);
                         }
                     } else if (Neutral(FPixels[n])) {
@@ -395,6 +433,7 @@ private:
                 else
                     evidence.lightestInner = std::min(evidence.lightestInner, darkening);
             }
+            FollowFading(besideCaster, evidence);
             if (!evidence.IsShadow())
                 for (size_t i : members)
                     FParts[i] = Part::Inside;
@@ -575,6 +614,7 @@ private:
     std::vector<Rgb> FPixels;
     std::vector<Part> FParts;
     std::vector<size_t> FBackground;
+    std::vector<bool> FFollowed;
 };
 
 } // namespace
