@@ -25,7 +25,7 @@ constexpr int OpeningRadius = 1;
 constexpr int GradientReach = 3;
 // A shadow darkens the background evenly in every channel (within
 // NeutralLevels), by at most ShadowOpacity.
-constexpr float ShadowOpacity = 0.32f;
+constexpr float ShadowOpacity = 0.5f;
 constexpr float NeutralLevels = 1.5f;
 // A shadow ends at its caster with a step of at least this many levels,
 // mostly; a grey that runs on evenly from a shadow-like part is no shadow.
