@@ -291,10 +291,12 @@ private:
                         if (inside(x + dx, y + dy))
                             opened[index(x + dx, y + dy)] = true;
             }
+        // Every pixel of the border in the background colour is background, a
+        // band along it too.
         std::vector<size_t> seeds;
         const auto seed = [&](int x, int y) {
             const size_t i = index(x, y);
-            if (opened[i] && FParts[i] == Part::Inside) {
+            if (near[i] && FParts[i] == Part::Inside) {
                 FParts[i] = Part::Background;
                 seeds.push_back(i);
             }
