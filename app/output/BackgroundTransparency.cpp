@@ -43,10 +43,12 @@ constexpr int FadeLevels = 1;
 constexpr int MostDarkeningSteps = 10;
 // A shadow has at least this many pixels with shadow all around.
 constexpr int LeastShadowArea = 4;
-// How far a rim pixel may lie from the blend of the background and the
-// picture pixel inside it and still count as that blend, in levels per channel
-// on top of the border's noise.
+// How far a rim pixel may lie from the blend of the outside, a shadow's black
+// and the picture pixel inside it and still count as that blend, in levels per
+// channel on top of the border's noise.
 constexpr int BlendLevels = 4;
+// A picture pixel with less of its colour than the rim pixel (beyond this
+// share) is no inside for it.
 constexpr float MostShare = 1.05f;
 // Colours whose directions differ this little (1 - cos^2) are of one hue.
 constexpr float ParallelShare = 0.002f;
@@ -131,9 +133,9 @@ struct ShadowEvidence {
     int darkeningSteps = 0; // and those that darken it further
 
     // A thin line of such pixels is a picture's anti-aliased rim; a grey that
-    // mostly runs on smoothly into the picture, or barely or evenly darkens, is part of it (a gradient, a
-    // grey shape); a darkening beside a lighter grey is a shadow on that grey,
-    // inside the picture. A shadow fades out, or it falls from a caster that
+    // mostly runs on smoothly into the picture, or barely or evenly darkens,
+    // is part of it (a gradient, a grey shape); a darkening beside a lighter
+    // grey is a shadow on that grey, inside the picture. A shadow fades out, or it falls from a caster that
     // stands on the background itself; a pale grey tile does neither. Away
     // from its caster a shadow fades or stays; a shaded grey part of the
     // picture darkens here and there.
