@@ -17,7 +17,7 @@ namespace {
 constexpr int OpaqueEnough = 250;
 constexpr int ToleratedLevels = 40;
 // Rims and shadows whose alpha may be further off than that, in percent.
-constexpr int MostRimPixelsOffPercent = 10;
+constexpr int MostRimPixelsOffPercent = 2;
 
 nano::Composition composition(nano::TileShape shape, nano::TileFill fill, nano::Tone tone, nano::Treatment treatment,
                               const char* palette)
