@@ -276,12 +276,17 @@ TEST(SmallGlyphShift, KeepsAThinOpeningClearBeforeTheOutsideEdges) {
 }
 
 // The SVG document drawn by librsvg and by QtSvg against the picture.
-class SvgOfComposition : public ComposerOnFixture, public ::testing::WithParamInterface<Composition> {};
+struct SvgCase {
+    Composition composition;
+    int side;
+};
+
+class SvgOfComposition : public ComposerOnFixture, public ::testing::WithParamInterface<SvgCase> {};
 
 TEST_P(SvgOfComposition, DrawsLikeThePicture) {
-    constexpr int side = 256;
-    const auto picture = composer_.composePicture(GetParam(), side);
-    const std::string svg = compositionSvg(GetParam(), fixture_.model, side);
+    const int side = GetParam().side;
+    const auto picture = composer_.composePicture(GetParam().composition, side);
+    const std::string svg = compositionSvg(GetParam().composition, fixture_.model, side);
     const auto byLibrsvg = renderSvg(svg, side, side);
     ASSERT_TRUE(byLibrsvg);
     std::vector<std::uint8_t> librsvgBytes(picture.size());
@@ -304,12 +309,20 @@ TEST_P(SvgOfComposition, DrawsLikeThePicture) {
 INSTANTIATE_TEST_SUITE_P(
     Compositions, SvgOfComposition,
     ::testing::Values(
-        Composition{kSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Gradient, Tone::Dark, Treatment::Plain, 2},
-        Composition{kDisc, kNoBadge, TileShape::Circle, TileFill::Flat, Tone::Light, Treatment::SoftShadow, 5},
-        Composition{kSquare, testing::kOutlineSquare, TileShape::Squircle, TileFill::Gradient, Tone::Light,
-                    Treatment::LongShadow, 7},
-        Composition{testing::kOutlineSquare, kNoBadge, TileShape::None, TileFill::Flat, Tone::Dark,
-                    Treatment::LongShadow, 0}));
+        SvgCase{{kSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Gradient, Tone::Dark, Treatment::Plain, 2},
+                256},
+        SvgCase{{kDisc, kNoBadge, TileShape::Circle, TileFill::Flat, Tone::Light, Treatment::SoftShadow, 5}, 256},
+        SvgCase{{kSquare, testing::kOutlineSquare, TileShape::Squircle, TileFill::Gradient, Tone::Light,
+                 Treatment::LongShadow, 7},
+                256},
+        SvgCase{{testing::kOutlineSquare, kNoBadge, TileShape::None, TileFill::Flat, Tone::Dark, Treatment::LongShadow,
+                 0},
+                256},
+        // Small sides: raised and shifted glyph lines, an outlined emoji.
+        SvgCase{{testing::kOutlineSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
+                 Treatment::Plain, kBlue},
+                16},
+        SvgCase{{kDisc, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, kBlue}, 16}));
 
 }  // namespace
 }  // namespace nano
