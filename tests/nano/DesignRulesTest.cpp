@@ -160,9 +160,8 @@ TEST(SmallLayouts, GridGlyphInkFillsItsTileWithoutLeavingIt) {
             EXPECT_GE(inkSize, (shape == TileShape::Circle ? 0.5 : 0.6) * layout.tile.size) << side;
             if (shape != TileShape::Circle) continue;
             const double centre = layout.tile.left + layout.tile.size / 2;
-            const double farthest = std::hypot(std::max(std::abs(inkLeft - centre), std::abs(inkLeft + inkSize - centre)),
-                                               std::max(std::abs(inkLeft - centre), std::abs(inkLeft + inkSize - centre)));
-            EXPECT_LE(farthest, layout.tile.size / 2 + 0.5) << side;  // half a pixel of antialiasing
+            const double reach = std::max(std::abs(inkLeft - centre), std::abs(inkLeft + inkSize - centre));
+            EXPECT_LE(std::hypot(reach, reach), layout.tile.size / 2 + 0.5) << side;  // half a pixel of antialiasing
         }
 }
 

@@ -19,6 +19,7 @@ constexpr double kTinyAt = 2, kTinySize = 60;
 // The largest grid box, as a share of a circle tile's diameter, whose ink
 // square (20 of its 24 units) stays inside the circle.
 constexpr double kGridBoxInCircle = 0.85;
+// Below this share of its room a glyph's grid box takes quarter pixels per unit.
 constexpr double kLeastGridShareOfRoom = 0.75;
 constexpr double kBesideBadgeAt = 8, kBesideBadgeSize = 36, kBesideBadgeOnCircleSize = 34;
 constexpr double kDiscRadius = 10, kRingWidth = 2, kBadgeSymbolSize = 14;

@@ -27,7 +27,7 @@ struct CompositionLayout {
     PixelBox tile;
     PixelBox main;
     bool mainOnGrid = false;  // a glyph drawn on its own 24-unit grid, strokes on whole pixels
-    double mainRaisedLineWeight = 0;  // an outline glyph's lines in grid units when a small side raises them; 0: its own
+    double mainRaisedLineWeight = 0;  // an outline glyph's lines, in grid units, raised at a small side; 0: its own
     std::optional<PixelCircle> ring;  // with a badge
     std::optional<PixelCircle> disc;
     std::optional<PixelBox> badge;

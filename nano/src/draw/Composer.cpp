@@ -142,7 +142,8 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
     if (drawn.treatment == Treatment::LongShadow) main.longShadow = longShadowOf(main.symbol.alpha, side);
     layers.main = &main.symbol;
     std::vector<float> outline;
-    if (const auto ring = symbolOutline(drawn, model_.symbol(drawn.symbol), coloursOf(drawn, model_.background()), side)) {
+    const CompositionColours colours = coloursOf(drawn, model_.background());
+    if (const auto ring = symbolOutline(drawn, model_.symbol(drawn.symbol), colours, side)) {
         outline = outlineOf(main.symbol.alpha, side, ring->width);
         layers.outline = &outline;
         layers.outlineColour = ring->colour;

@@ -83,7 +83,8 @@ std::string compositionSvg(const Composition& composition, const PartsModel& mod
     const SmallGlyph glyph = smallGlyph(main, layout, side);
     if (const auto outline = symbolOutline(drawn, main, colours, side)) {
         // Traced from the coverage the picture draws, like the shadows.
-        const std::vector<float> alpha = drawAlpha(symbolElement(main, glyph.box, layout.mainOnGrid, Rgb{0, 0, 0}), side);
+        const std::vector<float> alpha =
+            drawAlpha(symbolElement(main, glyph.box, layout.mainOnGrid, Rgb{0, 0, 0}), side);
         svg += "<path fill=\"" + colourText(outline->colour) + "\" d=\"" +
                contourPath(outlineOf(alpha, side, outline->width), side, 0.5f, 1.0) + "\"/>";
     }
