@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -62,6 +63,10 @@ constexpr float OpaqueEnough = 0.98f;
 // this many times the next step further in lies on a gradient, not on an
 // anti-aliased edge.
 constexpr int RampSteps = 2;
+// A mark of one colour has that colour, exactly (within the border's noise),
+// in at least this share of its pixels that are neither background nor
+// shadow: a gradient or a picture of many colours has no such colour.
+constexpr int InkShareDivisor = 3;
 
 using Rgb = std::array<int, 3>;
 
@@ -76,6 +81,52 @@ Rgb channels(QRgb pixel) { return {qRed(pixel), qGreen(pixel), qBlue(pixel)}; }
 int largestDifference(const Rgb& a, const Rgb& b)
 {
     return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+}
+
+using Vector = std::array<double, 3>;
+
+double dot(const Vector& u, const Vector& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
+
+Vector minus(const Vector& u, const Vector& v) { return {u[0] - v[0], u[1] - v[1], u[2] - v[2]}; }
+
+Vector along(const Vector& from, const Vector& direction, double share)
+{
+    return {from[0] + share * direction[0], from[1] + share * direction[1], from[2] + share * direction[2]};
+}
+
+// The point of the segment from a to b nearest to p.
+Vector nearestOnSegment(const Vector& p, const Vector& a, const Vector& b)
+{
+    const Vector direction = minus(b, a);
+    const double length = dot(direction, direction);
+    if (length <= 0.0)
+        return a;
+    return along(a, direction, std::clamp(dot(minus(p, a), direction) / length, 0.0, 1.0));
+}
+
+// The point of the triangle nearest to p: its projection onto the triangle's
+// plane when that falls inside, else the nearest point of an edge.
+Vector nearestInTriangle(const Vector& p, const std::array<Vector, 3>& corners)
+{
+    const Vector u = minus(corners[1], corners[0]);
+    const Vector v = minus(corners[2], corners[0]);
+    const Vector w = minus(p, corners[0]);
+    const double uu = dot(u, u);
+    const double uv = dot(u, v);
+    const double vv = dot(v, v);
+    const double determinant = uu * vv - uv * uv;
+    if (determinant > 1e-9 * uu * vv) {
+        const double s = (dot(w, u) * vv - dot(w, v) * uv) / determinant;
+        const double t = (dot(w, v) * uu - dot(w, u) * uv) / determinant;
+        if (s >= 0.0 && t >= 0.0 && s + t <= 1.0)
+            return along(along(corners[0], u, s), v, t);
+    }
+    Vector best = nearestOnSegment(p, corners[0], corners[1]);
+    for (const Vector& candidate :
+         {nearestOnSegment(p, corners[1], corners[2]), nearestOnSegment(p, corners[2], corners[0])})
+        if (dot(minus(p, candidate), minus(p, candidate)) < dot(minus(p, best), minus(p, best)))
+            best = candidate;
+    return best;
 }
 
 struct BorderBackground {
@@ -173,7 +224,10 @@ public:
             for (int x = 0; x < FWidth; ++x)
                 FPixels[index(x, y)] = channels(image.pixel(x, y));
         FindBackground();
+        const bool oneColourMark = IsOneColourMark();
         FindShadows();
+        if (oneColourMark)
+            ClearEnclosedPaper();
         FindRim();
     }
 
@@ -328,6 +382,83 @@ private:
             seeds.insert(seeds.end(), reached.begin(), reached.end());
         }
         FBackground = std::move(seeds);
+    }
+
+    // The commonest colour of the pixels that are neither the background's
+    // colour nor a shadow's on it.
+    struct Ink {
+        Rgb colour;
+        int pixels = 0;     // within the noise of that colour
+        int markPixels = 0; // neither the background's colour nor a shadow's
+    };
+
+    std::optional<Ink> CommonestInk() const
+    {
+        std::unordered_map<QRgb, int> counts;
+        for (size_t i = 0; i < FPixels.size(); ++i)
+            if (FParts[i] != Part::Background && !NearBackgroundColour(i) && !ShadowLike(i))
+                ++counts[qRgb(FPixels[i][0], FPixels[i][1], FPixels[i][2])];
+        if (counts.empty())
+            return std::nullopt;
+        const auto commonest =
+            std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        Ink ink{channels(commonest->first)};
+        for (const auto& [colour, count] : counts) {
+            ink.markPixels += count;
+            if (largestDifference(channels(colour), ink.colour) <= FBorder.noiseLevels)
+                ink.pixels += count;
+        }
+        return ink;
+    }
+
+    // Every pixel of the picture lies, within the noise, in the triangle of
+    // the background, its darkest shadow and one ink colour that fills a good
+    // share of it: the ink over the background or over a shadow on it. Such a
+    // mark has nothing of the background's colour of its own.
+    bool IsOneColourMark() const
+    {
+        const std::optional<Ink> ink = CommonestInk();
+        if (!ink || ink->pixels * InkShareDivisor < ink->markPixels || OfBackgroundHue(ink->colour))
+            return false;
+        std::array<Vector, 3> corners{};
+        for (size_t c = 0; c < 3; ++c) {
+            corners[0][c] = double(FBorder.colour[c]);
+            corners[1][c] = (1.0 - ShadowOpacity) * double(FBorder.colour[c]);
+            corners[2][c] = double(ink->colour[c]);
+        }
+        const double tolerance = double(BlendLevels + FBorder.noiseLevels);
+        for (size_t i = 0; i < FPixels.size(); ++i) {
+            if (FParts[i] == Part::Background)
+                continue;
+            const Vector p{double(FPixels[i][0]), double(FPixels[i][1]), double(FPixels[i][2])};
+            const Vector nearest = nearestInTriangle(p, corners);
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(p[c] - nearest[c]) > tolerance)
+                    return false;
+        }
+        return true;
+    }
+
+    // A black, grey or white ink (of the background's hue, lighter or darker)
+    // cannot be told from a shadow or from the paper.
+    bool OfBackgroundHue(const Rgb& colour) const
+    {
+        const Vector ink{double(colour[0]), double(colour[1]), double(colour[2])};
+        const Vector paper{double(FBorder.colour[0]), double(FBorder.colour[1]), double(FBorder.colour[2])};
+        const double lengths = dot(ink, ink) * dot(paper, paper);
+        return lengths <= 0.0 || 1.0 - dot(ink, paper) * dot(ink, paper) / lengths <= ParallelShare;
+    }
+
+    // The background's colour enclosed by a one-colour mark is paper showing
+    // through it, as outside it, and an even darkening of it a shadow on it.
+    void ClearEnclosedPaper()
+    {
+        for (size_t i = 0; i < FPixels.size(); ++i)
+            if (FParts[i] == Part::Inside && ShadowLike(i))
+                FParts[i] = Part::Shadow;
+        for (size_t i = 0; i < FPixels.size(); ++i)
+            if (FParts[i] == Part::Inside && NearBackgroundColour(i))
+                FParts[i] = Part::Background;
     }
 
     // The share of the background's brightness a pixel keeps.

@@ -18,26 +18,28 @@ QRgb blend(QRgb picture, QRgb background, double alpha)
                 mix(qBlue(picture), qBlue(background)));
 }
 
-// 16 x 16 over a flat grey: a red ring around background-coloured pixels, a
-// half-covered pixel outside its left side, a black shadow fading out below
-// it, and a picture on the border.
-QImage ringFixture()
+// 16 x 16 over a flat grey: a ring (red, unless given another colour and
+// another for its right side) around background-coloured pixels, a
+// half-covered pixel beside its left side outside and inside, a black shadow
+// fading out below it, and a picture on the border.
+QImage ringFixture(QRgb ink = Ring, QRgb rightSide = Ring)
 {
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(Background);
     for (int i = 4; i <= 11; ++i) {
-        image.setPixel(i, 4, Ring);
-        image.setPixel(i, 11, Ring);
-        image.setPixel(4, i, Ring);
-        image.setPixel(11, i, Ring);
+        image.setPixel(i, 4, ink);
+        image.setPixel(i, 11, ink);
+        image.setPixel(4, i, ink);
+        image.setPixel(11, i, rightSide);
         image.setPixel(i, 12, blend(qRgb(0, 0, 0), Background, 0.3));
         image.setPixel(i, 13, blend(qRgb(0, 0, 0), Background, 0.2));
         image.setPixel(i, 14, blend(qRgb(0, 0, 0), Background, 0.1));
     }
     image.setPixel(11, 11, qRgba(200, 40, 40, 100));
-    image.setPixel(3, 7, blend(Ring, Background, 0.5));
+    image.setPixel(3, 7, blend(ink, Background, 0.5));
+    image.setPixel(5, 7, blend(ink, Background, 0.5));
     for (const QPoint at : {QPoint(14, 2), QPoint(15, 2), QPoint(14, 3), QPoint(15, 3)})
-        image.setPixel(at, Ring);
+        image.setPixel(at, ink);
     return image;
 }
 
@@ -57,6 +59,8 @@ class BackgroundTransparencyTest : public QObject {
 private slots:
     void pixelsOfRingFixture_data();
     void pixelsOfRingFixture();
+    void enclosedBackgroundClearsOnlyInsideOneColour_data();
+    void enclosedBackgroundClearsOnlyInsideOneColour();
     void softPictureKeepsItsLookOverOriginalBackground();
     void noisyBackgroundClearsWholly();
     void emptyBitmapStaysEmpty();
@@ -68,8 +72,9 @@ void BackgroundTransparencyTest::pixelsOfRingFixture_data()
     QTest::addColumn<QRgb>("expected");
     QTest::newRow("corner") << QPoint(0, 0) << qRgba(200, 200, 200, 0);
     QTest::newRow("ring") << QPoint(4, 7) << Ring;
-    QTest::newRow("background enclosed by the ring") << QPoint(7, 7) << Background;
+    QTest::newRow("background enclosed by the one-colour ring") << QPoint(7, 7) << qRgba(200, 200, 200, 0);
     QTest::newRow("half-covered edge takes the ring's colour") << QPoint(3, 7) << qRgba(200, 40, 40, 128);
+    QTest::newRow("half-covered edge inside the ring") << QPoint(5, 7) << qRgba(200, 40, 40, 128);
     QTest::newRow("shadow next to the ring") << QPoint(7, 12) << qRgba(0, 0, 0, 77);
     QTest::newRow("shadow fading") << QPoint(7, 13) << qRgba(0, 0, 0, 51);
     QTest::newRow("shadow faintest") << QPoint(7, 14) << qRgba(0, 0, 0, 26);
@@ -86,6 +91,29 @@ void BackgroundTransparencyTest::pixelsOfRingFixture()
     QCOMPARE(result.size(), QSize(16, 16));
     const QRgb got = result.pixel(at);
     QVERIFY2(near(got, expected, 2), qPrintable(rgba(got) + " instead of " + rgba(expected)));
+}
+
+// Only a mark of one colour, other than the background's hue, shows the
+// background through its holes; in a picture of more colours, or in black, a
+// part of the background's colour may be its own.
+void BackgroundTransparencyTest::enclosedBackgroundClearsOnlyInsideOneColour_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<int>("enclosedAlpha");
+    QTest::newRow("red ring") << ringFixture() << 0;
+    QTest::newRow("ring of red and blue") << ringFixture(Ring, qRgb(40, 40, 200)) << 255;
+    QTest::newRow("black ring") << ringFixture(qRgb(0, 0, 0), qRgb(0, 0, 0)) << 255;
+}
+
+void BackgroundTransparencyTest::enclosedBackgroundClearsOnlyInsideOneColour()
+{
+    QFETCH(QImage, picture);
+    QFETCH(int, enclosedAlpha);
+    const QImage result = WithTransparentBackground(picture);
+    QCOMPARE(qAlpha(result.pixel(0, 0)), 0);
+    for (const QPoint at : {QPoint(6, 6), QPoint(7, 7), QPoint(9, 10)})
+        QCOMPARE(qAlpha(result.pixel(at)), enclosedAlpha);
+    QCOMPARE(result.pixel(4, 7), picture.pixel(4, 7));
 }
 
 // An anti-aliased disc with a soft shadow: the corners clear, the middle stays,
@@ -132,7 +160,8 @@ void BackgroundTransparencyTest::softPictureKeepsItsLookOverOriginalBackground()
 }
 
 // A generated picture's background is not quite flat: noise of a few levels
-// all over it still clears completely, and the ring stays.
+// all over it, inside the ring too, still clears completely, and the ring
+// stays.
 void BackgroundTransparencyTest::noisyBackgroundClearsWholly()
 {
     QImage picture = ringFixture();
@@ -143,10 +172,9 @@ void BackgroundTransparencyTest::noisyBackgroundClearsWholly()
                 picture.setPixel(x, y, qRgb(200 + wobble, 200 - wobble, 200 + wobble / 2));
             }
     const QImage result = WithTransparentBackground(picture);
-    for (const QPoint at : {QPoint(0, 0), QPoint(15, 15), QPoint(2, 9), QPoint(14, 5), QPoint(9, 1)})
+    for (const QPoint at : {QPoint(0, 0), QPoint(15, 15), QPoint(2, 9), QPoint(14, 5), QPoint(9, 1), QPoint(7, 7)})
         QCOMPARE(qAlpha(result.pixel(at)), 0);
     QCOMPARE(result.pixel(4, 7), Ring);
-    QCOMPARE(qAlpha(result.pixel(7, 7)), 255);
 }
 
 void BackgroundTransparencyTest::emptyBitmapStaysEmpty() { QVERIFY(WithTransparentBackground(QImage()).isNull()); }

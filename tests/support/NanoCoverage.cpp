@@ -203,6 +203,16 @@ std::uint32_t NanoCoverage::firstSymbol(nano::SymbolKind kind) const
     throw std::runtime_error("the model has no symbol of the kind asked for");
 }
 
+std::uint32_t NanoCoverage::symbolNamed(nano::SymbolKind kind, std::string_view name, bool outline) const
+{
+    for (std::uint32_t i = 0; i < own_.symbolCount(); ++i) {
+        const nano::SymbolView symbol = own_.symbol(i);
+        if (symbol.kind == kind && symbol.name == name && symbol.outline == outline)
+            return i;
+    }
+    throw std::runtime_error("the model has no symbol " + std::string(name));
+}
+
 std::vector<bool> NanoCoverage::outsideHoles(const QImage& truth)
 {
     const int width = truth.width();

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class NanoCoverage {
@@ -42,6 +43,9 @@ public:
 
     // The model's first symbol of a kind (throws std::runtime_error when it has none).
     std::uint32_t firstSymbol(nano::SymbolKind kind) const;
+    // The model's first symbol of a kind with that name, drawn as strokes or
+    // not (throws std::runtime_error when it has none).
+    std::uint32_t symbolNamed(nano::SymbolKind kind, std::string_view name, bool outline) const;
 
 private:
     struct Mapping;
