@@ -16,8 +16,11 @@
 // picture's. Rim pixels beside the outside are solved as blends of the outside
 // (the background or a shadow on it), a shadow's black and the picture pixel
 // inside them, so anti-aliased edges keep partial alpha. Background-coloured
-// areas enclosed by the picture stay opaque. An existing alpha channel is kept
-// and multiplied.
+// areas enclosed by the picture stay opaque, unless the picture is a mark of
+// one ink (not black, grey or white), every pixel of it that ink over the
+// background or over a shadow on it: then those areas and the shadows in them
+// are cleared like the outside. An existing alpha channel is kept and
+// multiplied.
 QImage WithTransparentBackground(const QImage& bitmap);
 
 // The flat background colour WithTransparentBackground clears: the per-channel

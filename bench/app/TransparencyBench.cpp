@@ -10,7 +10,7 @@
 // pixels of the truth's opaque inside that lost alpha (below 250); and the
 // share of its partly covered pixels (rims, shadows) whose alpha is off by
 // more than 40 levels, of all and of those outside the picture's holes
-// (enclosed areas, which the transparency keeps as they are).
+// (enclosed areas, which the transparency clears only in a one-colour mark).
 //
 // transparency_bench [MODEL [OUTPUT_DIR]]: MODEL defaults to the build's model;
 // OUTPUT_DIR, when given, receives the worst pictures over the dark background.

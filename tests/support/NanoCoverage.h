@@ -38,7 +38,7 @@ public:
 
     // Per pixel of a picture's true alpha: joined to the border through
     // pixels not wholly covered. Partly covered pixels elsewhere lie in the
-    // picture's holes, which the transparency keeps as they are.
+    // picture's holes, which the transparency clears only in a one-colour mark.
     static std::vector<bool> outsideHoles(const QImage& truth);
 
     // The model's first symbol of a kind (throws std::runtime_error when it has none).
