@@ -63,6 +63,7 @@ private slots:
     void enclosedBackgroundClearsOnlyInsideOneColour();
     void softPictureKeepsItsLookOverOriginalBackground();
     void noisyBackgroundClearsWholly();
+    void tileReachingTheEdgesKeepsItsEdgesAndLosesItsCorners();
     void emptyBitmapStaysEmpty();
 };
 
@@ -175,6 +176,32 @@ void BackgroundTransparencyTest::noisyBackgroundClearsWholly()
     for (const QPoint at : {QPoint(0, 0), QPoint(15, 15), QPoint(2, 9), QPoint(14, 5), QPoint(9, 1), QPoint(7, 7)})
         QCOMPARE(qAlpha(result.pixel(at)), 0);
     QCOMPARE(result.pixel(4, 7), Ring);
+}
+
+// A small icon whose rounded tile fills the picture up to its edges: the
+// background shows only in the corners, so most of the border is the tile.
+void BackgroundTransparencyTest::tileReachingTheEdgesKeepsItsEdgesAndLosesItsCorners()
+{
+    const QColor tile(249, 168, 37);
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(QColor(240, 240, 240));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tile);
+        painter.drawRoundedRect(QRectF(0, 0, 16, 16), 5, 5);
+        painter.setBrush(QColor(120, 80, 20));
+        painter.drawRect(QRectF(5, 5, 6, 6));
+    }
+
+    const QImage result = WithTransparentBackground(image);
+
+    QCOMPARE(qAlpha(result.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(result.pixel(15, 15)), 0);
+    for (const QPoint at : {QPoint(8, 0), QPoint(0, 8), QPoint(15, 8), QPoint(8, 15), QPoint(8, 8)})
+        QVERIFY2(result.pixel(at) == image.pixel(at), qPrintable(QStringLiteral("(%1, %2) is %3")
+                                                                  .arg(at.x()).arg(at.y()).arg(rgba(result.pixel(at)))));
 }
 
 void BackgroundTransparencyTest::emptyBitmapStaysEmpty() { QVERIFY(WithTransparentBackground(QImage()).isNull()); }

@@ -70,11 +70,13 @@ TEST(DesignRules, BadgeIsAThirdOfTheTileInItsCornerCoveringATenthOfTheSymbolAtMo
             EXPECT_LE(2 * layout.disc->radius / layout.tile.size, 0.37) << where;
             EXPECT_GT(layout.disc->x, centre) << where;
             EXPECT_GT(layout.disc->y, centre) << where;
-            // The ring lies inside the tile's outline (a rounded square without a tile).
+            // The ring lies a unit (a 64th of the side) inside the tile's outline (a rounded square without
+            // a tile), so the tile's colour parts it from the background at every size.
+            const double clearRadius = layout.ring->radius + 0.999 * side / 64.0;
             for (int k = 0; k < 64; ++k) {
                 const double angle = 2 * std::numbers::pi * k / 64;
-                const double u = (layout.ring->x + layout.ring->radius * std::cos(angle) - centre) / tileRadius;
-                const double v = (layout.ring->y + layout.ring->radius * std::sin(angle) - centre) / tileRadius;
+                const double u = (layout.ring->x + clearRadius * std::cos(angle) - centre) / tileRadius;
+                const double v = (layout.ring->y + clearRadius * std::sin(angle) - centre) / tileRadius;
                 EXPECT_TRUE(insideTile(TileShape(shape), u, v)) << where << " at " << k;
             }
             // The keyline box of the main symbol (its ink's extent) under the ring.
