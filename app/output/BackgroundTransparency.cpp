@@ -461,15 +461,39 @@ private:
     }
 
     // The background's colour enclosed by a one-colour mark is paper showing
-    // through it, as outside it, and an even darkening of it a shadow on it.
+    // through it, as outside it. An even darkening of it there is the shadow
+    // the mark casts outside falling into its holes: one no darker than that
+    // shadow; a mark that casts none has none in its holes.
     void ClearEnclosedPaper()
     {
-        for (size_t i = 0; i < FPixels.size(); ++i)
-            if (FParts[i] == Part::Inside && ShadowLike(i))
-                FParts[i] = Part::Shadow;
-        for (size_t i = 0; i < FPixels.size(); ++i)
-            if (FParts[i] == Part::Inside && NearBackgroundColour(i))
+        int darkestOutside = -1;
+        for (size_t i = 0; i < FPixels.size(); ++i) {
+            if (FParts[i] == Part::Shadow)
+                darkestOutside = std::max(darkestOutside, largestDifference(FPixels[i], FBorder.colour));
+            else if (FParts[i] == Part::Inside && NearBackgroundColour(i))
                 FParts[i] = Part::Background;
+        }
+        std::vector<bool> visited(FPixels.size(), false);
+        for (size_t start = 0; start < FPixels.size(); ++start) {
+            if (darkestOutside < 0 || visited[start] || FParts[start] != Part::Inside || !ShadowLike(start))
+                continue;
+            visited[start] = true;
+            std::vector<size_t> members{start};
+            int darkest = 0;
+            for (size_t k = 0; k < members.size(); ++k) {
+                darkest = std::max(darkest, largestDifference(FPixels[members[k]], FBorder.colour));
+                forNeighbours(int(members[k] % FWidth), int(members[k] / FWidth), false, [&](int nx, int ny) {
+                    const size_t n = index(nx, ny);
+                    if (!visited[n] && FParts[n] == Part::Inside && ShadowLike(n)) {
+                        visited[n] = true;
+                        members.push_back(n);
+                    }
+                });
+            }
+            if (darkest <= darkestOutside + BlendLevels)
+                for (size_t i : members)
+                    FParts[i] = Part::Shadow;
+        }
     }
 
     // The share of the background's brightness a pixel keeps.
