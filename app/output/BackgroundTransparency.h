@@ -18,9 +18,9 @@
 // inside them, so anti-aliased edges keep partial alpha. Background-coloured
 // areas enclosed by the picture stay opaque, unless the picture is a mark of
 // one ink (not black, grey or white), every pixel of it that ink over the
-// background or over a shadow on it: then those areas and the shadows in them
-// are cleared like the outside. An existing alpha channel is kept and
-// multiplied.
+// background or over a shadow on it: then those areas are cleared like the
+// outside, and even darkenings in them no darker than the mark's shadow outside
+// are that shadow. An existing alpha channel is kept and multiplied.
 QImage WithTransparentBackground(const QImage& bitmap);
 
 // The flat background colour WithTransparentBackground clears: the per-channel
