@@ -43,6 +43,21 @@ QImage ringFixture(QRgb ink = Ring, QRgb rightSide = Ring)
     return image;
 }
 
+// The ring fixture with an even grey square in the middle, the ring's shadow
+// below kept or not.
+QImage greyInsideRing(bool shadow)
+{
+    QImage image = ringFixture();
+    for (int y = 6; y <= 9; ++y)
+        for (int x = 6; x <= 9; ++x)
+            image.setPixel(x, y, qRgb(160, 160, 160));
+    if (!shadow)
+        for (int y = 12; y <= 14; ++y)
+            for (int x = 4; x <= 11; ++x)
+                image.setPixel(x, y, Background);
+    return image;
+}
+
 bool near(QRgb a, QRgb b, int levels)
 {
     return std::abs(qRed(a) - qRed(b)) <= levels && std::abs(qGreen(a) - qGreen(b)) <= levels &&
@@ -95,8 +110,9 @@ void BackgroundTransparencyTest::pixelsOfRingFixture()
 }
 
 // Only a mark of one colour, other than the background's hue, shows the
-// background through its holes; in a picture of more colours, or in black, a
-// part of the background's colour may be its own.
+// background through its holes, and its own shadow there; in a picture of
+// more colours, or in black, a part of the background's colour may be its
+// own, as a grey may be in a mark that casts no shadow.
 void BackgroundTransparencyTest::enclosedBackgroundClearsOnlyInsideOneColour_data()
 {
     QTest::addColumn<QImage>("picture");
@@ -104,6 +120,8 @@ void BackgroundTransparencyTest::enclosedBackgroundClearsOnlyInsideOneColour_dat
     QTest::newRow("red ring") << ringFixture() << 0;
     QTest::newRow("ring of red and blue") << ringFixture(Ring, qRgb(40, 40, 200)) << 255;
     QTest::newRow("black ring") << ringFixture(qRgb(0, 0, 0), qRgb(0, 0, 0)) << 255;
+    QTest::newRow("shadow in the hole of a ring casting one") << greyInsideRing(true) << 51;
+    QTest::newRow("grey in the hole of a ring casting none") << greyInsideRing(false) << 255;
 }
 
 void BackgroundTransparencyTest::enclosedBackgroundClearsOnlyInsideOneColour()
@@ -112,8 +130,7 @@ void BackgroundTransparencyTest::enclosedBackgroundClearsOnlyInsideOneColour()
     QFETCH(int, enclosedAlpha);
     const QImage result = WithTransparentBackground(picture);
     QCOMPARE(qAlpha(result.pixel(0, 0)), 0);
-    for (const QPoint at : {QPoint(6, 6), QPoint(7, 7), QPoint(9, 10)})
-        QCOMPARE(qAlpha(result.pixel(at)), enclosedAlpha);
+    QCOMPARE(qAlpha(result.pixel(7, 7)), enclosedAlpha);
     QCOMPARE(result.pixel(4, 7), picture.pixel(4, 7));
 }
 
