@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -67,6 +68,10 @@ constexpr int RampSteps = 2;
 // in at least this share of its pixels that are neither background nor
 // shadow: a gradient or a picture of many colours has no such colour.
 constexpr int InkShareDivisor = 3;
+// Paper enclosed by a one-colour mark lies at most a line's width, an eighth
+// of the picture's side, from the background outside: the holes of lines and
+// letters. Paper further in is a symbol knocked out of a tile, and stays.
+constexpr int LineWidthDivisor = 8;
 
 using Rgb = std::array<int, 3>;
 
@@ -466,34 +471,62 @@ private:
     // shadow; a mark that casts none has none in its holes.
     void ClearEnclosedPaper()
     {
+        const std::vector<int> steps = StepsFromBackground();
+        const int lineWidth = std::max(2, std::min(FWidth, FHeight) / LineWidthDivisor);
         int darkestOutside = -1;
-        for (size_t i = 0; i < FPixels.size(); ++i) {
+        for (size_t i = 0; i < FPixels.size(); ++i)
             if (FParts[i] == Part::Shadow)
                 darkestOutside = std::max(darkestOutside, largestDifference(FPixels[i], FBorder.colour));
-            else if (FParts[i] == Part::Inside && NearBackgroundColour(i))
-                FParts[i] = Part::Background;
-        }
         std::vector<bool> visited(FPixels.size(), false);
         for (size_t start = 0; start < FPixels.size(); ++start) {
-            if (darkestOutside < 0 || visited[start] || FParts[start] != Part::Inside || !ShadowLike(start))
+            if (visited[start] || FParts[start] != Part::Inside)
                 continue;
+            const bool paper = NearBackgroundColour(start);
+            if (!paper && (darkestOutside < 0 || !ShadowLike(start)))
+                continue;
+            const auto member = [&](size_t n) { return paper ? NearBackgroundColour(n) : ShadowLike(n); };
             visited[start] = true;
             std::vector<size_t> members{start};
             int darkest = 0;
+            int nearest = steps[start];
             for (size_t k = 0; k < members.size(); ++k) {
                 darkest = std::max(darkest, largestDifference(FPixels[members[k]], FBorder.colour));
+                nearest = std::min(nearest, steps[members[k]]);
                 forNeighbours(int(members[k] % FWidth), int(members[k] / FWidth), false, [&](int nx, int ny) {
                     const size_t n = index(nx, ny);
-                    if (!visited[n] && FParts[n] == Part::Inside && ShadowLike(n)) {
+                    if (!visited[n] && FParts[n] == Part::Inside && member(n)) {
                         visited[n] = true;
                         members.push_back(n);
                     }
                 });
             }
-            if (darkest <= darkestOutside + BlendLevels)
-                for (size_t i : members)
-                    FParts[i] = Part::Shadow;
+            if (paper ? nearest > lineWidth : darkest > darkestOutside + BlendLevels)
+                continue;
+            for (size_t i : members)
+                FParts[i] = paper ? Part::Background : Part::Shadow;
         }
+    }
+
+    // Steps (to the side or up and down) from each pixel to the background
+    // reached from the border or a shadow on it.
+    std::vector<int> StepsFromBackground() const
+    {
+        std::vector<int> steps(FPixels.size(), std::numeric_limits<int>::max());
+        std::vector<size_t> front;
+        for (size_t i = 0; i < FPixels.size(); ++i)
+            if (FParts[i] == Part::Background || FParts[i] == Part::Shadow) {
+                steps[i] = 0;
+                front.push_back(i);
+            }
+        for (size_t k = 0; k < front.size(); ++k)
+            forNeighbours(int(front[k] % FWidth), int(front[k] / FWidth), false, [&](int nx, int ny) {
+                const size_t n = index(nx, ny);
+                if (steps[n] == std::numeric_limits<int>::max()) {
+                    steps[n] = steps[front[k]] + 1;
+                    front.push_back(n);
+                }
+            });
+        return steps;
     }
 
     // The share of the background's brightness a pixel keeps.

@@ -43,6 +43,20 @@ QImage ringFixture(QRgb ink = Ring, QRgb rightSide = Ring)
     return image;
 }
 
+// 32 x 32: a red tile with a square of the background's colour knocked out of
+// it, six pixels in from the tile's edge: a symbol, not a hole in a line.
+QImage knockedOutTile()
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Background);
+    {
+        QPainter painter(&image);
+        painter.fillRect(QRect(1, 1, 30, 30), QColor::fromRgb(Ring));
+        painter.fillRect(QRect(7, 7, 18, 18), QColor::fromRgb(Background));
+    }
+    return image;
+}
+
 // The ring fixture with an even grey square in the middle, the ring's shadow
 // below kept or not.
 QImage greyInsideRing(bool shadow)
@@ -112,7 +126,8 @@ void BackgroundTransparencyTest::pixelsOfRingFixture()
 // Only a mark of one colour, other than the background's hue, shows the
 // background through its holes, and its own shadow there; in a picture of
 // more colours, or in black, a part of the background's colour may be its
-// own, as a grey may be in a mark that casts no shadow.
+// own, as a grey may be in a mark that casts no shadow, and so is a symbol
+// knocked out of a tile, further in than a line is wide.
 void BackgroundTransparencyTest::enclosedBackgroundClearsOnlyInsideOneColour_data()
 {
     QTest::addColumn<QImage>("picture");
@@ -122,6 +137,7 @@ void BackgroundTransparencyTest::enclosedBackgroundClearsOnlyInsideOneColour_dat
     QTest::newRow("black ring") << ringFixture(qRgb(0, 0, 0), qRgb(0, 0, 0)) << 255;
     QTest::newRow("shadow in the hole of a ring casting one") << greyInsideRing(true) << 51;
     QTest::newRow("grey in the hole of a ring casting none") << greyInsideRing(false) << 255;
+    QTest::newRow("symbol knocked out of a one-colour tile") << knockedOutTile() << 255;
 }
 
 void BackgroundTransparencyTest::enclosedBackgroundClearsOnlyInsideOneColour()
