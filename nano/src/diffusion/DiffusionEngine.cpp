@@ -94,7 +94,7 @@ std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelP
 
 DiffusionEngine::DiffusionEngine(PartsModel model, const EngineSettings& settings)
     : sharedModel_(std::make_shared<const PartsModel>(std::move(model))), model_(*sharedModel_), settings_(settings),
-      pool_(settings.threads), composer_(model_) {}
+      pool_(settings.threads), composer_(model_, &pool_) {}
 
 DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationRequest& request) {
     RequestReading reading{readPrompt(request.prompt, model_),

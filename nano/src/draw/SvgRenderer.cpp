@@ -39,38 +39,40 @@ bool keepLibrsvgLoaded() {
 
 }  // namespace
 
-std::optional<RenderedSvg> renderSvg(std::string_view document, std::uint32_t width, std::uint32_t height) {
+bool renderSvgPixels(std::string_view document, std::uint32_t width, std::uint32_t height,
+                     std::vector<std::uint32_t>& pixels) {
     GError* rawError = nullptr;
     std::unique_ptr<RsvgHandle, HandleRelease> handle(rsvg_handle_new_from_data(
         reinterpret_cast<const guint8*>(document.data()), document.size(), &rawError));
     std::unique_ptr<GError, ErrorRelease> error(rawError);
-    if (!handle) return std::nullopt;
-    std::unique_ptr<cairo_surface_t, SurfaceRelease> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    if (!handle) return false;
+    pixels.assign(std::size_t{width} * height, 0);
+    std::unique_ptr<cairo_surface_t, SurfaceRelease> surface(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, static_cast<int>(width),
+        static_cast<int>(height), static_cast<int>(width * sizeof(std::uint32_t))));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
     {
         std::unique_ptr<cairo_t, CairoRelease> cairo(cairo_create(surface.get()));
         const RsvgRectangle viewport{0.0, 0.0, static_cast<double>(width), static_cast<double>(height)};
         rawError = nullptr;
         const bool drawn = rsvg_handle_render_document(handle.get(), cairo.get(), &viewport, &rawError);
         error.reset(rawError);
-        if (!drawn) return std::nullopt;
+        if (!drawn) return false;
     }
     cairo_surface_flush(surface.get());
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    RenderedSvg result{width, height, std::vector<float>(std::size_t{width} * height * 3),
-                       std::vector<float>(std::size_t{width} * height)};
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint32_t argb = row[x];
-            const std::size_t p = std::size_t(y) * width + x;
-            result.alpha[p] = static_cast<float>(argb >> 24) / 255.0f;
-            result.colour[p * 3 + 0] = static_cast<float>((argb >> 16) & 0xFF);
-            result.colour[p * 3 + 1] = static_cast<float>((argb >> 8) & 0xFF);
-            result.colour[p * 3 + 2] = static_cast<float>(argb & 0xFF);
-        }
+    return true;
+}
+
+std::optional<RenderedSvg> renderSvg(std::string_view document, std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint32_t> pixels;
+    if (!renderSvgPixels(document, width, height, pixels)) return std::nullopt;
+    RenderedSvg result{width, height, std::vector<float>(pixels.size() * 3), std::vector<float>(pixels.size())};
+    for (std::size_t p = 0; p < pixels.size(); ++p) {
+        const std::uint32_t argb = pixels[p];
+        result.alpha[p] = static_cast<float>(argb >> 24) / 255.0f;
+        result.colour[p * 3 + 0] = static_cast<float>((argb >> 16) & 0xFF);
+        result.colour[p * 3 + 1] = static_cast<float>((argb >> 8) & 0xFF);
+        result.colour[p * 3 + 2] = static_cast<float>(argb & 0xFF);
     }
     return result;
 }

@@ -20,4 +20,10 @@ struct RenderedSvg {
 // Nothing when the document does not parse or draw.
 std::optional<RenderedSvg> renderSvg(std::string_view document, std::uint32_t width, std::uint32_t height);
 
+// Draws the document on width x height premultiplied ARGB words (cairo's
+// ARGB32, row by row), reusing pixels' memory. False when it does not parse
+// or draw.
+bool renderSvgPixels(std::string_view document, std::uint32_t width, std::uint32_t height,
+                     std::vector<std::uint32_t>& pixels);
+
 }  // namespace nano
