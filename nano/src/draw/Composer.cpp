@@ -22,51 +22,81 @@ constexpr Rgb kBlack{0, 0, 0};
 // Pictures of at least this many pixels are composed across the pool.
 constexpr int kLeastPooledPixels = 256 * 256;
 
-// byte / 255 for every byte.
-const std::array<float, 256> kByteFractions = [] {
-    std::array<float, 256> fractions{};
-    for (int i = 0; i < 256; ++i) fractions[i] = static_cast<float>(i) / 255.0f;
-    return fractions;
-}();
+// One row being composed: a run of floats per channel, so that each layer is
+// put over the whole row in one loop.
+struct Row {
+    explicit Row(int side) : channels{std::vector<float>(side), std::vector<float>(side), std::vector<float>(side)} {}
+    std::array<std::vector<float>, 3> channels;
+};
 
-void over(float c[3], Rgb colour, float alpha) {
-    c[0] += (colour.r - c[0]) * alpha;
-    c[1] += (colour.g - c[1]) * alpha;
-    c[2] += (colour.b - c[2]) * alpha;
+float channelOf(Rgb colour, int k) { return k == 0 ? colour.r : k == 1 ? colour.g : colour.b; }
+
+// Puts colour over the row at each pixel's alpha.
+void overRow(Row& row, Rgb colour, const float* alpha) {
+    for (int k = 0; k < 3; ++k) {
+        const float ink = channelOf(colour, k);
+        float* c = row.channels[k].data();
+        for (std::size_t x = 0; x < row.channels[k].size(); ++x) c[x] += (ink - c[x]) * alpha[x];
+    }
 }
 
-float coverage(const std::vector<float>& mask, std::size_t p) { return mask[p]; }
+// Puts a colour that varies along the row (colours[k][x]) over it.
+void overRow(Row& row, const std::array<const float*, 3>& colours, const float* alpha) {
+    for (int k = 0; k < 3; ++k) {
+        const float* ink = colours[k];
+        float* c = row.channels[k].data();
+        for (std::size_t x = 0; x < row.channels[k].size(); ++x) c[x] += (ink[x] - c[x]) * alpha[x];
+    }
+}
+
+// The coverage of n pixels from p.
+void coverageRow(const std::vector<float>& mask, std::size_t p, std::size_t n, float* alpha) {
+    std::copy_n(&mask[p], n, alpha);
+}
 
 template <typename DrawnLayer>
-float coverage(const DrawnLayer& layer, std::size_t p) {
-    return kByteFractions[layer.pixels[p] >> 24];
+void coverageRow(const DrawnLayer& layer, std::size_t p, std::size_t n, float* alpha) {
+    const std::uint32_t* argb = &layer.pixels[p];
+    for (std::size_t x = 0; x < n; ++x) alpha[x] = static_cast<float>(argb[x] >> 24) / 255.0f;
 }
 
-// Puts a symbol's layer over c: a mask symbol in ink, a colour symbol in its own colours.
+// Puts a symbol's layer over the row at pixel p: a mask symbol in ink, a
+// colour symbol in its own colours.
 template <typename Plane>
-void overSymbol(float c[3], const Plane& plane, std::size_t p, Rgb ink) {
+void overSymbolRow(Row& row, const Plane& plane, std::size_t p, Rgb ink, float* alpha) {
+    const std::size_t n = row.channels[0].size();
+    coverageRow(plane.alpha, p, n, alpha);
     if (plane.colour.empty()) {
-        over(c, ink, plane.alpha[p]);
+        overRow(row, ink, alpha);
         return;
     }
-    for (int k = 0; k < 3; ++k) c[k] = plane.colour[p * 3 + k] + c[k] * (1.0f - plane.alpha[p]);
+    for (int k = 0; k < 3; ++k) {
+        float* c = row.channels[k].data();
+        for (std::size_t x = 0; x < n; ++x) c[x] = plane.colour[(p + x) * 3 + k] + c[x] * (1.0f - alpha[x]);
+    }
 }
 
 template <typename DrawnLayer>
-void overDrawnSymbol(float c[3], const DrawnLayer& layer, std::size_t p, Rgb ink) {
-    const std::uint32_t argb = layer.pixels[p];
-    const float alpha = kByteFractions[argb >> 24];
+void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::size_t p, Rgb ink, float* alpha) {
+    const std::size_t n = row.channels[0].size();
+    coverageRow(layer, p, n, alpha);
     if (!layer.coloured) {
-        over(c, ink, alpha);
+        overRow(row, ink, alpha);
         return;
     }
-    for (int k = 0; k < 3; ++k)
-        c[k] = static_cast<float>((argb >> (16 - 8 * k)) & 0xFF) + c[k] * (1.0f - alpha);
+    const std::uint32_t* argb = &layer.pixels[p];
+    for (int k = 0; k < 3; ++k) {
+        float* c = row.channels[k].data();
+        const int shift = 16 - 8 * k;
+        for (std::size_t x = 0; x < n; ++x)
+            c[x] = static_cast<float>((argb[x] >> shift) & 0xFF) + c[x] * (1.0f - alpha[x]);
+    }
 }
 
-void alphaOf(const std::vector<std::uint32_t>& pixels, std::vector<float>& alpha) {
-    alpha.resize(pixels.size());
-    for (std::size_t p = 0; p < pixels.size(); ++p) alpha[p] = kByteFractions[pixels[p] >> 24];
+template <typename DrawnLayer>
+void alphaOf(const DrawnLayer& layer, std::vector<float>& alpha) {
+    alpha.resize(layer.pixels.size());
+    coverageRow(layer, 0, alpha.size(), alpha.data());
 }
 
 }  // namespace
@@ -138,35 +168,50 @@ void Composer::compose(const Composition& composition, const LayerSet& layers, i
     const int side = layers.side;
     const CompositionColours colours = coloursOf(composition, model_.background());
     const Rgb background = backgroundColour(model_.background());
-    // The tile's colour depends on x + y alone.
-    std::vector<Rgb> tileColours(layers.tile ? 2 * side - 1 : 0);
-    for (int diagonal = 0; diagonal < int(tileColours.size()); ++diagonal)
-        tileColours[diagonal] =
-            mix(colours.tileTopLeft, colours.tileBottomRight, (diagonal + 1.0f) / (2.0f * side));
-    const auto symbol = [](float c[3], const auto& plane, std::size_t p, Rgb ink) {
+    // The tile's colour depends on x + y alone; without a tile, the ring takes the background's.
+    std::array<std::vector<float>, 3> diagonalColours;
+    for (int k = 0; k < 3; ++k) diagonalColours[k].resize(2 * side - 1);
+    for (int diagonal = 0; diagonal < 2 * side - 1; ++diagonal) {
+        const Rgb colour = layers.tile ? mix(colours.tileTopLeft, colours.tileBottomRight,
+                                             (diagonal + 1.0f) / (2.0f * side))
+                                       : background;
+        for (int k = 0; k < 3; ++k) diagonalColours[k][diagonal] = channelOf(colour, k);
+    }
+    const auto overSymbol = [](Row& row, const auto& plane, std::size_t p, Rgb ink, float* alpha) {
         if constexpr (std::is_same_v<std::decay_t<decltype(plane)>, Plane>)
-            overSymbol(c, plane, p, ink);
+            overSymbolRow(row, plane, p, ink, alpha);
         else
-            overDrawnSymbol(c, plane, p, ink);
+            overDrawnSymbolRow(row, plane, p, ink, alpha);
     };
 
-    for (int y = firstRow; y < endRow; ++y)
-        for (int x = 0; x < side; ++x) {
-            const std::size_t p = std::size_t(y) * side + x;
-            float c[3] = {background.r, background.g, background.b};
-            const Rgb tileColour = layers.tile ? tileColours[x + y] : background;
-            if (layers.tile) over(c, tileColour, coverage(*layers.tile, p));
-            // A shadow stays inside the tile, or inside the rounded square a tile would fill.
-            if (layers.shadow)
-                over(c, kBlack, layers.shadowOpacity * (*layers.shadow)[p] * coverage(*layers.shadowClip, p));
-            symbol(c, *layers.main, p, colours.glyph);
-            if (layers.badge) {
-                over(c, tileColour, coverage(*layers.ring, p));
-                over(c, colours.disc, coverage(*layers.disc, p));
-                symbol(c, *layers.badge, p, colours.badgeGlyph);
-            }
-            store(p, c);
+    Row row(side);
+    std::vector<float> alpha(side), clip(side);
+    for (int y = firstRow; y < endRow; ++y) {
+        const std::size_t p = std::size_t(y) * side;
+        for (int k = 0; k < 3; ++k) std::fill(row.channels[k].begin(), row.channels[k].end(), channelOf(background, k));
+        const std::array<const float*, 3> tileColours{&diagonalColours[0][y], &diagonalColours[1][y],
+                                                      &diagonalColours[2][y]};
+        if (layers.tile) {
+            coverageRow(*layers.tile, p, side, alpha.data());
+            overRow(row, tileColours, alpha.data());
         }
+        // A shadow stays inside the tile, or inside the rounded square a tile would fill.
+        if (layers.shadow) {
+            coverageRow(*layers.shadowClip, p, side, clip.data());
+            const float* shadow = &(*layers.shadow)[p];
+            for (int x = 0; x < side; ++x) alpha[x] = layers.shadowOpacity * shadow[x] * clip[x];
+            overRow(row, kBlack, alpha.data());
+        }
+        overSymbol(row, *layers.main, p, colours.glyph, alpha.data());
+        if (layers.badge) {
+            coverageRow(*layers.ring, p, side, alpha.data());
+            overRow(row, tileColours, alpha.data());
+            coverageRow(*layers.disc, p, side, alpha.data());
+            overRow(row, colours.disc, alpha.data());
+            overSymbol(row, *layers.badge, p, colours.badgeGlyph, alpha.data());
+        }
+        store(p, row);
+    }
 }
 
 void Composer::drawLayer(const std::string& elements, int side, DrawnLayer& layer) const {
@@ -189,7 +234,7 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
     drawings_.main.coloured = main.kind == SymbolKind::Colour;
     layers.main = &drawings_.main;
     if (drawn.treatment != Treatment::Plain) {
-        alphaOf(drawings_.main.pixels, drawings_.mainAlpha);
+        alphaOf(drawings_.main, drawings_.mainAlpha);
         const bool soft = drawn.treatment == Treatment::SoftShadow;
         if (soft)
             softShadowOf(drawings_.mainAlpha, side, drawings_.shadowBuffers, drawings_.shadow);
@@ -211,8 +256,13 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         layers.badge = &drawings_.badge;
     }
     std::vector<std::uint8_t> bytes(std::size_t(side) * side * 3);
-    const auto store = [&bytes](std::size_t p, const float c[3]) {
-        for (int k = 0; k < 3; ++k) bytes[p * 3 + k] = static_cast<std::uint8_t>(std::clamp(c[k], 0.0f, 255.0f) + 0.5f);
+    const auto store = [&bytes](std::size_t p, const Row& row) {
+        for (int k = 0; k < 3; ++k) {
+            const float* c = row.channels[k].data();
+            std::uint8_t* out = &bytes[p * 3 + k];
+            for (std::size_t x = 0; x < row.channels[k].size(); ++x)
+                out[x * 3] = static_cast<std::uint8_t>(std::clamp(c[x], 0.0f, 255.0f) + 0.5f);
+        }
     };
     const int bands = pool_ && side * side >= kLeastPooledPixels ? pool_->size() : 1;
     const auto band = [&](int part) { compose(drawn, layers, side * part / bands, side * (part + 1) / bands, store); };
@@ -245,8 +295,10 @@ void Composer::composeLatent(const Composition& composition, float* latent) {
         layers.disc = &latentMask(LatentMask::Disc, drawn.shape, layout);
         layers.badge = &latentSymbol(drawn.badge, *layout.badge, false).symbol;
     }
-    compose(drawn, layers, 0, latentSide_, [latent](std::size_t p, const float c[3]) {
-        for (int k = 0; k < 3; ++k) latent[p * 3 + k] = static_cast<float>(byteToLatent(c[k]));
+    compose(drawn, layers, 0, latentSide_, [latent](std::size_t p, const Row& row) {
+        for (int k = 0; k < 3; ++k)
+            for (std::size_t x = 0; x < row.channels[k].size(); ++x)
+                latent[(p + x) * 3 + k] = static_cast<float>(byteToLatent(row.channels[k][x]));
     });
 }
 
