@@ -31,71 +31,80 @@ struct Row {
 
 float channelOf(Rgb colour, int k) { return k == 0 ? colour.r : k == 1 ? colour.g : colour.b; }
 
-// Puts colour over the row at each pixel's alpha.
-void overRow(Row& row, Rgb colour, const float* alpha) {
+// The pixels [begin, end) of a row where a layer has coverage; it has none elsewhere.
+struct Span {
+    std::size_t begin, end;
+};
+
+// Puts colour over the row's span at each pixel's alpha.
+void overRow(Row& row, Rgb colour, const float* alpha, Span span) {
     for (int k = 0; k < 3; ++k) {
         const float ink = channelOf(colour, k);
         float* c = row.channels[k].data();
-        for (std::size_t x = 0; x < row.channels[k].size(); ++x) c[x] += (ink - c[x]) * alpha[x];
+        for (std::size_t x = span.begin; x < span.end; ++x) c[x] += (ink - c[x]) * alpha[x];
     }
 }
 
 // Puts a colour that varies along the row (colours[k][x]) over it.
-void overRow(Row& row, const std::array<const float*, 3>& colours, const float* alpha) {
+void overRow(Row& row, const std::array<const float*, 3>& colours, const float* alpha, Span span) {
     for (int k = 0; k < 3; ++k) {
         const float* ink = colours[k];
         float* c = row.channels[k].data();
-        for (std::size_t x = 0; x < row.channels[k].size(); ++x) c[x] += (ink[x] - c[x]) * alpha[x];
+        for (std::size_t x = span.begin; x < span.end; ++x) c[x] += (ink[x] - c[x]) * alpha[x];
     }
 }
 
-// The coverage of n pixels from p.
-void coverageRow(const std::vector<float>& mask, std::size_t p, std::size_t n, float* alpha) {
+// The coverage of n pixels from p, written to alpha over the span it returns.
+Span coverageRow(const std::vector<float>& mask, std::size_t p, std::size_t n, float* alpha) {
     std::copy_n(&mask[p], n, alpha);
+    return {0, n};
 }
 
 template <typename DrawnLayer>
-void coverageRow(const DrawnLayer& layer, std::size_t p, std::size_t n, float* alpha) {
+Span coverageRow(const DrawnLayer& layer, std::size_t p, std::size_t n, float* alpha) {
     const std::uint32_t* argb = &layer.pixels[p];
-    for (std::size_t x = 0; x < n; ++x) alpha[x] = static_cast<float>(argb[x] >> 24) / 255.0f;
+    std::size_t begin = 0, end = n;
+    while (begin < end && argb[begin] == 0) ++begin;
+    while (end > begin && argb[end - 1] == 0) --end;
+    for (std::size_t x = begin; x < end; ++x) alpha[x] = static_cast<float>(argb[x] >> 24) / 255.0f;
+    return {begin, end};
 }
 
 // Puts a symbol's layer over the row at pixel p: a mask symbol in ink, a
-// colour symbol in its own colours.
+// colour symbol in its own colours (premultiplied, so nothing where it has no alpha).
 template <typename Plane>
 void overSymbolRow(Row& row, const Plane& plane, std::size_t p, Rgb ink, float* alpha) {
-    const std::size_t n = row.channels[0].size();
-    coverageRow(plane.alpha, p, n, alpha);
+    const Span span = coverageRow(plane.alpha, p, row.channels[0].size(), alpha);
     if (plane.colour.empty()) {
-        overRow(row, ink, alpha);
+        overRow(row, ink, alpha, span);
         return;
     }
     for (int k = 0; k < 3; ++k) {
         float* c = row.channels[k].data();
-        for (std::size_t x = 0; x < n; ++x) c[x] = plane.colour[(p + x) * 3 + k] + c[x] * (1.0f - alpha[x]);
+        for (std::size_t x = span.begin; x < span.end; ++x)
+            c[x] = plane.colour[(p + x) * 3 + k] + c[x] * (1.0f - alpha[x]);
     }
 }
 
 template <typename DrawnLayer>
 void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::size_t p, Rgb ink, float* alpha) {
-    const std::size_t n = row.channels[0].size();
-    coverageRow(layer, p, n, alpha);
+    const Span span = coverageRow(layer, p, row.channels[0].size(), alpha);
     if (!layer.coloured) {
-        overRow(row, ink, alpha);
+        overRow(row, ink, alpha, span);
         return;
     }
     const std::uint32_t* argb = &layer.pixels[p];
     for (int k = 0; k < 3; ++k) {
         float* c = row.channels[k].data();
         const int shift = 16 - 8 * k;
-        for (std::size_t x = 0; x < n; ++x)
+        for (std::size_t x = span.begin; x < span.end; ++x)
             c[x] = static_cast<float>((argb[x] >> shift) & 0xFF) + c[x] * (1.0f - alpha[x]);
     }
 }
 
 template <typename DrawnLayer>
 void alphaOf(const DrawnLayer& layer, std::vector<float>& alpha) {
-    alpha.resize(layer.pixels.size());
+    alpha.assign(layer.pixels.size(), 0.0f);
     coverageRow(layer, 0, alpha.size(), alpha.data());
 }
 
@@ -191,23 +200,18 @@ void Composer::compose(const Composition& composition, const LayerSet& layers, i
         for (int k = 0; k < 3; ++k) std::fill(row.channels[k].begin(), row.channels[k].end(), channelOf(background, k));
         const std::array<const float*, 3> tileColours{&diagonalColours[0][y], &diagonalColours[1][y],
                                                       &diagonalColours[2][y]};
-        if (layers.tile) {
-            coverageRow(*layers.tile, p, side, alpha.data());
-            overRow(row, tileColours, alpha.data());
-        }
+        if (layers.tile) overRow(row, tileColours, alpha.data(), coverageRow(*layers.tile, p, side, alpha.data()));
         // A shadow stays inside the tile, or inside the rounded square a tile would fill.
         if (layers.shadow) {
-            coverageRow(*layers.shadowClip, p, side, clip.data());
+            const Span span = coverageRow(*layers.shadowClip, p, side, clip.data());
             const float* shadow = &(*layers.shadow)[p];
-            for (int x = 0; x < side; ++x) alpha[x] = layers.shadowOpacity * shadow[x] * clip[x];
-            overRow(row, kBlack, alpha.data());
+            for (std::size_t x = span.begin; x < span.end; ++x) alpha[x] = layers.shadowOpacity * shadow[x] * clip[x];
+            overRow(row, kBlack, alpha.data(), span);
         }
         overSymbol(row, *layers.main, p, colours.glyph, alpha.data());
         if (layers.badge) {
-            coverageRow(*layers.ring, p, side, alpha.data());
-            overRow(row, tileColours, alpha.data());
-            coverageRow(*layers.disc, p, side, alpha.data());
-            overRow(row, colours.disc, alpha.data());
+            overRow(row, tileColours, alpha.data(), coverageRow(*layers.ring, p, side, alpha.data()));
+            overRow(row, colours.disc, alpha.data(), coverageRow(*layers.disc, p, side, alpha.data()));
             overSymbol(row, *layers.badge, p, colours.badgeGlyph, alpha.data());
         }
         store(p, row);
