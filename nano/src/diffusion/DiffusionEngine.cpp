@@ -10,6 +10,7 @@
 #include "prompt/PromptReport.h"
 #include "model/ModelReader.h"
 #include "draw/Resampler.h"
+#include "draw/SvgRenderer.h"
 #include "diffusion/Sampler.h"
 #include "diffusion/SigmaSchedule.h"
 
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 namespace nano {
 
@@ -79,6 +81,8 @@ std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelP
                                                        std::string& error) {
     const auto start = Clock::now();
     logFormat(NANO_LOG_INFO, "loading model %s", modelPath.c_str());
+    // The renderer's setup on first use takes about as long as checking the model: both at once.
+    std::jthread preparing(prepareRenderer);
     auto model = readModel(modelPath, error);
     if (!model) return nullptr;
     std::unique_ptr<DiffusionEngine> engine(new DiffusionEngine(std::move(*model), settings));

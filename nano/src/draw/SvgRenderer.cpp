@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <memory>
+#include <mutex>
 
 namespace nano {
 
@@ -61,6 +62,17 @@ bool renderSvgPixels(std::string_view document, std::uint32_t width, std::uint32
     }
     cairo_surface_flush(surface.get());
     return true;
+}
+
+void prepareRenderer() {
+    static std::once_flag prepared;
+    std::call_once(prepared, [] {
+        renderSvg("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><defs><linearGradient id=\"g\">"
+                  "<stop offset=\"0\" stop-color=\"#f00\"/><stop offset=\"1\" stop-color=\"#00f\"/></linearGradient>"
+                  "</defs><g opacity=\"0.5\"><path d=\"M1 1h6v6z\" fill=\"url(#g)\" stroke=\"#000\"/></g>"
+                  "<circle cx=\"4\" cy=\"4\" r=\"2\"/></svg>",
+                  8, 8);
+    });
 }
 
 std::optional<RenderedSvg> renderSvg(std::string_view document, std::uint32_t width, std::uint32_t height) {

@@ -20,6 +20,11 @@ struct RenderedSvg {
 // Nothing when the document does not parse or draw.
 std::optional<RenderedSvg> renderSvg(std::string_view document, std::uint32_t width, std::uint32_t height);
 
+// Draws a small document of paths, a gradient and a group once per process:
+// librsvg, GLib and cairo set themselves up on their first drawing, which
+// takes many times as long as any later one.
+void prepareRenderer();
+
 // Draws the document on width x height premultiplied ARGB words (cairo's
 // ARGB32, row by row), reusing pixels' memory. False when it does not parse
 // or draw.
