@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <type_traits>
 
@@ -227,34 +228,54 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
     const Composition drawn = drawnComposition(composition, side, model_.symbol(composition.symbol).kind);
     const CompositionLayout layout = layoutOf(drawn, side, model_.symbol(drawn.symbol).onGrid);
     const bool tiled = drawn.shape != TileShape::None;
+    const bool shadowed = drawn.treatment != Treatment::Plain;
+    const bool soft = drawn.treatment == Treatment::SoftShadow;
+    const SymbolView main = model_.symbol(drawn.symbol);
+    const auto drawSymbols = [&] {
+        drawLayer(symbolElement(main, layout.main, layout.mainOnGrid, kBlack), side, drawings_.main);
+        drawings_.main.coloured = main.kind == SymbolKind::Colour;
+        if (shadowed) {
+            alphaOf(drawings_.main, drawings_.mainAlpha);
+            if (soft)
+                softShadowOf(drawings_.mainAlpha, side, drawings_.shadowBuffers, drawings_.shadow);
+            else
+                longShadowOf(drawings_.mainAlpha, side, drawings_.shadow);
+        }
+        if (layout.badge) {
+            const SymbolView badge = model_.symbol(drawn.badge);
+            drawLayer(symbolElement(badge, *layout.badge, false, kBlack), side, drawings_.badge);
+            drawings_.badge.coloured = badge.kind == SymbolKind::Colour;
+        }
+    };
+    const auto drawShapes = [&] {
+        if (tiled) drawLayer(pathElement(tilePath(drawn.shape, layout.tile)), side, drawings_.tile);
+        if (shadowed && !tiled)
+            drawLayer(pathElement(tilePath(TileShape::RoundedSquare, layout.tile)), side, drawings_.shadowClip);
+        if (layout.badge) {
+            drawLayer(circleElement(*layout.ring), side, drawings_.ring);
+            drawLayer(circleElement(*layout.disc), side, drawings_.disc);
+        }
+    };
+    const bool pooled = pool_ && side * side >= kLeastPooledPixels;
+    // The pool runs at most its size of parts at once; without it the parts run in turn.
+    const auto inParts = [&](int parts, const std::function<void(int)>& part) {
+        if (pooled && pool_->size() >= parts)
+            pool_->run(parts, part);
+        else
+            for (int i = 0; i < parts; ++i) part(i);
+    };
+    inParts(2, [&](int part) { part == 0 ? drawSymbols() : drawShapes(); });
+
     PictureLayers layers;
     layers.side = side;
-    if (tiled) {
-        drawLayer(pathElement(tilePath(drawn.shape, layout.tile)), side, drawings_.tile);
-        layers.tile = &drawings_.tile;
-    }
-    const SymbolView main = model_.symbol(drawn.symbol);
-    drawLayer(symbolElement(main, layout.main, layout.mainOnGrid, kBlack), side, drawings_.main);
-    drawings_.main.coloured = main.kind == SymbolKind::Colour;
+    if (tiled) layers.tile = &drawings_.tile;
     layers.main = &drawings_.main;
-    if (drawn.treatment != Treatment::Plain) {
-        alphaOf(drawings_.main, drawings_.mainAlpha);
-        const bool soft = drawn.treatment == Treatment::SoftShadow;
-        if (soft)
-            softShadowOf(drawings_.mainAlpha, side, drawings_.shadowBuffers, drawings_.shadow);
-        else
-            longShadowOf(drawings_.mainAlpha, side, drawings_.shadow);
-        if (!tiled) drawLayer(pathElement(tilePath(TileShape::RoundedSquare, layout.tile)), side, drawings_.shadowClip);
+    if (shadowed) {
         layers.shadowClip = tiled ? &drawings_.tile : &drawings_.shadowClip;
         layers.shadow = &drawings_.shadow;
         layers.shadowOpacity = soft ? kSoftShadowOpacity : kLongShadowOpacity;
     }
     if (layout.badge) {
-        drawLayer(circleElement(*layout.ring), side, drawings_.ring);
-        drawLayer(circleElement(*layout.disc), side, drawings_.disc);
-        const SymbolView badge = model_.symbol(drawn.badge);
-        drawLayer(symbolElement(badge, *layout.badge, false, kBlack), side, drawings_.badge);
-        drawings_.badge.coloured = badge.kind == SymbolKind::Colour;
         layers.ring = &drawings_.ring;
         layers.disc = &drawings_.disc;
         layers.badge = &drawings_.badge;
@@ -268,12 +289,8 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
                 out[x * 3] = static_cast<std::uint8_t>(std::clamp(c[x], 0.0f, 255.0f) + 0.5f);
         }
     };
-    const int bands = pool_ && side * side >= kLeastPooledPixels ? pool_->size() : 1;
-    const auto band = [&](int part) { compose(drawn, layers, side * part / bands, side * (part + 1) / bands, store); };
-    if (bands > 1)
-        pool_->run(bands, band);
-    else
-        band(0);
+    const int bands = pooled ? pool_->size() : 1;
+    inParts(bands, [&](int part) { compose(drawn, layers, side * part / bands, side * (part + 1) / bands, store); });
     return bytes;
 }
 
