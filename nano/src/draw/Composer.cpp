@@ -30,6 +30,12 @@ struct Row {
     std::array<std::vector<float>, 3> channels;
 };
 
+// The nearest byte to a channel value (a blend of colours, so far inside the
+// range of int). Clamped after rounding, as integers, which vectorises.
+std::uint8_t roundedByte(float value) {
+    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
+}
+
 float channelOf(Rgb colour, int k) { return k == 0 ? colour.r : k == 1 ? colour.g : colour.b; }
 
 // The pixels [begin, end) of a row where a layer has coverage; it has none elsewhere.
@@ -282,11 +288,17 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
     }
     std::vector<std::uint8_t> bytes(std::size_t(side) * side * 3);
     const auto store = [&bytes](std::size_t p, const Row& row) {
+        const std::size_t n = row.channels[0].size();
+        std::array<std::vector<std::uint8_t>, 3> rounded;
         for (int k = 0; k < 3; ++k) {
-            const float* c = row.channels[k].data();
-            std::uint8_t* out = &bytes[p * 3 + k];
-            for (std::size_t x = 0; x < row.channels[k].size(); ++x)
-                out[x * 3] = static_cast<std::uint8_t>(std::clamp(c[x], 0.0f, 255.0f) + 0.5f);
+            rounded[k].resize(n);
+            for (std::size_t x = 0; x < n; ++x) rounded[k][x] = roundedByte(row.channels[k][x]);
+        }
+        std::uint8_t* out = &bytes[p * 3];
+        for (std::size_t x = 0; x < n; ++x) {
+            out[x * 3] = rounded[0][x];
+            out[x * 3 + 1] = rounded[1][x];
+            out[x * 3 + 2] = rounded[2][x];
         }
     };
     const int bands = pooled ? pool_->size() : 1;
