@@ -67,14 +67,24 @@ Span coverageRow(const std::vector<float>& mask, std::size_t p, std::size_t n, f
     return {0, n};
 }
 
+// The words of the layer on the picture's row y, from the layer's left; null off the layer's square.
+template <typename DrawnLayer>
+const std::uint32_t* layerRow(const DrawnLayer& layer, std::size_t y) {
+    const auto top = static_cast<std::size_t>(layer.top);
+    if (y < top || y >= top + layer.size) return nullptr;
+    return &layer.pixels[(y - top) * layer.size];
+}
+
 template <typename DrawnLayer>
 Span coverageRow(const DrawnLayer& layer, std::size_t p, std::size_t n, float* alpha) {
-    const std::uint32_t* argb = &layer.pixels[p];
-    std::size_t begin = 0, end = n;
+    const std::uint32_t* argb = layerRow(layer, p / n);
+    if (!argb) return {0, 0};
+    std::size_t begin = 0, end = layer.size;
     while (begin < end && argb[begin] == 0) ++begin;
     while (end > begin && argb[end - 1] == 0) --end;
-    for (std::size_t x = begin; x < end; ++x) alpha[x] = static_cast<float>(argb[x] >> 24) / 255.0f;
-    return {begin, end};
+    float* out = alpha + layer.left;
+    for (std::size_t x = begin; x < end; ++x) out[x] = static_cast<float>(argb[x] >> 24) / 255.0f;
+    return {layer.left + begin, layer.left + end};
 }
 
 // Puts a symbol's layer over the row at pixel p: a mask symbol in ink, a
@@ -96,11 +106,12 @@ void overSymbolRow(Row& row, const Plane& plane, std::size_t p, Rgb ink, float* 
 template <typename DrawnLayer>
 void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::size_t p, Rgb ink, float* alpha) {
     const Span span = coverageRow(layer, p, row.channels[0].size(), alpha);
+    if (span.begin == span.end) return;
     if (!layer.coloured) {
         overRow(row, ink, alpha, span);
         return;
     }
-    const std::uint32_t* argb = &layer.pixels[p];
+    const std::uint32_t* argb = layerRow(layer, p / row.channels[0].size()) - layer.left;
     for (int k = 0; k < 3; ++k) {
         float* c = row.channels[k].data();
         const int shift = 16 - 8 * k;
@@ -110,9 +121,9 @@ void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::size_t p, Rgb in
 }
 
 template <typename DrawnLayer>
-void alphaOf(const DrawnLayer& layer, std::vector<float>& alpha) {
-    alpha.assign(layer.pixels.size(), 0.0f);
-    coverageRow(layer, 0, alpha.size(), alpha.data());
+void alphaOf(const DrawnLayer& layer, int side, std::vector<float>& alpha) {
+    alpha.assign(std::size_t(side) * side, 0.0f);
+    for (int y = 0; y < side; ++y) coverageRow(layer, std::size_t(y) * side, side, &alpha[std::size_t(y) * side]);
 }
 
 }  // namespace
@@ -226,7 +237,13 @@ void Composer::compose(const Composition& composition, const LayerSet& layers, i
 }
 
 void Composer::drawLayer(const std::string& elements, int side, DrawnLayer& layer) const {
-    if (!renderSvgPixels(svgStart(side) + elements + kSvgEnd, side, side, layer.pixels))
+    layer.left = layer.top = 0;
+    layer.size = side;
+    drawLayerSquare(elements, side, layer);
+}
+
+void Composer::drawLayerSquare(const std::string& elements, int side, DrawnLayer& layer) const {
+    if (!renderSvgSquare(svgStart(side) + elements + kSvgEnd, side, layer.left, layer.top, layer.size, layer.pixels))
         throw std::runtime_error("a part of the composition does not draw");
 }
 
@@ -237,11 +254,20 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
     const bool shadowed = drawn.treatment != Treatment::Plain;
     const bool soft = drawn.treatment == Treatment::SoftShadow;
     const SymbolView main = model_.symbol(drawn.symbol);
+    // The badge's ring, disc and symbol lie in the square around the ring (with a pixel to spare).
+    const auto placeOnBadge = [&](DrawnLayer& layer) {
+        const PixelCircle& ring = *layout.ring;
+        const int left = std::max(0, static_cast<int>(std::floor(ring.x - ring.radius)) - 1);
+        const int top = std::max(0, static_cast<int>(std::floor(ring.y - ring.radius)) - 1);
+        layer.size = std::min(side, static_cast<int>(std::ceil(2 * ring.radius)) + 3);
+        layer.left = std::min(left, side - layer.size);
+        layer.top = std::min(top, side - layer.size);
+    };
     const auto drawSymbols = [&] {
         drawLayer(symbolElement(main, layout.main, layout.mainOnGrid, kBlack), side, drawings_.main);
         drawings_.main.coloured = main.kind == SymbolKind::Colour;
         if (shadowed) {
-            alphaOf(drawings_.main, drawings_.mainAlpha);
+            alphaOf(drawings_.main, side, drawings_.mainAlpha);
             if (soft)
                 softShadowOf(drawings_.mainAlpha, side, drawings_.shadowBuffers, drawings_.shadow);
             else
@@ -249,7 +275,8 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         }
         if (layout.badge) {
             const SymbolView badge = model_.symbol(drawn.badge);
-            drawLayer(symbolElement(badge, *layout.badge, false, kBlack), side, drawings_.badge);
+            placeOnBadge(drawings_.badge);
+            drawLayerSquare(symbolElement(badge, *layout.badge, false, kBlack), side, drawings_.badge);
             drawings_.badge.coloured = badge.kind == SymbolKind::Colour;
         }
     };
@@ -258,8 +285,10 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         if (shadowed && !tiled)
             drawLayer(pathElement(tilePath(TileShape::RoundedSquare, layout.tile)), side, drawings_.shadowClip);
         if (layout.badge) {
-            drawLayer(circleElement(*layout.ring), side, drawings_.ring);
-            drawLayer(circleElement(*layout.disc), side, drawings_.disc);
+            placeOnBadge(drawings_.ring);
+            drawLayerSquare(circleElement(*layout.ring), side, drawings_.ring);
+            placeOnBadge(drawings_.disc);
+            drawLayerSquare(circleElement(*layout.disc), side, drawings_.disc);
         }
     };
     const bool pooled = pool_ && side * side >= kLeastPooledPixels;

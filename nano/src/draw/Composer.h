@@ -43,9 +43,11 @@ private:
         std::vector<float> softShadow;  // coverage
         std::vector<float> longShadow;
     };
-    // One layer of a picture as drawn: premultiplied ARGB words, row by row.
+    // One layer of a picture as drawn: premultiplied ARGB words, row by row, of
+    // a square of the picture outside which the layer has no coverage.
     struct DrawnLayer {
-        std::vector<std::uint32_t> pixels;
+        std::vector<std::uint32_t> pixels;  // size x size
+        int left = 0, top = 0, size = 0;
         bool coloured = false;  // false for a mask symbol, whose colour the composition gives
     };
     template <typename Mask, typename Symbol>
@@ -76,7 +78,9 @@ private:
     enum class LatentMask { Tile, Ring, Disc };
     const std::vector<float>& latentMask(LatentMask mask, TileShape shape, const CompositionLayout& layout);
     const SymbolLayers& latentSymbol(std::uint32_t symbol, const PixelBox& box, bool main);
+    // Draws elements on the whole picture, or on the square the layer names.
     void drawLayer(const std::string& elements, int side, DrawnLayer& layer) const;
+    void drawLayerSquare(const std::string& elements, int side, DrawnLayer& layer) const;
     // Calls store(pixel, rgb) for every pixel of rows firstRow..endRow - 1.
     template <typename LayerSet, typename Store>
     void compose(const Composition& composition, const LayerSet& layers, int firstRow, int endRow,

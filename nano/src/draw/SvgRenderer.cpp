@@ -38,10 +38,9 @@ bool keepLibrsvgLoaded() {
 
 [[maybe_unused]] const bool librsvgKeptLoaded = keepLibrsvgLoaded();
 
-}  // namespace
-
-bool renderSvgPixels(std::string_view document, std::uint32_t width, std::uint32_t height,
-                     std::vector<std::uint32_t>& pixels) {
+// Draws the document fitted to viewport on width x height words.
+bool drawInto(std::string_view document, std::uint32_t width, std::uint32_t height, const RsvgRectangle& viewport,
+              std::vector<std::uint32_t>& pixels) {
     GError* rawError = nullptr;
     std::unique_ptr<RsvgHandle, HandleRelease> handle(rsvg_handle_new_from_data(
         reinterpret_cast<const guint8*>(document.data()), document.size(), &rawError));
@@ -54,7 +53,6 @@ bool renderSvgPixels(std::string_view document, std::uint32_t width, std::uint32
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
     {
         std::unique_ptr<cairo_t, CairoRelease> cairo(cairo_create(surface.get()));
-        const RsvgRectangle viewport{0.0, 0.0, static_cast<double>(width), static_cast<double>(height)};
         rawError = nullptr;
         const bool drawn = rsvg_handle_render_document(handle.get(), cairo.get(), &viewport, &rawError);
         error.reset(rawError);
@@ -62,6 +60,21 @@ bool renderSvgPixels(std::string_view document, std::uint32_t width, std::uint32
     }
     cairo_surface_flush(surface.get());
     return true;
+}
+
+}  // namespace
+
+bool renderSvgPixels(std::string_view document, std::uint32_t width, std::uint32_t height,
+                     std::vector<std::uint32_t>& pixels) {
+    return drawInto(document, width, height, {0.0, 0.0, static_cast<double>(width), static_cast<double>(height)},
+                    pixels);
+}
+
+bool renderSvgSquare(std::string_view document, int side, int left, int top, int size,
+                     std::vector<std::uint32_t>& pixels) {
+    const RsvgRectangle viewport{-static_cast<double>(left), -static_cast<double>(top), static_cast<double>(side),
+                                 static_cast<double>(side)};
+    return drawInto(document, static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size), viewport, pixels);
 }
 
 void prepareRenderer() {

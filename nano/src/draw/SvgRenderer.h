@@ -30,5 +30,9 @@ void prepareRenderer();
 // or draw.
 bool renderSvgPixels(std::string_view document, std::uint32_t width, std::uint32_t height,
                      std::vector<std::uint32_t>& pixels);
+// Draws the square of size pixels from (left, top) of the document drawn
+// side x side, the same way, on size x size words.
+bool renderSvgSquare(std::string_view document, int side, int left, int top, int size,
+                     std::vector<std::uint32_t>& pixels);
 
 }  // namespace nano
