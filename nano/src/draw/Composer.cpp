@@ -263,7 +263,7 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         layer.left = std::min(left, side - layer.size);
         layer.top = std::min(top, side - layer.size);
     };
-    const auto drawSymbols = [&] {
+    const auto drawMain = [&] {
         drawLayer(symbolElement(main, layout.main, layout.mainOnGrid, kBlack), side, drawings_.main);
         drawings_.main.coloured = main.kind == SymbolKind::Colour;
         if (shadowed) {
@@ -273,14 +273,8 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
             else
                 longShadowOf(drawings_.mainAlpha, side, drawings_.shadow);
         }
-        if (layout.badge) {
-            const SymbolView badge = model_.symbol(drawn.badge);
-            placeOnBadge(drawings_.badge);
-            drawLayerSquare(symbolElement(badge, *layout.badge, false, kBlack), side, drawings_.badge);
-            drawings_.badge.coloured = badge.kind == SymbolKind::Colour;
-        }
     };
-    const auto drawShapes = [&] {
+    const auto drawTileAndBadge = [&] {
         if (tiled) drawLayer(pathElement(tilePath(drawn.shape, layout.tile)), side, drawings_.tile);
         if (shadowed && !tiled)
             drawLayer(pathElement(tilePath(TileShape::RoundedSquare, layout.tile)), side, drawings_.shadowClip);
@@ -289,6 +283,10 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
             drawLayerSquare(circleElement(*layout.ring), side, drawings_.ring);
             placeOnBadge(drawings_.disc);
             drawLayerSquare(circleElement(*layout.disc), side, drawings_.disc);
+            const SymbolView badge = model_.symbol(drawn.badge);
+            placeOnBadge(drawings_.badge);
+            drawLayerSquare(symbolElement(badge, *layout.badge, false, kBlack), side, drawings_.badge);
+            drawings_.badge.coloured = badge.kind == SymbolKind::Colour;
         }
     };
     const bool pooled = pool_ && side * side >= kLeastPooledPixels;
@@ -299,7 +297,7 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         else
             for (int i = 0; i < parts; ++i) part(i);
     };
-    inParts(2, [&](int part) { part == 0 ? drawSymbols() : drawShapes(); });
+    inParts(2, [&](int part) { part == 0 ? drawMain() : drawTileAndBadge(); });
 
     PictureLayers layers;
     layers.side = side;
