@@ -12,25 +12,37 @@ namespace nano {
 
 namespace {
 
+// The horizontal running sums of Rows rows from first, side by side: each
+// row's sum takes the same steps as it would alone, but the rows' chains of
+// additions overlap.
+template <int Rows>
+void blurAcross(const float* alpha, int side, int radius, float scale, int first, float* across) {
+    const auto in = [&](int r, int x) { return alpha[std::size_t(first + r) * side + x]; };
+    float sums[Rows] = {};
+    for (int r = 0; r < Rows; ++r)
+        for (int d = 0; d <= std::min(radius, side - 1); ++d) sums[r] += in(r, d);
+    for (int x = 0; x < side; ++x) {
+        for (int r = 0; r < Rows; ++r) across[std::size_t(first + r) * side + x] = sums[r] * scale;
+        if (x + radius + 1 < side)
+            for (int r = 0; r < Rows; ++r) sums[r] += in(r, x + radius + 1);
+        if (x - radius >= 0)
+            for (int r = 0; r < Rows; ++r) sums[r] -= in(r, x - radius);
+    }
+}
+
 // Running-sum box blur of an alpha plane, zero outside it, written to out
 // shifted down by drop rows (the rows above left as they are). The vertical
 // pass keeps one sum per column and walks rows, so it reads memory in order.
 void boxBlur(const std::vector<float>& alpha, int side, int radius, int drop, std::vector<float>& across,
              std::vector<float>& out) {
+    constexpr int kRowsAtOnce = 8;
     across.resize(alpha.size());
     out.resize(alpha.size());
     const float scale = 1.0f / (2 * radius + 1);
-    for (int y = 0; y < side; ++y) {
-        const float* in = &alpha[std::size_t(y) * side];
-        float* row = &across[std::size_t(y) * side];
-        float sum = 0;
-        for (int d = 0; d <= std::min(radius, side - 1); ++d) sum += in[d];
-        for (int x = 0; x < side; ++x) {
-            row[x] = sum * scale;
-            if (x + radius + 1 < side) sum += in[x + radius + 1];
-            if (x - radius >= 0) sum -= in[x - radius];
-        }
-    }
+    int y = 0;
+    for (; y + kRowsAtOnce <= side; y += kRowsAtOnce)
+        blurAcross<kRowsAtOnce>(alpha.data(), side, radius, scale, y, across.data());
+    for (; y < side; ++y) blurAcross<1>(alpha.data(), side, radius, scale, y, across.data());
     const auto row = [&](int y) { return &across[std::size_t(y) * side]; };
     std::vector<float> sums(side, 0.0f);
     for (int d = 0; d <= std::min(radius, side - 1); ++d)
