@@ -218,10 +218,15 @@ void Composer::compose(const Composition& composition, const LayerSet& layers, i
         for (int k = 0; k < 3; ++k) std::fill(row.channels[k].begin(), row.channels[k].end(), channelOf(background, k));
         const std::array<const float*, 3> tileColours{&diagonalColours[0][y], &diagonalColours[1][y],
                                                       &diagonalColours[2][y]};
-        if (layers.tile) overRow(row, tileColours, alpha.data(), coverageRow(*layers.tile, p, side, alpha.data()));
+        Span tileSpan{0, 0};
+        if (layers.tile) {
+            tileSpan = coverageRow(*layers.tile, p, side, clip.data());
+            overRow(row, tileColours, clip.data(), tileSpan);
+        }
         // A shadow stays inside the tile, or inside the rounded square a tile would fill.
         if (layers.shadow) {
-            const Span span = coverageRow(*layers.shadowClip, p, side, clip.data());
+            const Span span =
+                layers.shadowClip == layers.tile ? tileSpan : coverageRow(*layers.shadowClip, p, side, clip.data());
             const float* shadow = &(*layers.shadow)[p];
             for (std::size_t x = span.begin; x < span.end; ++x) alpha[x] = layers.shadowOpacity * shadow[x] * clip[x];
             overRow(row, kBlack, alpha.data(), span);
