@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
-#include <thread>
 
 namespace nano {
 
@@ -82,7 +81,7 @@ std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelP
     const auto start = Clock::now();
     logFormat(NANO_LOG_INFO, "loading model %s", modelPath.c_str());
     // The renderer's setup on first use takes about as long as checking the model: both at once.
-    std::jthread preparing(prepareRenderer);
+    const std::jthread preparing = prepareRendererAside();
     auto model = readModel(modelPath, error);
     if (!model) return nullptr;
     std::unique_ptr<DiffusionEngine> engine(new DiffusionEngine(std::move(*model), settings));

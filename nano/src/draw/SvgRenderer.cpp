@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -37,6 +38,8 @@ bool keepLibrsvgLoaded() {
 }
 
 [[maybe_unused]] const bool librsvgKeptLoaded = keepLibrsvgLoaded();
+
+std::atomic<bool> rendererPrepared{false};
 
 // Draws the document fitted to viewport on width x height words.
 bool drawInto(std::string_view document, std::uint32_t width, std::uint32_t height, const RsvgRectangle& viewport,
@@ -78,15 +81,18 @@ bool renderSvgSquare(std::string_view document, int side, int left, int top, int
 }
 
 void prepareRenderer() {
-    static std::once_flag prepared;
-    std::call_once(prepared, [] {
+    static std::once_flag once;
+    std::call_once(once, [] {
         renderSvg("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><defs><linearGradient id=\"g\">"
                   "<stop offset=\"0\" stop-color=\"#f00\"/><stop offset=\"1\" stop-color=\"#00f\"/></linearGradient>"
                   "</defs><g opacity=\"0.5\"><path d=\"M1 1h6v6z\" fill=\"url(#g)\" stroke=\"#000\"/></g>"
                   "<circle cx=\"4\" cy=\"4\" r=\"2\"/></svg>",
                   8, 8);
+        rendererPrepared = true;
     });
 }
+
+std::jthread prepareRendererAside() { return rendererPrepared ? std::jthread() : std::jthread(prepareRenderer); }
 
 std::optional<RenderedSvg> renderSvg(std::string_view document, std::uint32_t width, std::uint32_t height) {
     std::vector<std::uint32_t> pixels;

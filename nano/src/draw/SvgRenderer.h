@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace nano {
@@ -24,6 +25,8 @@ std::optional<RenderedSvg> renderSvg(std::string_view document, std::uint32_t wi
 // librsvg, GLib and cairo set themselves up on their first drawing, which
 // takes many times as long as any later one.
 void prepareRenderer();
+// prepareRenderer on a thread of its own; no thread once it has run.
+std::jthread prepareRendererAside();
 
 // Draws the document on width x height premultiplied ARGB words (cairo's
 // ARGB32, row by row), reusing pixels' memory. False when it does not parse
