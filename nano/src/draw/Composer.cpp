@@ -67,24 +67,32 @@ Span coverageRow(const std::vector<float>& mask, std::size_t p, std::size_t n, f
     return {0, n};
 }
 
-// The words of the layer on the picture's row y, from the layer's left; null off the layer's square.
-template <typename DrawnLayer>
-const std::uint32_t* layerRow(const DrawnLayer& layer, std::size_t y) {
-    const auto top = static_cast<std::size_t>(layer.top);
-    if (y < top || y >= top + layer.size) return nullptr;
-    return &layer.pixels[(y - top) * layer.size];
+// The first and last covered pixels of a layer's row (zero is no coverage in
+// either form of layer).
+template <typename Value>
+Span coveredRun(const Value* row, std::size_t n) {
+    std::size_t begin = 0, end = n;
+    while (begin < end && row[begin] == 0) ++begin;
+    while (end > begin && row[end - 1] == 0) --end;
+    return {begin, end};
 }
 
 template <typename DrawnLayer>
 Span coverageRow(const DrawnLayer& layer, std::size_t p, std::size_t n, float* alpha) {
-    const std::uint32_t* argb = layerRow(layer, p / n);
-    if (!argb) return {0, 0};
-    std::size_t begin = 0, end = layer.size;
-    while (begin < end && argb[begin] == 0) ++begin;
-    while (end > begin && argb[end - 1] == 0) --end;
+    const std::size_t y = p / n, top = static_cast<std::size_t>(layer.top);
+    if (y < top || y >= top + layer.size) return {0, 0};
     float* out = alpha + layer.left;
-    for (std::size_t x = begin; x < end; ++x) out[x] = static_cast<float>(argb[x] >> 24) / 255.0f;
-    return {layer.left + begin, layer.left + end};
+    Span run;
+    if (layer.coloured) {
+        const std::uint32_t* argb = &layer.pixels[(y - top) * layer.size];
+        run = coveredRun(argb, layer.size);
+        for (std::size_t x = run.begin; x < run.end; ++x) out[x] = static_cast<float>(argb[x] >> 24) / 255.0f;
+    } else {
+        const std::uint8_t* coverage = &layer.coverage[(y - top) * layer.stride];
+        run = coveredRun(coverage, layer.size);
+        for (std::size_t x = run.begin; x < run.end; ++x) out[x] = static_cast<float>(coverage[x]) / 255.0f;
+    }
+    return {layer.left + run.begin, layer.left + run.end};
 }
 
 // Puts a symbol's layer over the row at pixel p: a mask symbol in ink, a
@@ -111,7 +119,8 @@ void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::size_t p, Rgb in
         overRow(row, ink, alpha, span);
         return;
     }
-    const std::uint32_t* argb = layerRow(layer, p / row.channels[0].size()) - layer.left;
+    const std::size_t y = p / row.channels[0].size();
+    const std::uint32_t* argb = &layer.pixels[(y - layer.top) * layer.size] - layer.left;
     for (int k = 0; k < 3; ++k) {
         float* c = row.channels[k].data();
         const int shift = 16 - 8 * k;
@@ -248,7 +257,11 @@ void Composer::drawLayer(const std::string& elements, int side, DrawnLayer& laye
 }
 
 void Composer::drawLayerSquare(const std::string& elements, int side, DrawnLayer& layer) const {
-    if (!renderSvgSquare(svgStart(side) + elements + kSvgEnd, side, layer.left, layer.top, layer.size, layer.pixels))
+    const std::string document = svgStart(side) + elements + kSvgEnd;
+    layer.stride = coverageStride(layer.size);
+    if (!(layer.coloured
+              ? renderSvgSquare(document, side, layer.left, layer.top, layer.size, layer.pixels)
+              : renderSvgSquareCoverage(document, side, layer.left, layer.top, layer.size, layer.coverage)))
         throw std::runtime_error("a part of the composition does not draw");
 }
 
@@ -269,8 +282,8 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         layer.top = std::min(top, side - layer.size);
     };
     const auto drawMain = [&] {
-        drawLayer(symbolElement(main, layout.main, layout.mainOnGrid, kBlack), side, drawings_.main);
         drawings_.main.coloured = main.kind == SymbolKind::Colour;
+        drawLayer(symbolElement(main, layout.main, layout.mainOnGrid, kBlack), side, drawings_.main);
         if (shadowed) {
             alphaOf(drawings_.main, side, drawings_.mainAlpha);
             if (soft)
@@ -290,8 +303,8 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
             drawLayerSquare(circleElement(*layout.disc), side, drawings_.disc);
             const SymbolView badge = model_.symbol(drawn.badge);
             placeOnBadge(drawings_.badge);
-            drawLayerSquare(symbolElement(badge, *layout.badge, false, kBlack), side, drawings_.badge);
             drawings_.badge.coloured = badge.kind == SymbolKind::Colour;
+            drawLayerSquare(symbolElement(badge, *layout.badge, false, kBlack), side, drawings_.badge);
         }
     };
     const bool pooled = pool_ && side * side >= kLeastPooledPixels;

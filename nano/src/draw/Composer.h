@@ -43,12 +43,14 @@ private:
         std::vector<float> softShadow;  // coverage
         std::vector<float> longShadow;
     };
-    // One layer of a picture as drawn: premultiplied ARGB words, row by row, of
-    // a square of the picture outside which the layer has no coverage.
+    // One layer of a picture as drawn, on a square of the picture outside which
+    // it has no coverage: a colour symbol's premultiplied ARGB words, or the
+    // coverage alone of a shape or a mask symbol (whose colour the composition gives).
     struct DrawnLayer {
-        std::vector<std::uint32_t> pixels;  // size x size
-        int left = 0, top = 0, size = 0;
-        bool coloured = false;  // false for a mask symbol, whose colour the composition gives
+        bool coloured = false;
+        std::vector<std::uint32_t> pixels;  // coloured: size x size
+        std::vector<std::uint8_t> coverage;  // otherwise: size rows of stride bytes
+        int left = 0, top = 0, size = 0, stride = 0;
     };
     template <typename Mask, typename Symbol>
     struct LayersOf {

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -41,18 +42,18 @@ bool keepLibrsvgLoaded() {
 
 std::atomic<bool> rendererPrepared{false};
 
-// Draws the document fitted to viewport on width x height words.
-bool drawInto(std::string_view document, std::uint32_t width, std::uint32_t height, const RsvgRectangle& viewport,
-              std::vector<std::uint32_t>& pixels) {
+// Draws the document fitted to viewport on a width x height surface of format
+// over data, rows stride bytes apart, cleared first.
+bool drawInto(std::string_view document, int width, int height, const RsvgRectangle& viewport, cairo_format_t format,
+              int stride, unsigned char* data) {
     GError* rawError = nullptr;
     std::unique_ptr<RsvgHandle, HandleRelease> handle(rsvg_handle_new_from_data(
         reinterpret_cast<const guint8*>(document.data()), document.size(), &rawError));
     std::unique_ptr<GError, ErrorRelease> error(rawError);
     if (!handle) return false;
-    pixels.assign(std::size_t{width} * height, 0);
-    std::unique_ptr<cairo_surface_t, SurfaceRelease> surface(cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, static_cast<int>(width),
-        static_cast<int>(height), static_cast<int>(width * sizeof(std::uint32_t))));
+    std::fill_n(data, std::size_t(stride) * height, 0);
+    std::unique_ptr<cairo_surface_t, SurfaceRelease> surface(
+        cairo_image_surface_create_for_data(data, format, width, height, stride));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
     {
         std::unique_ptr<cairo_t, CairoRelease> cairo(cairo_create(surface.get()));
@@ -65,19 +66,35 @@ bool drawInto(std::string_view document, std::uint32_t width, std::uint32_t heig
     return true;
 }
 
+RsvgRectangle squareViewport(int side, int left, int top) {
+    return {-static_cast<double>(left), -static_cast<double>(top), static_cast<double>(side),
+            static_cast<double>(side)};
+}
+
 }  // namespace
 
 bool renderSvgPixels(std::string_view document, std::uint32_t width, std::uint32_t height,
                      std::vector<std::uint32_t>& pixels) {
-    return drawInto(document, width, height, {0.0, 0.0, static_cast<double>(width), static_cast<double>(height)},
-                    pixels);
+    pixels.resize(std::size_t{width} * height);
+    return drawInto(document, static_cast<int>(width), static_cast<int>(height),
+                    {0.0, 0.0, static_cast<double>(width), static_cast<double>(height)}, CAIRO_FORMAT_ARGB32,
+                    static_cast<int>(width * sizeof(std::uint32_t)), reinterpret_cast<unsigned char*>(pixels.data()));
 }
 
 bool renderSvgSquare(std::string_view document, int side, int left, int top, int size,
                      std::vector<std::uint32_t>& pixels) {
-    const RsvgRectangle viewport{-static_cast<double>(left), -static_cast<double>(top), static_cast<double>(side),
-                                 static_cast<double>(side)};
-    return drawInto(document, static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size), viewport, pixels);
+    pixels.resize(std::size_t(size) * size);
+    return drawInto(document, size, size, squareViewport(side, left, top), CAIRO_FORMAT_ARGB32,
+                    size * static_cast<int>(sizeof(std::uint32_t)), reinterpret_cast<unsigned char*>(pixels.data()));
+}
+
+int coverageStride(int size) { return cairo_format_stride_for_width(CAIRO_FORMAT_A8, size); }
+
+bool renderSvgSquareCoverage(std::string_view document, int side, int left, int top, int size,
+                             std::vector<std::uint8_t>& coverage) {
+    coverage.resize(std::size_t(coverageStride(size)) * size);
+    return drawInto(document, size, size, squareViewport(side, left, top), CAIRO_FORMAT_A8, coverageStride(size),
+                    coverage.data());
 }
 
 void prepareRenderer() {

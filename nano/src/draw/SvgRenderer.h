@@ -37,5 +37,10 @@ bool renderSvgPixels(std::string_view document, std::uint32_t width, std::uint32
 // side x side, the same way, on size x size words.
 bool renderSvgSquare(std::string_view document, int side, int left, int top, int size,
                      std::vector<std::uint32_t>& pixels);
+// The same square's coverage alone (0..255), size rows of coverageStride(size)
+// bytes (cairo's A8).
+bool renderSvgSquareCoverage(std::string_view document, int side, int left, int top, int size,
+                             std::vector<std::uint8_t>& coverage);
+int coverageStride(int size);
 
 }  // namespace nano
