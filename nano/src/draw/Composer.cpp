@@ -131,8 +131,13 @@ void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::size_t p, Rgb in
 
 template <typename DrawnLayer>
 void alphaOf(const DrawnLayer& layer, int side, std::vector<float>& alpha) {
-    alpha.assign(std::size_t(side) * side, 0.0f);
-    for (int y = 0; y < side; ++y) coverageRow(layer, std::size_t(y) * side, side, &alpha[std::size_t(y) * side]);
+    alpha.resize(std::size_t(side) * side);
+    for (int y = 0; y < side; ++y) {
+        float* row = &alpha[std::size_t(y) * side];
+        const Span span = coverageRow(layer, std::size_t(y) * side, side, row);
+        std::fill(row, row + span.begin, 0.0f);
+        std::fill(row + std::max<std::size_t>(span.begin, span.end), row + side, 0.0f);
+    }
 }
 
 }  // namespace
