@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -24,7 +25,7 @@ constexpr int OpeningRadius = 1;
 constexpr int GradientReach = 3;
 // A shadow darkens the background evenly in every channel (within
 // NeutralLevels), by at most ShadowOpacity.
-constexpr float ShadowOpacity = 0.32f;
+constexpr float ShadowOpacity = 0.5f;
 constexpr float NeutralLevels = 1.5f;
 // A shadow ends at its caster with a step of at least this many levels,
 // mostly; a grey that runs on evenly from a shadow-like part is no shadow.
@@ -32,12 +33,25 @@ constexpr int CasterEdgeLevels = 8;
 // The outer edge of a shadow that fades out differs this little from the
 // background, or a quarter of the shadow's darkest.
 constexpr int SoftEdgeLevels = 4;
+// A shadow darkens the background visibly somewhere, and more in some places
+// than in others: a faint darkening alone may be a pale gradient of the picture
+// passing by the background's colour, an even one a flat grey shape.
+constexpr int LeastShadowLevels = 8;
+// Away from its caster a shadow darkens by more than FadeLevels at most at
+// one step in MostDarkeningSteps.
+constexpr int FadeLevels = 1;
+constexpr int MostDarkeningSteps = 10;
 // A shadow has at least this many pixels with shadow all around.
 constexpr int LeastShadowArea = 4;
-// How far a rim pixel may lie from the blend of the background and the
-// picture pixel inside it and still count as that blend, in levels per channel
-// on top of the border's noise.
-constexpr int BlendLevels = 6;
+// How far a rim pixel may lie from the blend of the outside, a shadow's black
+// and the picture pixel inside it and still count as that blend, in levels per
+// channel on top of the border's noise.
+constexpr int BlendLevels = 4;
+// A picture pixel with less of its colour than the rim pixel (beyond this
+// share) is no inside for it.
+constexpr float MostShare = 1.05f;
+// Colours whose directions differ this little (1 - cos^2) are of one hue.
+constexpr float ParallelShare = 0.002f;
 // A rim pixel this close to the picture pixel inside it (in levels, or in
 // shares of that pixel's contrast with the background), or at least this
 // covered, is whole: a gradient varies a little from one pixel to the next.
@@ -50,6 +64,12 @@ constexpr float OpaqueEnough = 0.98f;
 constexpr int RampSteps = 2;
 
 using Rgb = std::array<int, 3>;
+
+// A rim pixel as the share of the picture's colour and of the outside's in it.
+struct Blend {
+    float picture;
+    float outside;
+};
 
 Rgb channels(QRgb pixel) { return {qRed(pixel), qGreen(pixel), qBlue(pixel)}; }
 
@@ -106,21 +126,27 @@ struct ShadowEvidence {
     int lighterGround = 0; // clear steps to a grey lighter than the background
     int enclosed = 0;      // pixels with the area all around them
     int darkest = 0;       // in levels
+    int lightestInner = 255; // in levels, of the pixels not beside the background
     std::vector<int> outerEdge; // how much each pixel beside the background darkens it
     bool casterBesideBackground = false;
+    int fadingSteps = 0;   // steps away from the caster that lighten or keep the darkening
+    int darkeningSteps = 0; // and those that darken it further
 
     // A thin line of such pixels is a picture's anti-aliased rim; a grey that
-    // mostly runs on smoothly into the picture is part of it (a gradient, a
-    // grey shape); a darkening beside a lighter grey is a shadow on that grey,
-    // inside the picture. A shadow fades out, or it falls from a caster that
-    // stands on the background itself; a pale grey tile does neither.
+    // mostly runs on smoothly into the picture, or barely or evenly darkens,
+    // is part of it (a gradient, a grey shape); a darkening beside a lighter
+    // grey is a shadow on that grey, inside the picture. A shadow fades out, or it falls from a caster that
+    // stands on the background itself; a pale grey tile does neither. Away
+    // from its caster a shadow fades or stays; a shaded grey part of the
+    // picture darkens here and there.
     bool IsShadow() const
     {
         const int softLevels = std::max(SoftEdgeLevels, darkest / 4);
         const auto soft = std::count_if(outerEdge.begin(), outerEdge.end(), [&](int d) { return d <= softLevels; });
         const bool fades = soft * 10 >= std::ssize(outerEdge) * 9;
-        return casterEdges > 0 && runsOn * 2 <= casterEdges && lighterGround * 4 <= casterEdges &&
-               enclosed >= LeastShadowArea && (fades || casterBesideBackground);
+        return darkest >= LeastShadowLevels && darkest - lightestInner >= LeastShadowLevels && casterEdges > 0 &&
+               runsOn * 2 <= casterEdges && lighterGround * 4 <= casterEdges && enclosed >= LeastShadowArea &&
+               darkeningSteps * MostDarkeningSteps <= fadingSteps && (fades || casterBesideBackground);
     }
 };
 
@@ -141,6 +167,7 @@ public:
         , FBorder(borderBackground(image))
         , FPixels(size_t(FWidth) * FHeight)
         , FParts(FPixels.size(), Part::Inside)
+        , FFollowed(FPixels.size(), false)
     {
         for (int y = 0; y < FHeight; ++y)
             for (int x = 0; x < FWidth; ++x)
@@ -266,10 +293,12 @@ private:
                         if (inside(x + dx, y + dy))
                             opened[index(x + dx, y + dy)] = true;
             }
+        // Every pixel of the border in the background colour is background, a
+        // band along it too.
         std::vector<size_t> seeds;
         const auto seed = [&](int x, int y) {
             const size_t i = index(x, y);
-            if (opened[i] && FParts[i] == Part::Inside) {
+            if (near[i] && FParts[i] == Part::Inside) {
                 FParts[i] = Part::Background;
                 seeds.push_back(i);
             }
@@ -332,6 +361,31 @@ private:
         return beside;
     }
 
+    // Counts, breadth first through the area from the pixels beside its
+    // caster, the steps that keep or lighten its darkening and those that
+    // darken it further.
+    void FollowFading(const std::vector<size_t>& besideCaster, ShadowEvidence& evidence)
+    {
+        std::vector<size_t> reached = besideCaster;
+        for (size_t i : besideCaster)
+            FFollowed[i] = true;
+        for (size_t k = 0; k < reached.size(); ++k) {
+            const size_t i = reached[k];
+            const int darkening = largestDifference(FPixels[i], FBorder.colour);
+            forNeighbours(int(i % FWidth), int(i / FWidth), false, [&](int nx, int ny) {
+                const size_t n = index(nx, ny);
+                if (FParts[n] != Part::Shadow || FFollowed[n])
+                    return;
+                FFollowed[n] = true;
+                reached.push_back(n);
+                if (largestDifference(FPixels[n], FBorder.colour) > darkening + FadeLevels)
+                    ++evidence.darkeningSteps;
+                else
+                    ++evidence.fadingSteps;
+            });
+        }
+    }
+
     // Shadows join the background and end at a caster, a part of the picture
     // that differs clearly from them.
     void FindShadows()
@@ -345,6 +399,7 @@ private:
             std::vector<size_t> members{start};
             visited[start] = true;
             ShadowEvidence evidence;
+            std::vector<size_t> besideCaster;
             for (size_t k = 0; k < members.size(); ++k) {
                 const size_t i = members[k];
                 int shadowNeighbours = 0;
@@ -366,6 +421,8 @@ private:
                             ++evidence.lighterGround;
                         } else {
                             ++evidence.casterEdges;
+                            if (besideCaster.empty() || besideCaster.back() != i)
+                                besideCaster.push_back(i);
                             evidence.casterBesideBackground |= BesideBackground(nx, ny);
                         }
                     } else if (Neutral(FPixels[n])) {
@@ -377,7 +434,10 @@ private:
                 evidence.darkest = std::max(evidence.darkest, darkening);
                 if (besideBackground)
                     evidence.outerEdge.push_back(darkening);
+                else
+                    evidence.lightestInner = std::min(evidence.lightestInner, darkening);
             }
+            FollowFading(besideCaster, evidence);
             if (!evidence.IsShadow())
                 for (size_t i : members)
                     FParts[i] = Part::Inside;
@@ -399,18 +459,35 @@ private:
         }
     }
 
-    // A rim pixel is the blend of the background and the picture pixel inside
-    // it (straight across from the outside) that it lies between, at
-    // the ratio of their coverages; a rim pixel with nothing inside it (a
+    // What a pixel of the outside was drawn over the background: a shadow's
+    // alpha, nothing for the background itself.
+    float ShadowAlpha(size_t i) const { return FParts[i] == Part::Shadow ? Coverage(FPixels[i]) : 0.0f; }
+
+    // A rim pixel is the blend of what lies outside it (the background, or a
+    // shadow on it) and the picture pixel inside it (straight across from the
+    // outside) that it lies between; a rim pixel with nothing inside it (a
     // speck, a hairline) keeps its own coverage.
     QRgb RimResult(int x, int y, QRgb original) const
     {
         const Rgb& p = FPixels[index(x, y)];
         const float own = Coverage(p);
+        float under = 0.0f;
+        forNeighbours(x, y, true, [&](int nx, int ny) { under = std::max(under, ShadowAlpha(index(nx, ny))); });
+        Rgb outside{};
+        for (size_t c = 0; c < 3; ++c)
+            outside[c] = int(std::lround((1.0f - under) * float(FBorder.colour[c])));
         bool besidePicture = false;
         bool whole = false;
         bool ramp = false;
-        float picture = 0.0f;
+        float showing = -1.0f; // the share of the outside that shows through
+        int strongest = -1;
+        // The same colour as the inside beside it, even across a corner: whole.
+        forNeighbours(x, y, true, [&](int nx, int ny) {
+            const size_t n = index(nx, ny);
+            whole |= FParts[n] == Part::Inside &&
+                     largestDifference(p, FPixels[n]) <=
+                         std::max(SameLevels, largestDifference(FPixels[n], outside) / ContrastShare);
+        });
         forNeighbours(x, y, false, [&](int nx, int ny) {
             const size_t n = index(nx, ny);
             if (IsOutside(FParts[n]))
@@ -424,19 +501,67 @@ private:
             const size_t o = index(ox, oy);
             if (!IsOutside(FParts[o]) && !(FParts[o] == Part::Rim && Coverage(FPixels[o]) < own))
                 return;
-            const float candidate = Coverage(FPixels[n]);
-            const int contrast = largestDifference(FPixels[n], FBorder.colour);
-            if (largestDifference(p, FPixels[n]) <= std::max(SameLevels, contrast / ContrastShare))
-                whole = true;
-            else if (candidate > picture && candidate >= own && IsBlendOf(p, FPixels[n], own / candidate)) {
-                picture = candidate;
+            const int contrast = largestDifference(FPixels[n], outside);
+            if (const std::optional<Blend> blend = BlendOf(p, FPixels[n], outside); blend && contrast > strongest) {
+                // The most covered picture pixel is the nearest to its own colour.
+                strongest = contrast;
+                showing = blend->outside;
                 ramp = OnStraightEdge(x, y, nx - x, ny - y) && KeepsChanging(x, y, nx - x, ny - y);
             }
         });
-        float alpha = whole || ramp ? 1.0f : picture > 0.0f ? own / picture : besidePicture ? 1.0f : own;
+        if (whole || ramp || (showing < 0.0f && besidePicture))
+            showing = 0.0f;
+        float alpha = showing >= 0.0f ? 1.0f - showing * (1.0f - under) : own;
         if (alpha >= OpaqueEnough)
             alpha = 1.0f;
         return withAlpha(unblended(p, alpha), alpha, original);
+    }
+
+    // How much of `picture` and of `outside` make up `mixed`, the rest being a
+    // shadow's black (least squares over the channels); nothing when `mixed`
+    // is no such blend, or lies nearer the picture than `picture` does.
+    std::optional<Blend> BlendOf(const Rgb& mixed, const Rgb& picture, const Rgb& outside) const
+    {
+        const auto dot = [](const Rgb& u, const Rgb& v) {
+            return float(u[0]) * float(v[0]) + float(u[1]) * float(v[1]) + float(u[2]) * float(v[2]);
+        };
+        const float pp = dot(picture, picture);
+        const float po = dot(picture, outside);
+        const float oo = dot(outside, outside);
+        const float pm = dot(picture, mixed);
+        const float om = dot(outside, mixed);
+        const float determinant = pp * oo - po * po;
+        Blend blend{-1.0f, -1.0f};
+        // A picture of the outside's hue, lighter or darker, cannot be told from a shadow.
+        if (determinant > ParallelShare * pp * oo) {
+            blend = {(pm * oo - om * po) / determinant, (om * pp - pm * po) / determinant};
+            if (blend.outside < 0.0f)
+                blend = {pm / pp, 0.0f};
+            else if (blend.picture < 0.0f)
+                blend = {0.0f, om / oo};
+        }
+        if (blend.picture < 0.0f || blend.picture + blend.outside > 1.0f) {
+            Rgb towards{};
+            Rgb from{};
+            for (size_t c = 0; c < 3; ++c) {
+                towards[c] = picture[c] - outside[c];
+                from[c] = mixed[c] - outside[c];
+            }
+            const float length = dot(towards, towards);
+            if (length <= 0.0f)
+                return std::nullopt;
+            blend.picture = dot(from, towards) / length;
+            blend.outside = 1.0f - blend.picture;
+        }
+        if (blend.picture > MostShare)
+            return std::nullopt;
+        blend.picture = std::clamp(blend.picture, 0.0f, 1.0f);
+        blend.outside = std::clamp(blend.outside, 0.0f, 1.0f - blend.picture);
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(float(mixed[c]) - blend.picture * float(picture[c]) - blend.outside * float(outside[c])) >
+                float(BlendLevels + FBorder.noiseLevels))
+                return std::nullopt;
+        return blend;
     }
 
     // The picture runs straight along the outside beside the rim pixel at x, y
@@ -468,16 +593,6 @@ private:
                largestDifference(FPixels[index(x, y)], next) <= RampSteps * largestDifference(next, further);
     }
 
-    bool IsBlendOf(const Rgb& mixed, const Rgb& picture, float alpha) const
-    {
-        const Rgb& b = FBorder.colour;
-        for (size_t c = 0; c < 3; ++c)
-            if (std::abs(float(mixed[c]) - (float(b[c]) + alpha * float(picture[c] - b[c]))) >
-                float(BlendLevels + FBorder.noiseLevels))
-                return false;
-        return true;
-    }
-
     QRgb unblended(const Rgb& p, float alpha) const
     {
         if (alpha <= 0.0f)
@@ -503,6 +618,7 @@ private:
     std::vector<Rgb> FPixels;
     std::vector<Part> FParts;
     std::vector<size_t> FBackground;
+    std::vector<bool> FFollowed;
 };
 
 } // namespace

@@ -10,12 +10,14 @@
 // and nothing inside the picture. The background colour is the per-channel
 // median of the border pixels. Cleared is the region of that colour (within
 // the border's noise) joined to the border, without bands where a gradient of
-// the picture passes through the colour. Rim pixels beside it are un-blended
-// against the background colour, so anti-aliased edges keep partial alpha;
-// an even darkening of the background beside the picture that fades out or
-// falls from a part standing on the background becomes a black shadow with
-// partial alpha. Background-coloured areas enclosed by the picture stay
-// opaque. An existing alpha channel is kept and multiplied.
+// the picture passes through the colour. A shadow is an even grey darkening of
+// the background beside the picture that fades or stays away from its caster
+// (it becomes black with the shadow's alpha); an even or shaded grey is the
+// picture's. Rim pixels beside the outside are solved as blends of the outside
+// (the background or a shadow on it), a shadow's black and the picture pixel
+// inside them, so anti-aliased edges keep partial alpha. Background-coloured
+// areas enclosed by the picture stay opaque. An existing alpha channel is kept
+// and multiplied.
 QImage WithTransparentBackground(const QImage& bitmap);
 
 // The flat background colour WithTransparentBackground clears: the per-channel

@@ -3,7 +3,7 @@
 // - pictures of other kinds, as other engines make them: hard-edged flat
 //   shapes, gradient squares inside a flat border, soft-shadowed discs;
 // - nano's own icons (when its model is given), against the exact alpha that
-//   the same compositions drawn over black and over white give.
+//   the same compositions drawn over two backgrounds give.
 // Each picture is made transparent again and compared with the truth: shown
 // over a dark background, the share of pixels that differ by more than 40
 // levels in some channel (median, mean and worst over the pictures); the

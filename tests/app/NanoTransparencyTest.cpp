@@ -17,7 +17,7 @@ namespace {
 constexpr int OpaqueEnough = 250;
 constexpr int ToleratedLevels = 40;
 // Rims and shadows whose alpha may be further off than that, in percent.
-constexpr int MostRimPixelsOffPercent = 10;
+constexpr int MostRimPixelsOffPercent = 2;
 
 nano::Composition composition(nano::TileShape shape, nano::TileFill fill, nano::Tone tone, nano::Treatment treatment,
                               const char* palette)
@@ -74,6 +74,18 @@ void NanoTransparencyTest::keepsTheInsideAndTheRims_data()
         << composition(TileShape::None, TileFill::Flat, Tone::Dark, Treatment::LongShadow, "orange") << false;
     QTest::newRow("emoji on a pale gradient circle, soft shadow")
         << composition(TileShape::Circle, TileFill::Gradient, Tone::Light, Treatment::SoftShadow, "yellow") << true;
+    QTest::newRow("white gradient tile, long shadow")
+        << composition(TileShape::Squircle, TileFill::Gradient, Tone::Dark, Treatment::LongShadow, "white") << false;
+    QTest::newRow("white tile, long shadow")
+        << composition(TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::LongShadow, "white") << false;
+    QTest::newRow("pale white circle, soft shadow")
+        << composition(TileShape::Circle, TileFill::Gradient, Tone::Light, Treatment::SoftShadow, "white") << false;
+    QTest::newRow("emoji on a dark gradient tile, soft shadow")
+        << composition(TileShape::Squircle, TileFill::Gradient, Tone::Dark, Treatment::SoftShadow, "purple") << true;
+    QTest::newRow("emoji on a dark tile")
+        << composition(TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, "black") << true;
+    QTest::newRow("long shadow to the edge of a pale tile")
+        << composition(TileShape::RoundedSquare, TileFill::Flat, Tone::Light, Treatment::LongShadow, "green") << false;
 }
 
 void NanoTransparencyTest::keepsTheInsideAndTheRims()

@@ -18,12 +18,12 @@ void write(const QString& path, const QByteArray& text) {
     file.write(text);
 }
 
-// One emoji, one glyph of each set, as the packages lay them out.
+// One emoji (with a clipped stroke), one glyph of each set, as the packages lay them out.
 void writeSources(const QString& root) {
     write(root + "/noto-emoji/package/package.json", R"({"name": "emoji", "version": "1.0.0", "license": "Apache-2.0"})");
     write(root + "/noto-emoji/package/icons.json",
           R"({"prefix": "noto", "width": 128, "height": 128, "icons": {"red-circle": {"body":
-          "<defs><radialGradient id=\"a\"><stop offset=\"0\" stop-color=\"#f44\"/><stop offset=\"1\" stop-color=\"#a00\"/></radialGradient></defs><circle cx=\"64\" cy=\"64\" r=\"56\" fill=\"url(#a)\"/>"}}})");
+          "<defs><radialGradient id=\"a\"><stop offset=\"0\" stop-color=\"#f44\"/><stop offset=\"1\" stop-color=\"#a00\"/></radialGradient></defs><circle cx=\"64\" cy=\"64\" r=\"56\" fill=\"url(#a)\"/><clipPath id=\"c\"><circle cx=\"64\" cy=\"64\" r=\"56\"/></clipPath><path clip-path=\"url(#c)\" fill=\"none\" stroke=\"#600\" stroke-width=\"6\" d=\"M0 90q64-30 128 0\"/>"}}})");
     write(root + "/noto-emoji/package/chars.json", R"({"1f534": "red-circle"})");
     write(root + "/cldr/common/annotations/en.xml",
           "<ldml><annotations><annotation cp=\"\xF0\x9F\x94\xB4\">red | circle</annotation>"

@@ -1,5 +1,7 @@
 #include "NanoCoverage.h"
 
+#include "compose/CompositionColours.h"
+
 #include <QPoint>
 
 #include <fcntl.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -15,6 +18,44 @@
 namespace {
 
 constexpr std::size_t kBackgroundOffset = 20;
+
+nano::Rgb rgbOf(std::uint32_t colour)
+{
+    return {float(colour >> 16 & 0xFF), float(colour >> 8 & 0xFF), float(colour & 0xFF)};
+}
+
+// A background as far as can be from the model's own, of the same luminance:
+// nano chooses a glyph's ink by its contrast with the background, so over
+// this one every ink is the same as over the model's own.
+std::uint32_t twinBackground(std::uint32_t own)
+{
+    constexpr double kSameLuminance = 2e-5;
+    // Luminance is a sum over the channels.
+    std::array<std::array<double, 256>, 3> channelLuminance{};
+    for (int level = 0; level < 256; ++level) {
+        channelLuminance[0][level] = nano::relativeLuminance({float(level), 0, 0});
+        channelLuminance[1][level] = nano::relativeLuminance({0, float(level), 0});
+        channelLuminance[2][level] = nano::relativeLuminance({0, 0, float(level)});
+    }
+    const int ownLevels[3] = {int(own >> 16 & 0xFF), int(own >> 8 & 0xFF), int(own & 0xFF)};
+    const double luminance = nano::relativeLuminance(rgbOf(own));
+    std::uint32_t best = own;
+    int bestDistance = 0;
+    for (int red = 0; red < 256; ++red)
+        for (int green = 0; green < 256; ++green)
+            for (int blue = 0; blue < 256; ++blue) {
+                const double difference =
+                    channelLuminance[0][red] + channelLuminance[1][green] + channelLuminance[2][blue] - luminance;
+                const int distance = (red - ownLevels[0]) * (red - ownLevels[0]) +
+                                     (green - ownLevels[1]) * (green - ownLevels[1]) +
+                                     (blue - ownLevels[2]) * (blue - ownLevels[2]);
+                if (std::abs(difference) <= kSameLuminance && distance > bestDistance) {
+                    bestDistance = distance;
+                    best = std::uint32_t(red) << 16 | std::uint32_t(green) << 8 | std::uint32_t(blue);
+                }
+            }
+    return best;
+}
 
 } // namespace
 
@@ -57,11 +98,9 @@ struct NanoCoverage::Mapping {
 NanoCoverage::NanoCoverage(const std::string& modelFile)
     : mapping_(std::make_unique<Mapping>(modelFile))
     , own_(mapping_->read(std::nullopt))
-    , overBlack_(mapping_->read(0x000000u))
-    , overWhite_(mapping_->read(0xFFFFFFu))
+    , twin_(mapping_->read(twinBackground(own_.background())))
     , ownComposer_(own_)
-    , blackComposer_(overBlack_)
-    , whiteComposer_(overWhite_)
+    , twinComposer_(twin_)
 {
 }
 
@@ -71,20 +110,31 @@ NanoCoverage::Icon NanoCoverage::compose(const nano::Composition& composition)
 {
     const int side = static_cast<int>(own_.pictureSide());
     const std::vector<std::uint8_t> own = ownComposer_.composePicture(composition, side);
-    const std::vector<std::uint8_t> black = blackComposer_.composePicture(composition, side);
-    const std::vector<std::uint8_t> white = whiteComposer_.composePicture(composition, side);
+    const std::vector<std::uint8_t> twin = twinComposer_.composePicture(composition, side);
+    const nano::Rgb ownBackground = rgbOf(own_.background());
+    const nano::Rgb twinBackground = rgbOf(twin_.background());
+    const double backgroundDifference[3] = {ownBackground.r - twinBackground.r, ownBackground.g - twinBackground.g,
+                                            ownBackground.b - twinBackground.b};
+    const double spread = backgroundDifference[0] * backgroundDifference[0] +
+                          backgroundDifference[1] * backgroundDifference[1] +
+                          backgroundDifference[2] * backgroundDifference[2];
     Icon icon{QImage(side, side, QImage::Format_RGB32), QImage(side, side, QImage::Format_ARGB32)};
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             const std::size_t at = (std::size_t(y) * side + x) * 3;
             icon.picture.setPixel(x, y, qRgb(own[at], own[at + 1], own[at + 2]));
-            // Over black a pixel is alpha x colour; over white that plus (1 - alpha) x 255.
-            const double alpha =
-                std::clamp(1.0 - (double(white[at] - black[at]) + double(white[at + 1] - black[at + 1]) +
-                                  double(white[at + 2] - black[at + 2])) / (3.0 * 255.0),
-                           0.0, 1.0);
+            // A pixel is alpha x colour + (1 - alpha) x background over either background, so the two
+            // differ by (1 - alpha) x the backgrounds' difference (fitted over the channels).
+            double shown = 0;
+            for (int c = 0; c < 3; ++c)
+                shown += (double(own[at + c]) - double(twin[at + c])) * backgroundDifference[c];
+            const double alpha = std::clamp(1.0 - shown / spread, 0.0, 1.0);
+            const float ownBackgroundChannels[3] = {ownBackground.r, ownBackground.g, ownBackground.b};
             const auto colour = [&](int c) {
-                return alpha > 0 ? int(std::clamp(std::lround(black[at + c] / alpha), 0L, 255L)) : 0;
+                return alpha > 0 ? int(std::clamp(std::lround((own[at + c] - (1 - alpha) * ownBackgroundChannels[c]) /
+                                                              alpha),
+                                                  0L, 255L))
+                                 : 0;
             };
             icon.truth.setPixel(x, y, qRgba(colour(0), colour(1), colour(2), int(std::lround(alpha * 255))));
         }
@@ -130,9 +180,10 @@ std::vector<nano::Composition> NanoCoverage::spread(int count) const
             c.badge = symbols[std::size_t(i + 7) % symbols.size()];
         if (c.shape == nano::TileShape::None) {
             // As nano draws a symbol without a tile: a glyph, flat, in a clear
-            // colour, with its long shadow.
+            // colour, with its long shadow, without a badge.
             if (own_.symbol(c.symbol).kind == nano::SymbolKind::Colour && !filled.empty())
                 c.symbol = filled[std::size_t(i) % filled.size()];
+            c.badge = nano::kNoBadge;
             c.fill = nano::TileFill::Flat;
             c.tone = nano::Tone::Dark;
             c.treatment = nano::Treatment::LongShadow;

@@ -3,8 +3,8 @@
 
 // nano's pictures with their exact alpha. The model's header holds the colour
 // drawn outside the tile (outside the index checksum), so the same model read
-// with that colour set to black and to white gives each composition over both,
-// and the difference of the two is every pixel's coverage.
+// with that colour set to another gives each composition over both, and the
+// difference of the two is every pixel's coverage.
 
 #include "draw/Composer.h"
 #include "compose/Composition.h"
@@ -47,11 +47,9 @@ private:
     struct Mapping;
     std::unique_ptr<Mapping> mapping_;
     nano::PartsModel own_;
-    nano::PartsModel overBlack_;
-    nano::PartsModel overWhite_;
+    nano::PartsModel twin_;
     nano::Composer ownComposer_;
-    nano::Composer blackComposer_;
-    nano::Composer whiteComposer_;
+    nano::Composer twinComposer_;
 };
 
 #endif

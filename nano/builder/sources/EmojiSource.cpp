@@ -1,6 +1,7 @@
 #include "sources/EmojiSource.h"
 
 #include "sources/CldrAnnotations.h"
+#include "svg/PlainDrawing.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -11,6 +12,11 @@
 namespace nano::builder {
 
 namespace {
+
+// Clipped curves are flattened to within this share of the emoji's side (a
+// fifth of a pixel at 1024 pixels), their points written to a quarter of that.
+constexpr double kFlatteningShare = 1.0 / 5000;
+constexpr double kStepShare = 1.0 / 20000;
 
 bool hasSkinTone(const QString& sequence) {
     for (const char32_t code : sequence.toUcs4())
@@ -66,10 +72,13 @@ std::vector<SourceSymbol> readEmoji(const std::string& cldrRoot, const std::stri
         const double width = icon.value("width").toDouble(defaultSide);
         const double height = icon.value("height").toDouble(iconSet.value("height").toDouble(defaultSide));
         const double side = std::max(width, height);
+        const auto drawing =
+            plainDrawing(icon.value("body").toString().toStdString(), side * kFlatteningShare, side * kStepShare);
+        if (!drawing) continue;
         SourceSymbol symbol;
         symbol.name = annotation.name;
         symbol.kind = SymbolKind::Colour;
-        symbol.drawing = prefixIds(icon.value("body").toString().toStdString(), "e" + std::to_string(symbols.size()));
+        symbol.drawing = prefixIds(*drawing, "e" + std::to_string(symbols.size()));
         symbol.sourceBox = {static_cast<float>(icon.value("left").toDouble(0) - (side - width) / 2),
                             static_cast<float>(icon.value("top").toDouble(0) - (side - height) / 2),
                             static_cast<float>(side)};

@@ -67,13 +67,18 @@ CompositionColours chooseColours(const Composition& composition, std::uint32_t b
     if (!tiled) {
         colours.tileTopLeft = colours.tileBottomRight = backgroundColour(background);
     } else {
+        // A pale palette's tiles (with a dark glyph) keep clear of the background's light grey.
+        const bool pale = isPale(palette);
         Rgb plain = palette.base;
-        if (!darkTone) plain = isPale(palette) ? Rgb{236, 239, 241} : mix(palette.base, kWhite, 0.74f);
+        if (!darkTone) plain = pale ? Rgb{224, 230, 235} : mix(palette.base, kWhite, 0.74f);
         colours.tileTopLeft = colours.tileBottomRight = plain;
         if (composition.fill == TileFill::Gradient) {
-            // A dark tile darkens from its palette colour, so a white glyph reads on all of it.
-            colours.tileTopLeft = darkTone ? plain : mix(plain, kWhite, 0.5f);
-            colours.tileBottomRight = darkTone ? mix(plain, kBlack, 0.25f) : mix(plain, palette.base, 0.12f);
+            // A dark tile darkens from its palette colour, so a white glyph reads on all of it, and
+            // a light one lightens towards white; a pale dark one lightens to white instead and a
+            // pale light one darkens a little towards its ink, neither passing the background's grey.
+            colours.tileTopLeft = darkTone ? (pale ? kWhite : plain) : pale ? plain : mix(plain, kWhite, 0.5f);
+            colours.tileBottomRight = darkTone ? (pale ? plain : mix(plain, kBlack, 0.25f))
+                                               : mix(plain, pale ? palette.onBase : palette.base, 0.12f);
         }
     }
     const Rgb coloured = isPale(palette) ? palette.onBase : palette.base;
