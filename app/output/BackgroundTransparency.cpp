@@ -115,7 +115,18 @@ BorderBackground borderBackground(const QImage& image)
     }
     std::transform(border.begin(), border.end(), values.begin(),
                    [&](const Rgb& pixel) { return largestDifference(pixel, median); });
-    return {median, std::min(2 * medianOf(values), MaxNoiseLevels)};
+    const int noiseLevels = std::min(2 * medianOf(values), MaxNoiseLevels);
+    // A tile that fills a small picture up to its edges leaves the background
+    // only in the rounded corners: four corners that agree with each other on a
+    // clearly different colour than most of the border are the background.
+    const Rgb corners[] = {channels(image.pixel(0, 0)), channels(image.pixel(width - 1, 0)),
+                           channels(image.pixel(0, height - 1)), channels(image.pixel(width - 1, height - 1))};
+    const bool cornersAgree = std::all_of(std::begin(corners), std::end(corners), [&](const Rgb& corner) {
+        return largestDifference(corner, corners[0]) <= noiseLevels;
+    });
+    if (cornersAgree && largestDifference(corners[0], median) > MaxNoiseLevels)
+        return {corners[0], noiseLevels};
+    return {median, noiseLevels};
 }
 
 // What the surroundings of an area that darkens the background evenly say

@@ -1,8 +1,8 @@
-// nano_small_sheet MODEL PROMPTS_FILE OUTPUT_PNG [COUNT]: for the first COUNT
-// prompts (default 40) of PROMPTS_FILE, one a line, draws seed 1000 natively at
-// 16 and 32 pixels and, beside each, the 128 pixel picture scaled down to that
-// size; every picture is shown enlarged 4 times, pixel for pixel, so that
-// the sheet can be judged by eye.
+// nano_small_sheet MODEL PROMPTS_FILE OUTPUT_PNG [COUNT [SEED]]: for the first
+// COUNT prompts (default 40) of PROMPTS_FILE, one a line, draws SEED (default
+// 1000) natively at 16 and 32 pixels and, beside each, the 128 pixel picture
+// scaled down to that size; every picture is shown enlarged 4 times, pixel for
+// pixel, so that the sheet can be judged by eye.
 
 #include "diffusion/DiffusionEngine.h"
 #include "draw/Resampler.h"
@@ -12,7 +12,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -28,12 +30,13 @@ QImage imageOf(const nano::Picture& picture) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s MODEL PROMPTS_FILE OUTPUT_PNG [COUNT]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s MODEL PROMPTS_FILE OUTPUT_PNG [COUNT [SEED]]\n", argv[0]);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     const int count = argc > 4 ? std::atoi(argv[4]) : 40;
+    const std::int64_t seed = argc > 5 ? std::atoll(argv[5]) : 1000;
     const auto engine = openEngineOrExit(argv[1]);
     const QStringList prompts = readPromptsOrExit(argv[2], count);
 
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
     for (int row = 0; row < prompts.size(); ++row) {
         nano::GenerationRequest request;
         request.prompt = prompts[row].toStdString();
-        request.seed = 1000;
+        request.seed = seed;
         const nano::Picture large = engine->generate(request)->front();
         const int y = 24 + row * (cell + gap);
         painter.drawText(QRect(4, y, label - 8, cell), Qt::AlignVCenter | Qt::TextWordWrap, prompts[row]);

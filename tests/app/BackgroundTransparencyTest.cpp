@@ -59,6 +59,7 @@ private slots:
     void pixelsOfRingFixture();
     void softPictureKeepsItsLookOverOriginalBackground();
     void noisyBackgroundClearsWholly();
+    void tileReachingTheEdgesKeepsItsEdgesAndLosesItsCorners();
     void emptyBitmapStaysEmpty();
 };
 
@@ -147,6 +148,32 @@ void BackgroundTransparencyTest::noisyBackgroundClearsWholly()
         QCOMPARE(qAlpha(result.pixel(at)), 0);
     QCOMPARE(result.pixel(4, 7), Ring);
     QCOMPARE(qAlpha(result.pixel(7, 7)), 255);
+}
+
+// A small icon whose rounded tile fills the picture up to its edges: the
+// background shows only in the corners, so most of the border is the tile.
+void BackgroundTransparencyTest::tileReachingTheEdgesKeepsItsEdgesAndLosesItsCorners()
+{
+    const QColor tile(249, 168, 37);
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(QColor(240, 240, 240));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tile);
+        painter.drawRoundedRect(QRectF(0, 0, 16, 16), 5, 5);
+        painter.setBrush(QColor(120, 80, 20));
+        painter.drawRect(QRectF(5, 5, 6, 6));
+    }
+
+    const QImage result = WithTransparentBackground(image);
+
+    QCOMPARE(qAlpha(result.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(result.pixel(15, 15)), 0);
+    for (const QPoint at : {QPoint(8, 0), QPoint(0, 8), QPoint(15, 8), QPoint(8, 15), QPoint(8, 8)})
+        QVERIFY2(result.pixel(at) == image.pixel(at), qPrintable(QStringLiteral("(%1, %2) is %3")
+                                                                  .arg(at.x()).arg(at.y()).arg(rgba(result.pixel(at)))));
 }
 
 void BackgroundTransparencyTest::emptyBitmapStaysEmpty() { QVERIFY(WithTransparentBackground(QImage()).isNull()); }

@@ -4,6 +4,9 @@
 #include "diffusion/LatentEncoder.h"
 #include "PartsFixture.h"
 #include "PictureComparison.h"
+#include "draw/SmallGlyph.h"
+#include "draw/SvgDrawing.h"
+#include "draw/Layers.h"
 #include "draw/SvgRenderer.h"
 
 #include <QImage>
@@ -12,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
+#include <string>
 
 namespace nano {
 namespace {
@@ -181,13 +187,124 @@ TEST_F(ComposerOnFixture, SmallSidesDropBadgeAndShadowAndKeepGlyphEdgesOnWholePi
     }
 }
 
+// How many pixels of ink cross row y between x = from and x = to: each pixel
+// counts as its share of the way from the ground colour to the ink colour.
+double inkAcross(const std::vector<std::uint8_t>& rgb, int side, int y, int from, int to, Rgb ground, Rgb ink) {
+    const std::array<double, 3> towards{ink.r - ground.r, ink.g - ground.g, ink.b - ground.b};
+    const double length = towards[0] * towards[0] + towards[1] * towards[1] + towards[2] * towards[2];
+    const std::array<double, 3> base{ground.r, ground.g, ground.b};
+    double pixels = 0;
+    for (int x = from; x < to; ++x) {
+        const auto pixel = pixelAt(rgb, side, x, y);
+        double along = 0;
+        for (int k = 0; k < 3; ++k) along += (pixel[k] - base[k]) * towards[k];
+        pixels += std::clamp(along / length, 0.0, 1.0);
+    }
+    return pixels;
+}
+
+TEST_F(ComposerOnFixture, SmallSidesDrawOutlineLinesAtLeastOneAndAHalfPixelsWide) {
+    const Composition outline{testing::kOutlineSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
+                              Treatment::Plain, kBlue};
+    const CompositionColours colours = coloursOf(outline, testing::kFixtureBackground);
+    for (const int side : {16, 20, 24, 32}) {
+        // The square's left line, crossed between the tile's edge and the picture's middle.
+        const double width = inkAcross(composer_.composePicture(outline, side), side, side / 2, side / 8, side / 2,
+                                       colours.tileTopLeft, colours.glyph);
+        EXPECT_GE(width, 1.45) << side;
+        EXPECT_LE(width, 2.05) << side;
+    }
+}
+
+TEST_F(ComposerOnFixture, TinySidesLetAnEmojiSpanThreeQuartersOfThePicture) {
+    const Composition emoji{kDisc, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Light, Treatment::Plain,
+                            kBlue};
+    const CompositionColours colours = coloursOf(emoji, testing::kFixtureBackground);
+    for (const int side : {16, 20, 24})
+        EXPECT_GE(inkAcross(composer_.composePicture(emoji, side), side, side / 2, 0, side, colours.tileTopLeft,
+                            Rgb{220, 0, 0}),
+                  0.75 * side)
+            << side;
+}
+
+struct LineWeightCase {
+    const char* what;
+    const char* drawing;
+    bool raised;
+};
+
+class SmallLineWeight : public ::testing::TestWithParam<LineWeightCase> {};
+
+TEST_P(SmallLineWeight, IsRaisedUnlessItClosesTheGlyphUp) {
+    constexpr int side = 16;
+    const SymbolView glyph{"glyph", SymbolKind::Mask, true, true, 0, GetParam().drawing, {0.0f, 0.0f, 24.0f},
+                           0.0f, kNoDominantPalette};
+    const Composition composition{0, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
+                                  Treatment::Plain, kBlue};
+    const CompositionLayout layout = layoutOf(composition, side, true);
+    const double weight = mainLineWeight(glyph, layout, side);
+    EXPECT_EQ(weight > 0, GetParam().raised) << weight;
+    const auto ink = [&](double lineWeight) {
+        const auto alpha = drawAlpha(symbolElement(glyph, layout.main, true, Rgb{0, 0, 0}, lineWeight), side);
+        return std::accumulate(alpha.begin(), alpha.end(), 0.0);
+    };
+    if (GetParam().raised) EXPECT_GT(ink(weight), 1.3 * ink(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Glyphs, SmallLineWeight,
+    ::testing::Values(
+        LineWeightCase{"stroked square",
+                       R"(<path d="M5 5h14v14H5z" fill="none" stroke="currentColor" stroke-width="2"/>)", true},
+        LineWeightCase{"square of filled lines",
+                       R"(<g fill="currentColor"><path d="M4 4h16v16H4zM6 6v12h12V6z" fill-rule="evenodd"/></g>)",
+                       true},
+        LineWeightCase{"keys close together",
+                       R"(<g fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round">)"
+                       R"(<path d="M3 6h18v12H3z"/><path d="M7 10v.01M10 10v.01M14 10v.01M17 10v.01M8 14h8"/></g>)",
+                       false}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+// A filled glyph's alpha as drawn at 16 pixels, shifted as smallGlyph chooses.
+std::vector<float> smallGlyphAlpha(const char* drawing) {
+    constexpr int side = 16;
+    const SymbolView glyph{"glyph", SymbolKind::Mask, false, true, 0, drawing, {0.0f, 0.0f, 24.0f}, 0.0f,
+                           kNoDominantPalette};
+    const Composition composition{0, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
+                                  Treatment::Plain, kBlue};
+    const SmallGlyph drawn = smallGlyph(glyph, layoutOf(composition, side, true), side);
+    return drawAlpha(symbolElement(glyph, drawn.box, true, Rgb{0, 0, 0}), side);
+}
+
+TEST(SmallGlyphShift, PutsEdgesOnOddGridUnitsOnWholePixels) {
+    for (const float alpha : smallGlyphAlpha(R"(<path d="M3 5h18v14H3z" fill="currentColor"/>)"))
+        EXPECT_TRUE(alpha < 0.01f || alpha > 0.99f) << alpha;
+}
+
+TEST(SmallGlyphShift, KeepsAThinOpeningClearBeforeTheOutsideEdges) {
+    // A box on even units with a one-pixel slot on odd ones.
+    const auto alpha = smallGlyphAlpha(R"(<path d="M2 2h20v20H2zM9 7v10h2V7z" fill="currentColor"/>)");
+    float clearest = 1.0f;
+    for (int x = 4; x < 12; ++x) clearest = std::min(clearest, alpha[8 * 16 + x]);
+    EXPECT_LT(clearest, 0.1f);
+}
+
 // The SVG document drawn by librsvg and by QtSvg against the picture.
-class SvgOfComposition : public ComposerOnFixture, public ::testing::WithParamInterface<Composition> {};
+struct SvgCase {
+    Composition composition;
+    int side;
+};
+
+class SvgOfComposition : public ComposerOnFixture, public ::testing::WithParamInterface<SvgCase> {};
 
 TEST_P(SvgOfComposition, DrawsLikeThePicture) {
-    constexpr int side = 256;
-    const auto picture = composer_.composePicture(GetParam(), side);
-    const std::string svg = compositionSvg(GetParam(), fixture_.model, side);
+    const int side = GetParam().side;
+    const auto picture = composer_.composePicture(GetParam().composition, side);
+    const std::string svg = compositionSvg(GetParam().composition, fixture_.model, side);
     const auto byLibrsvg = renderSvg(svg, side, side);
     ASSERT_TRUE(byLibrsvg);
     std::vector<std::uint8_t> librsvgBytes(picture.size());
@@ -210,12 +327,20 @@ TEST_P(SvgOfComposition, DrawsLikeThePicture) {
 INSTANTIATE_TEST_SUITE_P(
     Compositions, SvgOfComposition,
     ::testing::Values(
-        Composition{kSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Gradient, Tone::Dark, Treatment::Plain, 2},
-        Composition{kDisc, kNoBadge, TileShape::Circle, TileFill::Flat, Tone::Light, Treatment::SoftShadow, 5},
-        Composition{kSquare, testing::kOutlineSquare, TileShape::Squircle, TileFill::Gradient, Tone::Light,
-                    Treatment::LongShadow, 7},
-        Composition{testing::kOutlineSquare, kNoBadge, TileShape::None, TileFill::Flat, Tone::Dark,
-                    Treatment::LongShadow, 0}));
+        SvgCase{{kSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Gradient, Tone::Dark, Treatment::Plain, 2},
+                256},
+        SvgCase{{kDisc, kNoBadge, TileShape::Circle, TileFill::Flat, Tone::Light, Treatment::SoftShadow, 5}, 256},
+        SvgCase{{kSquare, testing::kOutlineSquare, TileShape::Squircle, TileFill::Gradient, Tone::Light,
+                 Treatment::LongShadow, 7},
+                256},
+        SvgCase{{testing::kOutlineSquare, kNoBadge, TileShape::None, TileFill::Flat, Tone::Dark, Treatment::LongShadow,
+                 0},
+                256},
+        // Small sides: raised and shifted glyph lines, an outlined emoji.
+        SvgCase{{testing::kOutlineSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
+                 Treatment::Plain, kBlue},
+                16},
+        SvgCase{{kDisc, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, kBlue}, 16}));
 
 }  // namespace
 }  // namespace nano

@@ -1,12 +1,14 @@
 #include "compose/CompositionColours.h"
 #include "compose/CompositionLayout.h"
 #include "compose/DesignRules.h"
+#include "compose/SymbolOutline.h"
 #include "PartsFixture.h"
 #include "SymbolSet.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <numbers>
 
 namespace nano {
@@ -68,11 +70,13 @@ TEST(DesignRules, BadgeIsAThirdOfTheTileInItsCornerCoveringATenthOfTheSymbolAtMo
             EXPECT_LE(2 * layout.disc->radius / layout.tile.size, 0.37) << where;
             EXPECT_GT(layout.disc->x, centre) << where;
             EXPECT_GT(layout.disc->y, centre) << where;
-            // The ring lies inside the tile's outline (a rounded square without a tile).
+            // The ring lies a unit (a 64th of the side) inside the tile's outline (a rounded square without
+            // a tile), so the tile's colour parts it from the background at every size.
+            const double clearRadius = layout.ring->radius + 0.999 * side / 64.0;
             for (int k = 0; k < 64; ++k) {
                 const double angle = 2 * std::numbers::pi * k / 64;
-                const double u = (layout.ring->x + layout.ring->radius * std::cos(angle) - centre) / tileRadius;
-                const double v = (layout.ring->y + layout.ring->radius * std::sin(angle) - centre) / tileRadius;
+                const double u = (layout.ring->x + clearRadius * std::cos(angle) - centre) / tileRadius;
+                const double v = (layout.ring->y + clearRadius * std::sin(angle) - centre) / tileRadius;
                 EXPECT_TRUE(insideTile(TileShape(shape), u, v)) << where << " at " << k;
             }
             // The keyline box of the main symbol (its ink's extent) under the ring.
@@ -144,6 +148,63 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"BadgeNamingTheSameThing", {kSquare, kRoundedSquare, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
         RuleCase{"BadgeOnAMonogram", {testing::kLetterA, kLock, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+
+TEST(SmallLayouts, GridGlyphInkFillsItsTileWithoutLeavingIt) {
+    for (const int side : {16, 20, 24, 32})
+        for (const TileShape shape : {TileShape::RoundedSquare, TileShape::Squircle, TileShape::Circle}) {
+            const Composition drawn{kSquare, kNoBadge, shape, TileFill::Flat, Tone::Dark, Treatment::Plain, 0};
+            const CompositionLayout layout = layoutOf(drawn, side, true);
+            // The grid's ink square: units 2 to 22 of 24.
+            const double inkLeft = layout.main.left + layout.main.size / 12, inkSize = layout.main.size * 10 / 12;
+            EXPECT_GE(inkLeft, layout.tile.left) << side;
+            EXPECT_LE(inkLeft + inkSize, layout.tile.left + layout.tile.size) << side;
+            // Nor is it lost in it: about as much of the tile as at 128 pixels, half of a circle.
+            EXPECT_GE(inkSize, (shape == TileShape::Circle ? 0.5 : 0.6) * layout.tile.size) << side;
+            if (shape != TileShape::Circle) continue;
+            const double centre = layout.tile.left + layout.tile.size / 2;
+            const double reach = std::max(std::abs(inkLeft - centre), std::abs(inkLeft + inkSize - centre));
+            EXPECT_LE(std::hypot(reach, reach), layout.tile.size / 2 + 0.5) << side;  // half a pixel of antialiasing
+        }
+}
+
+struct OutlineCase {
+    const char* name;
+    SymbolKind kind;
+    double inkLuminance;
+    Rgb tile;
+    TileShape shape;
+    int side;
+    std::optional<Rgb> outline;
+};
+
+class SymbolOutlineCases : public ::testing::TestWithParam<OutlineCase> {};
+
+TEST_P(SymbolOutlineCases, SetsAnEmojiOffFromATileTooCloseToItsInk) {
+    const OutlineCase& c = GetParam();
+    const SymbolView main{"symbol", c.kind, false, false, 0, "", {0, 0, 24}, float(c.inkLuminance),
+                          kNoDominantPalette};
+    const Composition drawn{0, kNoBadge, c.shape, TileFill::Flat, Tone::Dark, Treatment::Plain, 0};
+    const auto outline = symbolOutline(drawn, main, CompositionColours{c.tile, c.tile, {}, {}, {}}, c.side);
+    ASSERT_EQ(outline.has_value(), c.outline.has_value());
+    if (!outline) return;
+    EXPECT_EQ(outline->colour.r, c.outline->r);
+    EXPECT_GE(outline->width, 1.0);
+}
+
+constexpr Rgb kOrange{255, 165, 0}, kGrey{120, 120, 120}, kNavy{20, 40, 80};
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlines, SymbolOutlineCases,
+    ::testing::Values(
+        OutlineCase{"PaleEmojiOnOrangeAt16", SymbolKind::Colour, 0.7, kOrange, TileShape::Circle, 16, Rgb{0, 0, 0}},
+        OutlineCase{"PaleEmojiOnOrangeAt32", SymbolKind::Colour, 0.7, kOrange, TileShape::Circle, 32, Rgb{0, 0, 0}},
+        OutlineCase{"PaleEmojiOnOrangeAt64", SymbolKind::Colour, 0.7, kOrange, TileShape::Circle, 64, std::nullopt},
+        OutlineCase{"DarkEmojiOnGrey", SymbolKind::Colour, 0.05, kGrey, TileShape::RoundedSquare, 16,
+                    Rgb{255, 255, 255}},
+        OutlineCase{"PaleEmojiOnNavy", SymbolKind::Colour, 0.9, kNavy, TileShape::RoundedSquare, 16, std::nullopt},
+        OutlineCase{"GlyphOnOrange", SymbolKind::Mask, 0.0, kOrange, TileShape::RoundedSquare, 16, std::nullopt},
+        OutlineCase{"EmojiWithoutATile", SymbolKind::Colour, 0.7, kOrange, TileShape::None, 16, std::nullopt}),
+    [](const ::testing::TestParamInfo<OutlineCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace nano

@@ -15,18 +15,37 @@ constexpr double kTileAt = 4, kTileSize = 56;
 constexpr double kOnTileAt = 12, kOnTileSize = 40;
 constexpr double kAloneAt = 8, kAloneSize = 48;
 constexpr double kSmallAt = 8, kSmallSize = 48;
+constexpr double kTinyAt = 2, kTinySize = 60;
+// The largest grid box, as a share of a circle tile's diameter, whose ink
+// square (20 of its 24 units) stays inside the circle.
+constexpr double kGridBoxInCircle = 0.85;
+// Below this share of its room a glyph's grid box takes quarter pixels per unit.
+constexpr double kLeastGridShareOfRoom = 0.75;
 constexpr double kBesideBadgeAt = 8, kBesideBadgeSize = 36, kBesideBadgeOnCircleSize = 34;
 constexpr double kDiscRadius = 10, kRingWidth = 2, kBadgeSymbolSize = 14;
 constexpr double kGridUnits = 24;
+// A rounded square's corner radius, as a share of half its side.
+constexpr double kCornerShare = 0.44;
 
 PixelBox box(double at, double size, int side) { return {at * side / kUnits, at * side / kUnits, size * side / kUnits}; }
 
-// The badge disc's centre: in the corner, inside the tile's outline with a unit to spare.
+// The badge disc's centre: in the corner, with its ring a unit inside the
+// tile's sides and two inside its rounded corner, so that the tile's own colour
+// always parts the ring from what lies outside the tile.
 double discCentre(TileShape shape) {
-    constexpr double tileCentre = kTileAt + kTileSize / 2;
-    if (shape == TileShape::Circle)
-        return tileCentre + (kTileSize / 2 - kDiscRadius - kRingWidth - 1) / std::numbers::sqrt2;
-    return kTileAt + kTileSize - kDiscRadius - kRingWidth - 1;
+    constexpr double tileCentre = kTileAt + kTileSize / 2, half = kTileSize / 2, ring = kDiscRadius + kRingWidth;
+    const double besideSides = kTileAt + kTileSize - ring - 1;
+    if (shape == TileShape::Circle) return tileCentre + (half - ring - 1) / std::numbers::sqrt2;
+    if (shape == TileShape::Squircle) {
+        // Where |u|^4.5 + |v|^4.5 = 1 meets the diagonal, from the tile's centre.
+        const double cornerReach = std::numbers::sqrt2 * half * std::pow(2.0, -1 / 4.5);
+        return std::min(besideSides, tileCentre + (cornerReach - ring - 2) / std::numbers::sqrt2);
+    }
+    if (shape == TileShape::RoundedSquare) {
+        const double cornerCentre = kTileAt + kTileSize - kCornerShare * half;
+        return std::min(besideSides, cornerCentre - (ring - kCornerShare * half + 2) / std::numbers::sqrt2);
+    }
+    return besideSides;
 }
 
 }  // namespace
@@ -45,13 +64,21 @@ CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid) {
     CompositionLayout layout;
     layout.tile = box(kTileAt, kTileSize, side);
     if (side <= kMostSmallSide) {
-        layout.main = box(kSmallAt, kSmallSize, side);
+        const bool tiny = side <= kMostTinySide;
+        if (tiny) layout.tile = box(0, kUnits, side);
+        layout.main = tiny ? box(kTinyAt, kTinySize, side) : box(kSmallAt, kSmallSize, side);
         if (onGrid) {
-            // Whole pixels per grid unit's half, so 2-unit strokes on whole units fill whole pixels.
-            const double size = std::max(1.0, std::floor(layout.main.size / (kGridUnits / 2))) * (kGridUnits / 2);
+            // Whole pixels per two grid units, so 2-unit strokes on whole units fill whole pixels;
+            // where that leaves the glyph far smaller than its room, whole pixels per four units.
+            const double room =
+                tiny && drawn.shape == TileShape::Circle ? side * kGridBoxInCircle : layout.main.size;
+            double size = std::max(1.0, std::floor(room / (kGridUnits / 2))) * (kGridUnits / 2);
+            if (size < kLeastGridShareOfRoom * room) size = std::floor(room / (kGridUnits / 4)) * (kGridUnits / 4);
             const double at = std::floor((side - size) / 2);
             layout.main = {at, at, size};
             layout.mainOnGrid = true;
+            const double pixelsPerUnit = size / kGridUnits;
+            if (2 * pixelsPerUnit < kLeastLinePixels) layout.mainRaisedLineWeight = kLeastLinePixels / pixelsPerUnit;
         }
         return layout;
     }
@@ -92,7 +119,7 @@ std::string tilePath(TileShape shape, const PixelBox& box) {
         }
         return path + "Z";
     }
-    const double r = 0.44 * half;
+    const double r = kCornerShare * half;
     const double left = box.left, top = box.top, right = box.left + box.size, bottom = box.top + box.size;
     return svgFormat("M{} {}H{}A{} {} 0 0 1 {} {}V{}A{} {} 0 0 1 {} {}H{}A{} {} 0 0 1 {} {}V{}A{} {} 0 0 1 {} {}Z",
                      {left + r, top, right - r, r, r, right, top + r, bottom - r, r, r, right - r, bottom, left + r, r,

@@ -27,6 +27,7 @@ struct CompositionLayout {
     PixelBox tile;
     PixelBox main;
     bool mainOnGrid = false;  // a glyph drawn on its own 24-unit grid, strokes on whole pixels
+    double mainRaisedLineWeight = 0;  // an outline glyph's lines, in grid units, raised at a small side; 0: its own
     std::optional<PixelCircle> ring;  // with a badge
     std::optional<PixelCircle> disc;
     std::optional<PixelBox> badge;
@@ -35,6 +36,12 @@ struct CompositionLayout {
 // At this side and below an icon is drawn as a designer draws small icons:
 // no shadow, no badge, the symbol enlarged within the tile.
 inline constexpr int kMostSmallSide = 32;
+// At this side and below the tile fills the picture and an emoji or a letter
+// fills most of it. At small sides an outline glyph's lines are raised to
+// kLeastLinePixels wide where the grid would draw them thinner (see
+// mainLineWeight for when they keep their own weight).
+inline constexpr int kMostTinySide = 24;
+inline constexpr double kLeastLinePixels = 1.5;
 
 // The composition as it is drawn at side pixels: small sides drop the badge and
 // the shadow, and a long shadow behind an emoji (mainKind Colour) is drawn as

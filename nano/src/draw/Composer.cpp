@@ -1,8 +1,10 @@
 #include "draw/Composer.h"
 
 #include "compose/CompositionColours.h"
+#include "compose/SymbolOutline.h"
 #include "diffusion/LatentEncoder.h"
 #include "draw/Layers.h"
+#include "draw/SmallGlyph.h"
 #include "draw/SvgDrawing.h"
 #include "draw/SvgRenderer.h"
 #include "draw/SvgText.h"
@@ -245,6 +247,8 @@ void Composer::compose(const Composition& composition, const LayerSet& layers, i
             for (std::size_t x = span.begin; x < span.end; ++x) alpha[x] = layers.shadowOpacity * shadow[x] * clip[x];
             overRow(row, kBlack, alpha.data(), span);
         }
+        if (layers.outline)
+            overRow(row, layers.outlineColour, alpha.data(), coverageRow(*layers.outline, p, side, alpha.data()));
         overSymbol(row, *layers.main, p, colours.glyph, alpha.data());
         if (layers.badge) {
             overRow(row, tileColours, alpha.data(), coverageRow(*layers.ring, p, side, alpha.data()));
@@ -286,11 +290,14 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         layer.left = std::min(left, side - layer.size);
         layer.top = std::min(top, side - layer.size);
     };
+    const auto outline = symbolOutline(drawn, main, coloursOf(drawn, model_.background()), side);
     const auto drawMain = [&] {
+        const SmallGlyph glyph = smallGlyph(main, layout, side);
         drawings_.main.coloured = main.kind == SymbolKind::Colour;
-        drawLayer(symbolElement(main, layout.main, layout.mainOnGrid, kBlack), side, drawings_.main);
+        drawLayer(symbolElement(main, glyph.box, layout.mainOnGrid, kBlack, glyph.lineWeight), side, drawings_.main);
+        if (shadowed || outline) alphaOf(drawings_.main, side, drawings_.mainAlpha);
+        if (outline) drawings_.outline = outlineOf(drawings_.mainAlpha, side, outline->width);
         if (shadowed) {
-            alphaOf(drawings_.main, side, drawings_.mainAlpha);
             if (soft)
                 softShadowOf(drawings_.mainAlpha, side, drawings_.shadowBuffers, drawings_.shadow);
             else
@@ -330,6 +337,10 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         layers.shadowClip = tiled ? &drawings_.tile : &drawings_.shadowClip;
         layers.shadow = &drawings_.shadow;
         layers.shadowOpacity = soft ? kSoftShadowOpacity : kLongShadowOpacity;
+    }
+    if (outline) {
+        layers.outline = &drawings_.outline;
+        layers.outlineColour = outline->colour;
     }
     if (layout.badge) {
         layers.ring = &drawings_.ring;

@@ -59,6 +59,8 @@ private:
         const std::vector<float>* shadow = nullptr;  // coverage, drawn at shadowOpacity
         float shadowOpacity = 0.0f;
         const Mask* shadowClip = nullptr;
+        const std::vector<float>* outline = nullptr;  // coverage, in outlineColour under the main symbol
+        Rgb outlineColour{};
         const Symbol* main = nullptr;
         const Mask* ring = nullptr;  // the three null without a badge
         const Mask* disc = nullptr;
@@ -69,7 +71,7 @@ private:
     // The drawings of the last picture, kept so their memory is reused.
     struct PictureDrawings {
         DrawnLayer tile, shadowClip, main, ring, disc, badge;
-        std::vector<float> mainAlpha, shadow;
+        std::vector<float> mainAlpha, shadow, outline;
         ShadowBuffers shadowBuffers;
     };
     using LayerKey = std::tuple<std::uint32_t, long, long, bool>;

@@ -2,8 +2,10 @@
 
 #include "compose/CompositionColours.h"
 #include "compose/CompositionLayout.h"
+#include "compose/SymbolOutline.h"
 #include "draw/ContourTracer.h"
 #include "draw/Layers.h"
+#include "draw/SmallGlyph.h"
 #include "draw/SvgDrawing.h"
 #include "draw/SvgText.h"
 
@@ -78,7 +80,15 @@ std::string compositionSvg(const Composition& composition, const PartsModel& mod
     if (tiled) svg += "<path d=\"" + tilePath(drawn.shape, layout.tile) + "\" fill=\"url(#tileFill)\"/>";
 
     if (drawn.treatment != Treatment::Plain) svg += shadowElements(drawn, main, layout, side);
-    svg += symbolElement(main, layout.main, layout.mainOnGrid, colours.glyph);
+    const SmallGlyph glyph = smallGlyph(main, layout, side);
+    if (const auto outline = symbolOutline(drawn, main, colours, side)) {
+        // Traced from the coverage the picture draws, like the shadows.
+        const std::vector<float> alpha =
+            drawAlpha(symbolElement(main, glyph.box, layout.mainOnGrid, Rgb{0, 0, 0}), side);
+        svg += "<path fill=\"" + colourText(outline->colour) + "\" d=\"" +
+               contourPath(outlineOf(alpha, side, outline->width), side, 0.5f, 1.0) + "\"/>";
+    }
+    svg += symbolElement(main, glyph.box, layout.mainOnGrid, colours.glyph, glyph.lineWeight);
     if (layout.badge) {
         svg += circleElement(*layout.ring, tiled ? "url(#tileFill)" : background);
         svg += circleElement(*layout.disc, colourText(colours.disc));

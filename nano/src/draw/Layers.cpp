@@ -102,4 +102,19 @@ std::vector<float> longShadowOf(const std::vector<float>& alpha, int side) {
     return shadow;
 }
 
+std::vector<float> outlineOf(const std::vector<float>& alpha, int side, double width) {
+    std::vector<float> outline(alpha);
+    const int reach = static_cast<int>(width);
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            if (dx * dx + dy * dy > width * width) continue;
+            for (int y = std::max(0, -dy); y < std::min(side, side - dy); ++y)
+                for (int x = std::max(0, -dx); x < std::min(side, side - dx); ++x) {
+                    float& here = outline[std::size_t(y) * side + x];
+                    here = std::max(here, alpha[std::size_t(y + dy) * side + x + dx]);
+                }
+        }
+    return outline;
+}
+
 }  // namespace nano

@@ -31,4 +31,7 @@ void softShadowOf(const std::vector<float>& alpha, int side, ShadowBuffers& buff
 std::vector<float> longShadowOf(const std::vector<float>& alpha, int side);
 void longShadowOf(const std::vector<float>& alpha, int side, std::vector<float>& shadow);
 
+// An outline ring's coverage: the alpha spread by width pixels every way.
+std::vector<float> outlineOf(const std::vector<float>& alpha, int side, double width);
+
 }  // namespace nano

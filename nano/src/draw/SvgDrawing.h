@@ -18,8 +18,11 @@ inline constexpr const char* kSvgEnd = "</svg>";
 std::string colourText(Rgb colour);
 
 // The symbol's drawing filling box (on its 24-unit grid when onGrid and the
-// symbol has one); a mask symbol is painted in colour.
-std::string symbolElement(const SymbolView& symbol, const PixelBox& box, bool onGrid, Rgb colour);
+// symbol has one); a mask symbol is painted in colour. A lineWeight above 0
+// draws an outline glyph's lines that many of its units wide: stroked lines
+// take it as their width, filled ones are stroked around to reach it.
+std::string symbolElement(const SymbolView& symbol, const PixelBox& box, bool onGrid, Rgb colour,
+                          double lineWeight = 0);
 
 // The soft shadow's blur and drop, in pixels, at a side: the picture blurs the
 // symbol's alpha twice with a box of 2 radius + 1 pixels; a Gaussian of
