@@ -122,12 +122,13 @@ void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::size_t p, Rgb in
         return;
     }
     const std::size_t y = p / row.channels[0].size();
-    const std::uint32_t* argb = &layer.pixels[(y - layer.top) * layer.size] - layer.left;
+    const std::uint32_t* argb = &layer.pixels[(y - layer.top) * layer.size];
+    const auto left = static_cast<std::size_t>(layer.left);
     for (int k = 0; k < 3; ++k) {
         float* c = row.channels[k].data();
         const int shift = 16 - 8 * k;
         for (std::size_t x = span.begin; x < span.end; ++x)
-            c[x] = static_cast<float>((argb[x] >> shift) & 0xFF) + c[x] * (1.0f - alpha[x]);
+            c[x] = static_cast<float>((argb[x - left] >> shift) & 0xFF) + c[x] * (1.0f - alpha[x]);
     }
 }
 
