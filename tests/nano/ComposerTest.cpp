@@ -149,6 +149,24 @@ TEST_F(ComposerOnFixture, LargeSidesDrawTheSameCompositionCrisper) {
     EXPECT_LT(meanDifference(shrunk(at1024, 1024, 8), at128), 1.5);
 }
 
+TEST_F(ComposerOnFixture, PooledAndReusedComposerDrawsAsAFreshOne) {
+    // Between them every layer: tile or none, both shadows, mask and colour symbols, a badge.
+    const Composition compositions[] = {
+        {kSquare, kDisc, TileShape::Squircle, TileFill::Gradient, Tone::Dark, Treatment::SoftShadow, kBlue},
+        {testing::kOutlineSquare, kNoBadge, TileShape::None, TileFill::Flat, Tone::Light, Treatment::LongShadow, 2},
+        {kDisc, testing::kOutlineSquare, TileShape::Circle, TileFill::Flat, Tone::Light, Treatment::Plain, 0},
+    };
+    WorkerPool pool(2);
+    Composer pooled(fixture_.model, &pool);
+    // Sides below and above the one from which the pool shares the work, with uneven bands.
+    for (const int side : {301, 64, 512})
+        for (const Composition& composition : compositions) {
+            Composer fresh(fixture_.model);
+            EXPECT_EQ(pooled.composePicture(composition, side), fresh.composePicture(composition, side))
+                << side << " " << composition.symbol;
+        }
+}
+
 TEST_F(ComposerOnFixture, SmallSidesDropBadgeAndShadowAndKeepGlyphEdgesOnWholePixels) {
     for (const int side : {16, 32}) {
         const Composition plain{kSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,

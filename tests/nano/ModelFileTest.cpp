@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <span>
 #include <unistd.h>
 
 namespace nano {
@@ -85,6 +86,22 @@ TEST(ModelFile, RoundTripsEveryTable) {
     EXPECT_EQ(model.letters("A"), testing::kLetterA);
     EXPECT_EQ(model.letters("?"), testing::kQuestionMark);
     EXPECT_FALSE(model.letters("B"));
+}
+
+TEST(ModelFile, BytesOffATableBoundaryAreReadFromACopy) {
+    std::optional<PartsModel> model;
+    {
+        const PartsFixture fixture;
+        std::vector<std::uint8_t> shifted(fixture.bytes.size() + 1);
+        std::memcpy(shifted.data() + 1, fixture.bytes.data(), fixture.bytes.size());
+        std::string reason;
+        model = PartsModel::parse(std::span<const std::uint8_t>(shifted).subspan(1), reason);
+        ASSERT_TRUE(model) << reason;
+    }
+    // The bytes it was read from are gone.
+    EXPECT_EQ(model->symbol(testing::kDisc).name, "red disc");
+    ASSERT_EQ(model->postings("lock").size(), 4u);
+    EXPECT_EQ(model->postings("lock")[0].symbol, testing::kSquare);
 }
 
 TEST(ModelFile, IsMappedFromDiskAndNamedInErrors) {

@@ -10,6 +10,7 @@
 #include "prompt/PromptReport.h"
 #include "model/ModelReader.h"
 #include "draw/Resampler.h"
+#include "draw/SvgRenderer.h"
 #include "diffusion/Sampler.h"
 #include "diffusion/SigmaSchedule.h"
 
@@ -79,6 +80,8 @@ std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelP
                                                        std::string& error) {
     const auto start = Clock::now();
     logFormat(NANO_LOG_INFO, "loading model %s", modelPath.c_str());
+    // The renderer's setup on first use takes about as long as checking the model: both at once.
+    const std::jthread preparing = prepareRendererAside();
     auto model = readModel(modelPath, error);
     if (!model) return nullptr;
     std::unique_ptr<DiffusionEngine> engine(new DiffusionEngine(std::move(*model), settings));
@@ -94,7 +97,7 @@ std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelP
 
 DiffusionEngine::DiffusionEngine(PartsModel model, const EngineSettings& settings)
     : sharedModel_(std::make_shared<const PartsModel>(std::move(model))), model_(*sharedModel_), settings_(settings),
-      pool_(settings.threads), composer_(model_) {}
+      pool_(settings.threads), composer_(model_, &pool_) {}
 
 DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationRequest& request) {
     RequestReading reading{readPrompt(request.prompt, model_),

@@ -10,8 +10,11 @@
 #include "draw/SvgText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace nano {
 
@@ -19,18 +22,137 @@ namespace {
 
 constexpr Rgb kBlack{0, 0, 0};
 
+// Pictures of at least this many pixels are composed across the pool.
+constexpr int kLeastPooledPixels = 256 * 256;
+
+// One row being composed: a run of floats per channel, so that each layer is
+// put over the whole row in one loop.
+struct Row {
+    explicit Row(int side) : channels{std::vector<float>(side), std::vector<float>(side), std::vector<float>(side)} {}
+    std::array<std::vector<float>, 3> channels;
+};
+
+// The nearest byte to a channel value (a blend of colours, so far inside the
+// range of int). Clamped after rounding, as integers, which vectorises.
+std::uint8_t roundedByte(float value) {
+    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
+}
+
+float channelOf(Rgb colour, int k) { return k == 0 ? colour.r : k == 1 ? colour.g : colour.b; }
+
+// The pixels [begin, end) of a row where a layer has coverage; it has none elsewhere.
+struct Span {
+    std::size_t begin, end;
+};
+
+// Puts colour over the row's span at each pixel's alpha.
+void overRow(Row& row, Rgb colour, const float* alpha, Span span) {
+    for (int k = 0; k < 3; ++k) {
+        const float ink = channelOf(colour, k);
+        float* c = row.channels[k].data();
+        for (std::size_t x = span.begin; x < span.end; ++x) c[x] += (ink - c[x]) * alpha[x];
+    }
+}
+
+// Puts a colour that varies along the row (colours[k][x]) over it.
+void overRow(Row& row, const std::array<const float*, 3>& colours, const float* alpha, Span span) {
+    for (int k = 0; k < 3; ++k) {
+        const float* ink = colours[k];
+        float* c = row.channels[k].data();
+        for (std::size_t x = span.begin; x < span.end; ++x) c[x] += (ink[x] - c[x]) * alpha[x];
+    }
+}
+
+// The coverage of n pixels from p, written to alpha over the span it returns.
+Span coverageRow(const std::vector<float>& mask, std::size_t p, std::size_t n, float* alpha) {
+    std::copy_n(&mask[p], n, alpha);
+    return {0, n};
+}
+
+// The first and last covered pixels of a layer's row (zero is no coverage in
+// either form of layer).
+template <typename Value>
+Span coveredRun(const Value* row, std::size_t n) {
+    std::size_t begin = 0, end = n;
+    while (begin < end && row[begin] == 0) ++begin;
+    while (end > begin && row[end - 1] == 0) --end;
+    return {begin, end};
+}
+
+template <typename DrawnLayer>
+Span coverageRow(const DrawnLayer& layer, std::size_t p, std::size_t n, float* alpha) {
+    const std::size_t y = p / n, top = static_cast<std::size_t>(layer.top);
+    if (y < top || y >= top + layer.size) return {0, 0};
+    float* out = alpha + layer.left;
+    Span run;
+    if (layer.coloured) {
+        const std::uint32_t* argb = &layer.pixels[(y - top) * layer.size];
+        run = coveredRun(argb, layer.size);
+        for (std::size_t x = run.begin; x < run.end; ++x) out[x] = static_cast<float>(argb[x] >> 24) / 255.0f;
+    } else {
+        const std::uint8_t* coverage = &layer.coverage[(y - top) * layer.stride];
+        run = coveredRun(coverage, layer.size);
+        for (std::size_t x = run.begin; x < run.end; ++x) out[x] = static_cast<float>(coverage[x]) / 255.0f;
+    }
+    return {layer.left + run.begin, layer.left + run.end};
+}
+
+// Puts a symbol's layer over the row at pixel p: a mask symbol in ink, a
+// colour symbol in its own colours (premultiplied, so nothing where it has no alpha).
+template <typename Plane>
+void overSymbolRow(Row& row, const Plane& plane, std::size_t p, Rgb ink, float* alpha) {
+    const Span span = coverageRow(plane.alpha, p, row.channels[0].size(), alpha);
+    if (plane.colour.empty()) {
+        overRow(row, ink, alpha, span);
+        return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        float* c = row.channels[k].data();
+        for (std::size_t x = span.begin; x < span.end; ++x)
+            c[x] = plane.colour[(p + x) * 3 + k] + c[x] * (1.0f - alpha[x]);
+    }
+}
+
+template <typename DrawnLayer>
+void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::size_t p, Rgb ink, float* alpha) {
+    const Span span = coverageRow(layer, p, row.channels[0].size(), alpha);
+    if (span.begin == span.end) return;
+    if (!layer.coloured) {
+        overRow(row, ink, alpha, span);
+        return;
+    }
+    const std::size_t y = p / row.channels[0].size();
+    const std::uint32_t* argb = &layer.pixels[(y - layer.top) * layer.size];
+    const auto left = static_cast<std::size_t>(layer.left);
+    for (int k = 0; k < 3; ++k) {
+        float* c = row.channels[k].data();
+        const int shift = 16 - 8 * k;
+        for (std::size_t x = span.begin; x < span.end; ++x)
+            c[x] = static_cast<float>((argb[x - left] >> shift) & 0xFF) + c[x] * (1.0f - alpha[x]);
+    }
+}
+
+template <typename DrawnLayer>
+void alphaOf(const DrawnLayer& layer, int side, std::vector<float>& alpha) {
+    alpha.resize(std::size_t(side) * side);
+    for (int y = 0; y < side; ++y) {
+        float* row = &alpha[std::size_t(y) * side];
+        const Span span = coverageRow(layer, std::size_t(y) * side, side, row);
+        std::fill(row, row + span.begin, 0.0f);
+        std::fill(row + std::max<std::size_t>(span.begin, span.end), row + side, 0.0f);
+    }
+}
+
 }  // namespace
 
-Composer::Composer(const PartsModel& model)
-    : model_(model), latentSide_(static_cast<int>(model.latentSide())),
+Composer::Composer(const PartsModel& model, WorkerPool* pool)
+    : model_(model), pool_(pool), latentSide_(static_cast<int>(model.latentSide())),
       side_(std::min(static_cast<int>(model.pictureSide()),
                      std::max(latentSide_ * kLayerSidePerLatentSide, 2 * kMostSmallSide))) {}
 
-Composer::Plane Composer::drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side,
-                                     double lineWeight) const {
+Composer::Plane Composer::drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const {
     const SymbolView view = model_.symbol(symbol);
-    auto picture =
-        renderSvg(svgStart(side) + symbolElement(view, box, onGrid, kBlack, lineWeight) + kSvgEnd, side, side);
+    auto picture = renderSvg(svgStart(side) + symbolElement(view, box, onGrid, kBlack) + kSvgEnd, side, side);
     if (!picture) throw std::runtime_error("symbol " + std::string(view.name) + " does not draw");
     Plane plane{std::move(picture->alpha), {}};
     if (view.kind == SymbolKind::Colour) plane.colour = std::move(picture->colour);
@@ -84,89 +206,165 @@ const Composer::SymbolLayers& Composer::latentSymbol(std::uint32_t symbol, const
     return latentSymbols_.emplace(key, std::move(small)).first->second;
 }
 
-void Composer::compose(const Composition& composition, const Layers& layers, std::vector<float>& rgb) const {
+template <typename LayerSet, typename Store>
+void Composer::compose(const Composition& composition, const LayerSet& layers, int firstRow, int endRow,
+                       const Store& store) const {
     const int side = layers.side;
-    const std::size_t pixels = std::size_t(side) * side;
-    rgb.resize(pixels * 3);
     const CompositionColours colours = coloursOf(composition, model_.background());
     const Rgb background = backgroundColour(model_.background());
-    const Plane& symbol = *layers.main;
+    // The tile's colour depends on x + y alone; without a tile, the ring takes the background's.
+    std::array<std::vector<float>, 3> diagonalColours;
+    for (int k = 0; k < 3; ++k) diagonalColours[k].resize(2 * side - 1);
+    for (int diagonal = 0; diagonal < 2 * side - 1; ++diagonal) {
+        const Rgb colour = layers.tile ? mix(colours.tileTopLeft, colours.tileBottomRight,
+                                             (diagonal + 1.0f) / (2.0f * side))
+                                       : background;
+        for (int k = 0; k < 3; ++k) diagonalColours[k][diagonal] = channelOf(colour, k);
+    }
+    const auto overSymbol = [](Row& row, const auto& plane, std::size_t p, Rgb ink, float* alpha) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(plane)>, Plane>)
+            overSymbolRow(row, plane, p, ink, alpha);
+        else
+            overDrawnSymbolRow(row, plane, p, ink, alpha);
+    };
 
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const std::size_t p = std::size_t(y) * side + x;
-            float c[3] = {background.r, background.g, background.b};
-            const auto over = [&c](Rgb colour, float alpha) {
-                c[0] += (colour.r - c[0]) * alpha;
-                c[1] += (colour.g - c[1]) * alpha;
-                c[2] += (colour.b - c[2]) * alpha;
-            };
-            const auto overPlane = [&](const Plane& plane, Rgb ink) {
-                if (plane.colour.empty()) {
-                    over(ink, plane.alpha[p]);
-                    return;
-                }
-                for (int k = 0; k < 3; ++k) c[k] = plane.colour[p * 3 + k] + c[k] * (1.0f - plane.alpha[p]);
-            };
-            const Rgb tileColour =
-                layers.tile ? mix(colours.tileTopLeft, colours.tileBottomRight, (x + y + 1.0f) / (2.0f * side))
-                            : background;
-            if (layers.tile) over(tileColour, (*layers.tile)[p]);
-            // A shadow stays inside the tile, or inside the rounded square a tile would fill.
-            if (layers.shadow) over(kBlack, layers.shadowOpacity * (*layers.shadow)[p] * (*layers.shadowClip)[p]);
-            if (layers.outline) over(layers.outlineColour, (*layers.outline)[p]);
-            overPlane(symbol, colours.glyph);
-            if (layers.badge) {
-                over(tileColour, (*layers.ring)[p]);
-                over(colours.disc, (*layers.disc)[p]);
-                overPlane(*layers.badge, colours.badgeGlyph);
-            }
-            for (int k = 0; k < 3; ++k) rgb[p * 3 + k] = c[k];
+    Row row(side);
+    std::vector<float> alpha(side), clip(side);
+    for (int y = firstRow; y < endRow; ++y) {
+        const std::size_t p = std::size_t(y) * side;
+        for (int k = 0; k < 3; ++k) std::fill(row.channels[k].begin(), row.channels[k].end(), channelOf(background, k));
+        const std::array<const float*, 3> tileColours{&diagonalColours[0][y], &diagonalColours[1][y],
+                                                      &diagonalColours[2][y]};
+        Span tileSpan{0, 0};
+        if (layers.tile) {
+            tileSpan = coverageRow(*layers.tile, p, side, clip.data());
+            overRow(row, tileColours, clip.data(), tileSpan);
         }
+        // A shadow stays inside the tile, or inside the rounded square a tile would fill.
+        if (layers.shadow) {
+            const Span span =
+                layers.shadowClip == layers.tile ? tileSpan : coverageRow(*layers.shadowClip, p, side, clip.data());
+            const float* shadow = &(*layers.shadow)[p];
+            for (std::size_t x = span.begin; x < span.end; ++x) alpha[x] = layers.shadowOpacity * shadow[x] * clip[x];
+            overRow(row, kBlack, alpha.data(), span);
+        }
+        if (layers.outline)
+            overRow(row, layers.outlineColour, alpha.data(), coverageRow(*layers.outline, p, side, alpha.data()));
+        overSymbol(row, *layers.main, p, colours.glyph, alpha.data());
+        if (layers.badge) {
+            overRow(row, tileColours, alpha.data(), coverageRow(*layers.ring, p, side, alpha.data()));
+            overRow(row, colours.disc, alpha.data(), coverageRow(*layers.disc, p, side, alpha.data()));
+            overSymbol(row, *layers.badge, p, colours.badgeGlyph, alpha.data());
+        }
+        store(p, row);
+    }
+}
+
+void Composer::drawLayer(const std::string& elements, int side, DrawnLayer& layer) const {
+    layer.left = layer.top = 0;
+    layer.size = side;
+    drawLayerSquare(elements, side, layer);
+}
+
+void Composer::drawLayerSquare(const std::string& elements, int side, DrawnLayer& layer) const {
+    const std::string document = svgStart(side) + elements + kSvgEnd;
+    layer.stride = coverageStride(layer.size);
+    if (!(layer.coloured
+              ? renderSvgSquare(document, side, layer.left, layer.top, layer.size, layer.pixels)
+              : renderSvgSquareCoverage(document, side, layer.left, layer.top, layer.size, layer.coverage)))
+        throw std::runtime_error("a part of the composition does not draw");
 }
 
 std::vector<std::uint8_t> Composer::composePicture(const Composition& composition, int side) {
     const Composition drawn = drawnComposition(composition, side, model_.symbol(composition.symbol).kind);
     const CompositionLayout layout = layoutOf(drawn, side, model_.symbol(drawn.symbol).onGrid);
     const bool tiled = drawn.shape != TileShape::None;
-    Layers layers;
+    const bool shadowed = drawn.treatment != Treatment::Plain;
+    const bool soft = drawn.treatment == Treatment::SoftShadow;
+    const SymbolView main = model_.symbol(drawn.symbol);
+    // The badge's ring, disc and symbol lie in the square around the ring (with a pixel to spare).
+    const auto placeOnBadge = [&](DrawnLayer& layer) {
+        const PixelCircle& ring = *layout.ring;
+        const int left = std::max(0, static_cast<int>(std::floor(ring.x - ring.radius)) - 1);
+        const int top = std::max(0, static_cast<int>(std::floor(ring.y - ring.radius)) - 1);
+        layer.size = std::min(side, static_cast<int>(std::ceil(2 * ring.radius)) + 3);
+        layer.left = std::min(left, side - layer.size);
+        layer.top = std::min(top, side - layer.size);
+    };
+    const auto outline = symbolOutline(drawn, main, coloursOf(drawn, model_.background()), side);
+    const auto drawMain = [&] {
+        const SmallGlyph glyph = smallGlyph(main, layout, side);
+        drawings_.main.coloured = main.kind == SymbolKind::Colour;
+        drawLayer(symbolElement(main, glyph.box, layout.mainOnGrid, kBlack, glyph.lineWeight), side, drawings_.main);
+        if (shadowed || outline) alphaOf(drawings_.main, side, drawings_.mainAlpha);
+        if (outline) drawings_.outline = outlineOf(drawings_.mainAlpha, side, outline->width);
+        if (shadowed) {
+            if (soft)
+                softShadowOf(drawings_.mainAlpha, side, drawings_.shadowBuffers, drawings_.shadow);
+            else
+                longShadowOf(drawings_.mainAlpha, side, drawings_.shadow);
+        }
+    };
+    const auto drawTileAndBadge = [&] {
+        if (tiled) drawLayer(pathElement(tilePath(drawn.shape, layout.tile)), side, drawings_.tile);
+        if (shadowed && !tiled)
+            drawLayer(pathElement(tilePath(TileShape::RoundedSquare, layout.tile)), side, drawings_.shadowClip);
+        if (layout.badge) {
+            placeOnBadge(drawings_.ring);
+            drawLayerSquare(circleElement(*layout.ring), side, drawings_.ring);
+            placeOnBadge(drawings_.disc);
+            drawLayerSquare(circleElement(*layout.disc), side, drawings_.disc);
+            const SymbolView badge = model_.symbol(drawn.badge);
+            placeOnBadge(drawings_.badge);
+            drawings_.badge.coloured = badge.kind == SymbolKind::Colour;
+            drawLayerSquare(symbolElement(badge, *layout.badge, false, kBlack), side, drawings_.badge);
+        }
+    };
+    const bool pooled = pool_ && side * side >= kLeastPooledPixels;
+    // The pool runs at most its size of parts at once; without it the parts run in turn.
+    const auto inParts = [&](int parts, const std::function<void(int)>& part) {
+        if (pooled && pool_->size() >= parts)
+            pool_->run(parts, part);
+        else
+            for (int i = 0; i < parts; ++i) part(i);
+    };
+    inParts(2, [&](int part) { part == 0 ? drawMain() : drawTileAndBadge(); });
+
+    PictureLayers layers;
     layers.side = side;
-    std::vector<float> tile, shadowClip, ring, disc;
-    if (tiled) {
-        tile = drawAlpha(pathElement(tilePath(drawn.shape, layout.tile)), side);
-        layers.tile = &tile;
+    if (tiled) layers.tile = &drawings_.tile;
+    layers.main = &drawings_.main;
+    if (shadowed) {
+        layers.shadowClip = tiled ? &drawings_.tile : &drawings_.shadowClip;
+        layers.shadow = &drawings_.shadow;
+        layers.shadowOpacity = soft ? kSoftShadowOpacity : kLongShadowOpacity;
     }
-    const SmallGlyph glyph = smallGlyph(model_.symbol(drawn.symbol), layout, side);
-    SymbolLayers main{drawSymbol(drawn.symbol, glyph.box, layout.mainOnGrid, side, glyph.lineWeight), {}, {}};
-    if (drawn.treatment == Treatment::SoftShadow) main.softShadow = softShadowOf(main.symbol.alpha, side);
-    if (drawn.treatment == Treatment::LongShadow) main.longShadow = longShadowOf(main.symbol.alpha, side);
-    layers.main = &main.symbol;
-    std::vector<float> outline;
-    const CompositionColours colours = coloursOf(drawn, model_.background());
-    if (const auto ring = symbolOutline(drawn, model_.symbol(drawn.symbol), colours, side)) {
-        outline = outlineOf(main.symbol.alpha, side, ring->width);
-        layers.outline = &outline;
-        layers.outlineColour = ring->colour;
+    if (outline) {
+        layers.outline = &drawings_.outline;
+        layers.outlineColour = outline->colour;
     }
-    if (drawn.treatment != Treatment::Plain) {
-        shadowClip = tiled ? tile : drawAlpha(pathElement(tilePath(TileShape::RoundedSquare, layout.tile)), side);
-        layers.shadowClip = &shadowClip;
-        layers.shadow = drawn.treatment == Treatment::SoftShadow ? &main.softShadow : &main.longShadow;
-        layers.shadowOpacity = drawn.treatment == Treatment::SoftShadow ? kSoftShadowOpacity : kLongShadowOpacity;
-    }
-    Plane badge;
     if (layout.badge) {
-        ring = drawAlpha(circleElement(*layout.ring), side);
-        disc = drawAlpha(circleElement(*layout.disc), side);
-        badge = drawSymbol(drawn.badge, *layout.badge, false, side);
-        layers.ring = &ring;
-        layers.disc = &disc;
-        layers.badge = &badge;
+        layers.ring = &drawings_.ring;
+        layers.disc = &drawings_.disc;
+        layers.badge = &drawings_.badge;
     }
-    compose(drawn, layers, scratch_);
-    std::vector<std::uint8_t> bytes(scratch_.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>(std::clamp(scratch_[i], 0.0f, 255.0f) + 0.5f);
+    std::vector<std::uint8_t> bytes(std::size_t(side) * side * 3);
+    const auto store = [&bytes](std::size_t p, const Row& row) {
+        const std::size_t n = row.channels[0].size();
+        std::array<std::vector<std::uint8_t>, 3> rounded;
+        for (int k = 0; k < 3; ++k) {
+            rounded[k].resize(n);
+            for (std::size_t x = 0; x < n; ++x) rounded[k][x] = roundedByte(row.channels[k][x]);
+        }
+        std::uint8_t* out = &bytes[p * 3];
+        for (std::size_t x = 0; x < n; ++x) {
+            out[x * 3] = rounded[0][x];
+            out[x * 3 + 1] = rounded[1][x];
+            out[x * 3 + 2] = rounded[2][x];
+        }
+    };
+    const int bands = pooled ? pool_->size() : 1;
+    inParts(bands, [&](int part) { compose(drawn, layers, side * part / bands, side * (part + 1) / bands, store); });
     return bytes;
 }
 
@@ -192,8 +390,11 @@ void Composer::composeLatent(const Composition& composition, float* latent) {
         layers.disc = &latentMask(LatentMask::Disc, drawn.shape, layout);
         layers.badge = &latentSymbol(drawn.badge, *layout.badge, false).symbol;
     }
-    compose(drawn, layers, scratch_);
-    for (std::size_t i = 0; i < scratch_.size(); ++i) latent[i] = static_cast<float>(byteToLatent(scratch_[i]));
+    compose(drawn, layers, 0, latentSide_, [latent](std::size_t p, const Row& row) {
+        for (int k = 0; k < 3; ++k)
+            for (std::size_t x = 0; x < row.channels[k].size(); ++x)
+                latent[(p + x) * 3 + k] = static_cast<float>(byteToLatent(row.channels[k][x]));
+    });
 }
 
 }  // namespace nano

@@ -2,6 +2,8 @@
 
 #include "compose/Composition.h"
 #include "compose/CompositionLayout.h"
+#include "diffusion/WorkerPool.h"
+#include "draw/Layers.h"
 #include "model/PartsModel.h"
 
 #include <cstdint>
@@ -20,7 +22,8 @@ namespace nano {
 // for the overlaps of partly covered pixels.
 class Composer {
 public:
-    explicit Composer(const PartsModel& model);
+    // With a pool, large pictures are composed in bands across its threads.
+    explicit Composer(const PartsModel& model, WorkerPool* pool = nullptr);
 
     // The composition's RGB bytes drawn at side x side, as drawnComposition
     // draws it at that side. Throws std::runtime_error when a part does not draw.
@@ -30,7 +33,7 @@ public:
     void composeLatent(const Composition& composition, float* latent);
 
 private:
-    // One layer: premultiplied colour (0..255) and alpha (0..1), row by row.
+    // One layer of the sampling space: premultiplied colour (0..255) and alpha (0..1), row by row.
     struct Plane {
         std::vector<float> alpha;
         std::vector<float> colour;  // 3 per pixel; empty for a mask symbol
@@ -40,28 +43,52 @@ private:
         std::vector<float> softShadow;  // coverage
         std::vector<float> longShadow;
     };
-    struct Layers {
+    // One layer of a picture as drawn, on a square of the picture outside which
+    // it has no coverage: a colour symbol's premultiplied ARGB words, or the
+    // coverage alone of a shape or a mask symbol (whose colour the composition gives).
+    struct DrawnLayer {
+        bool coloured = false;
+        std::vector<std::uint32_t> pixels;  // coloured: size x size
+        std::vector<std::uint8_t> coverage;  // otherwise: size rows of stride bytes
+        int left = 0, top = 0, size = 0, stride = 0;
+    };
+    template <typename Mask, typename Symbol>
+    struct LayersOf {
         int side = 0;
-        const std::vector<float>* tile = nullptr;  // null without a tile
+        const Mask* tile = nullptr;  // null without a tile
         const std::vector<float>* shadow = nullptr;  // coverage, drawn at shadowOpacity
         float shadowOpacity = 0.0f;
-        const std::vector<float>* shadowClip = nullptr;
+        const Mask* shadowClip = nullptr;
         const std::vector<float>* outline = nullptr;  // coverage, in outlineColour under the main symbol
         Rgb outlineColour{};
-        const Plane* main = nullptr;
-        const std::vector<float>* ring = nullptr;  // the three null without a badge
-        const std::vector<float>* disc = nullptr;
-        const Plane* badge = nullptr;
+        const Symbol* main = nullptr;
+        const Mask* ring = nullptr;  // the three null without a badge
+        const Mask* disc = nullptr;
+        const Symbol* badge = nullptr;
+    };
+    using Layers = LayersOf<std::vector<float>, Plane>;
+    using PictureLayers = LayersOf<DrawnLayer, DrawnLayer>;
+    // The drawings of the last picture, kept so their memory is reused.
+    struct PictureDrawings {
+        DrawnLayer tile, shadowClip, main, ring, disc, badge;
+        std::vector<float> mainAlpha, shadow, outline;
+        ShadowBuffers shadowBuffers;
     };
     using LayerKey = std::tuple<std::uint32_t, long, long, bool>;
 
-    Plane drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side, double lineWeight = 0) const;
+    Plane drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const;
     SymbolLayers drawMainSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const;
     // The tile's mask of a shape, or the badge's ring or disc on a tile of that shape.
     enum class LatentMask { Tile, Ring, Disc };
     const std::vector<float>& latentMask(LatentMask mask, TileShape shape, const CompositionLayout& layout);
     const SymbolLayers& latentSymbol(std::uint32_t symbol, const PixelBox& box, bool main);
-    void compose(const Composition& composition, const Layers& layers, std::vector<float>& rgb) const;
+    // Draws elements on the whole picture, or on the square the layer names.
+    void drawLayer(const std::string& elements, int side, DrawnLayer& layer) const;
+    void drawLayerSquare(const std::string& elements, int side, DrawnLayer& layer) const;
+    // Calls store(pixel, rgb) for every pixel of rows firstRow..endRow - 1.
+    template <typename LayerSet, typename Store>
+    void compose(const Composition& composition, const LayerSet& layers, int firstRow, int endRow,
+                 const Store& store) const;
     std::vector<float> downsampled(const std::vector<float>& values, int channels) const;
 
     // Layers for the sampling space are drawn at this many times its side: enough
@@ -69,11 +96,12 @@ private:
     static constexpr int kLayerSidePerLatentSide = 4;
 
     const PartsModel& model_;
+    WorkerPool* pool_;
     int latentSide_;
     int side_;  // where the layers of the sampling space are drawn
     std::map<std::pair<LatentMask, TileShape>, std::vector<float>> latentMasks_;
     std::map<LayerKey, SymbolLayers> latentSymbols_;
-    std::vector<float> scratch_;
+    PictureDrawings drawings_;
 };
 
 }  // namespace nano

@@ -12,35 +12,49 @@ namespace nano {
 
 namespace {
 
-// Running-sum box blur of an alpha plane, zero outside it. The vertical pass
-// keeps one sum per column and walks rows, so it reads memory in order.
-std::vector<float> boxBlur(const std::vector<float>& alpha, int side, int radius) {
-    std::vector<float> across(alpha.size()), result(alpha.size());
-    const float scale = 1.0f / (2 * radius + 1);
-    for (int y = 0; y < side; ++y) {
-        const float* in = &alpha[std::size_t(y) * side];
-        float* out = &across[std::size_t(y) * side];
-        float sum = 0;
-        for (int d = 0; d <= std::min(radius, side - 1); ++d) sum += in[d];
-        for (int x = 0; x < side; ++x) {
-            out[x] = sum * scale;
-            if (x + radius + 1 < side) sum += in[x + radius + 1];
-            if (x - radius >= 0) sum -= in[x - radius];
-        }
+// The horizontal running sums of Rows rows from first, side by side: each
+// row's sum takes the same steps as it would alone, but the rows' chains of
+// additions overlap.
+template <int Rows>
+void blurAcross(const float* alpha, int side, int radius, float scale, int first, float* across) {
+    const auto in = [&](int r, int x) { return alpha[std::size_t(first + r) * side + x]; };
+    float sums[Rows] = {};
+    for (int r = 0; r < Rows; ++r)
+        for (int d = 0; d <= std::min(radius, side - 1); ++d) sums[r] += in(r, d);
+    for (int x = 0; x < side; ++x) {
+        for (int r = 0; r < Rows; ++r) across[std::size_t(first + r) * side + x] = sums[r] * scale;
+        if (x + radius + 1 < side)
+            for (int r = 0; r < Rows; ++r) sums[r] += in(r, x + radius + 1);
+        if (x - radius >= 0)
+            for (int r = 0; r < Rows; ++r) sums[r] -= in(r, x - radius);
     }
+}
+
+// Running-sum box blur of an alpha plane, zero outside it, written to out
+// shifted down by drop rows (the rows above left as they are). The vertical
+// pass keeps one sum per column and walks rows, so it reads memory in order.
+void boxBlur(const std::vector<float>& alpha, int side, int radius, int drop, std::vector<float>& across,
+             std::vector<float>& out) {
+    constexpr int kRowsAtOnce = 8;
+    across.resize(alpha.size());
+    out.resize(alpha.size());
+    const float scale = 1.0f / (2 * radius + 1);
+    int y = 0;
+    for (; y + kRowsAtOnce <= side; y += kRowsAtOnce)
+        blurAcross<kRowsAtOnce>(alpha.data(), side, radius, scale, y, across.data());
+    for (; y < side; ++y) blurAcross<1>(alpha.data(), side, radius, scale, y, across.data());
     const auto row = [&](int y) { return &across[std::size_t(y) * side]; };
     std::vector<float> sums(side, 0.0f);
     for (int d = 0; d <= std::min(radius, side - 1); ++d)
         for (int x = 0; x < side; ++x) sums[x] += row(d)[x];
-    for (int y = 0; y < side; ++y) {
-        float* out = &result[std::size_t(y) * side];
-        for (int x = 0; x < side; ++x) out[x] = sums[x] * scale;
+    for (int y = 0; y + drop < side; ++y) {
+        float* written = &out[std::size_t(y + drop) * side];
+        for (int x = 0; x < side; ++x) written[x] = sums[x] * scale;
         if (y + radius + 1 < side)
             for (int x = 0; x < side; ++x) sums[x] += row(y + radius + 1)[x];
         if (y - radius >= 0)
             for (int x = 0; x < side; ++x) sums[x] -= row(y - radius)[x];
     }
-    return result;
 }
 
 }  // namespace
@@ -57,24 +71,34 @@ std::string circleElement(const PixelCircle& circle) {
     return svgFormat("<circle cx=\"{}\" cy=\"{}\" r=\"{}\"/>", {circle.x, circle.y, circle.radius});
 }
 
-std::vector<float> softShadowOf(const std::vector<float>& alpha, int side) {
+void softShadowOf(const std::vector<float>& alpha, int side, ShadowBuffers& buffers, std::vector<float>& shadow) {
     const int radius = softShadowRadius(side), drop = softShadowDrop(side);
-    const std::vector<float> blurred = boxBlur(boxBlur(alpha, side, radius), side, radius);
-    std::vector<float> shadow(alpha.size(), 0.0f);
-    for (int y = drop; y < side; ++y)
-        std::copy_n(&blurred[std::size_t(y - drop) * side], side, &shadow[std::size_t(y) * side]);
+    boxBlur(alpha, side, radius, 0, buffers.across, buffers.blurred);
+    boxBlur(buffers.blurred, side, radius, drop, buffers.across, shadow);
+    std::fill_n(shadow.begin(), std::size_t(std::min(drop, side)) * side, 0.0f);
+}
+
+std::vector<float> softShadowOf(const std::vector<float>& alpha, int side) {
+    ShadowBuffers buffers;
+    std::vector<float> shadow;
+    softShadowOf(alpha, side, buffers, shadow);
     return shadow;
 }
 
-std::vector<float> longShadowOf(const std::vector<float>& alpha, int side) {
+void longShadowOf(const std::vector<float>& alpha, int side, std::vector<float>& shadow) {
     constexpr double kFadePer128th = 0.975;  // of the shadow, each 128th of the side it is dragged
     const auto fade = static_cast<float>(std::pow(kFadePer128th, 128.0 / side));
-    std::vector<float> shadow(alpha);
+    shadow.assign(alpha.begin(), alpha.end());
     for (int y = 1; y < side; ++y)
         for (int x = 1; x < side; ++x) {
             float& here = shadow[std::size_t(y) * side + x];
             here = std::max(here, fade * shadow[std::size_t(y - 1) * side + (x - 1)]);
         }
+}
+
+std::vector<float> longShadowOf(const std::vector<float>& alpha, int side) {
+    std::vector<float> shadow;
+    longShadowOf(alpha, side, shadow);
     return shadow;
 }
 

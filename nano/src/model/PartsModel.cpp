@@ -29,12 +29,18 @@ T readAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
     return value;
 }
 
-// Copies count records from bytes at offset; the caller has checked the range.
+// Every table starts at a multiple of this in a model file.
+constexpr std::size_t kTableAlignment = 8;
+static_assert(alignof(SourceRecord) <= kTableAlignment && alignof(SymbolRecord) <= kTableAlignment &&
+              alignof(TermRecord) <= kTableAlignment && alignof(PostingRecord) <= kTableAlignment &&
+              sizeof(SourceRecord) % kTableAlignment == 0 && sizeof(SymbolRecord) % kTableAlignment == 0 &&
+              sizeof(TermRecord) % kTableAlignment == 0 && sizeof(PostingRecord) % kTableAlignment == 0);
+
+// count records of bytes at offset, read in place; the caller has checked the
+// range, and the bytes start at a multiple of kTableAlignment.
 template <typename T>
-std::vector<T> readRecords(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::uint32_t count) {
-    std::vector<T> records(count);
-    if (count > 0) std::memcpy(records.data(), bytes.data() + offset, std::size_t{count} * sizeof(T));
-    return records;
+std::span<const T> recordsAt(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::uint32_t count) {
+    return {reinterpret_cast<const T*>(bytes.data() + offset), count};
 }
 
 bool inStrings(StringRef ref, std::uint64_t stringBytes) {
@@ -44,6 +50,15 @@ bool inStrings(StringRef ref, std::uint64_t stringBytes) {
 }  // namespace
 
 std::optional<PartsModel> PartsModel::parse(std::span<const std::uint8_t> bytes, std::string& reason) {
+    if (reinterpret_cast<std::uintptr_t>(bytes.data()) % kTableAlignment == 0) return parseAligned(bytes, reason);
+    auto copy = std::make_shared<std::vector<std::uint64_t>>((bytes.size() + 7) / 8);
+    if (!bytes.empty()) std::memcpy(copy->data(), bytes.data(), bytes.size());
+    auto model = parseAligned({reinterpret_cast<const std::uint8_t*>(copy->data()), bytes.size()}, reason);
+    if (model) model->alignedCopy_ = std::move(copy);
+    return model;
+}
+
+std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t> bytes, std::string& reason) {
     if (bytes.size() < sizeof(kModelMagic) || std::memcmp(bytes.data(), kModelMagic, sizeof(kModelMagic)) != 0) {
         reason = "not a nano model (wrong magic)";
         return std::nullopt;
@@ -96,10 +111,10 @@ std::optional<PartsModel> PartsModel::parse(std::span<const std::uint8_t> bytes,
         return std::nullopt;
     }
 
-    model.sources_ = readRecords<SourceRecord>(bytes, sourcesAt, sourceCount);
-    model.symbols_ = readRecords<SymbolRecord>(bytes, symbolsAt, symbolCount);
-    model.terms_ = readRecords<TermRecord>(bytes, termsAt, termCount);
-    model.postings_ = readRecords<PostingRecord>(bytes, postingsAt, postingCount);
+    model.sources_ = recordsAt<SourceRecord>(bytes, sourcesAt, sourceCount);
+    model.symbols_ = recordsAt<SymbolRecord>(bytes, symbolsAt, symbolCount);
+    model.terms_ = recordsAt<TermRecord>(bytes, termsAt, termCount);
+    model.postings_ = recordsAt<PostingRecord>(bytes, postingsAt, postingCount);
     model.strings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + stringsAt), stringBytes);
     model.drawings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + drawingsAt), drawingBytes);
 
@@ -166,7 +181,7 @@ std::span<const PostingRecord> PartsModel::postings(std::string_view term) const
                                             return text(record.text) < wanted;
                                         });
     if (found == terms_.end() || text(found->text) != term) return {};
-    return std::span<const PostingRecord>(postings_).subspan(found->firstPosting, found->postingCount);
+    return postings_.subspan(found->firstPosting, found->postingCount);
 }
 
 std::optional<std::uint32_t> PartsModel::letters(std::string_view name) const {

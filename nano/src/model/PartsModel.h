@@ -34,9 +34,9 @@ struct SymbolView {
     std::uint8_t dominantPalette;  // a palette index, or kNoDominantPalette
 };
 
-// A model file's contents, read in place: the tables are checked and copied,
-// names and drawings stay in the bytes, which must outlive the model (or be
-// handed to it as owner).
+// A model file's contents, read in place: the tables are checked and read
+// where they are, so the bytes must outlive the model (or be handed to it as
+// owner). Bytes that do not start on a table boundary are copied first.
 class PartsModel {
 public:
     // Checks bytes as a whole model file. On failure returns nothing and sets
@@ -62,19 +62,21 @@ public:
     std::optional<std::uint32_t> letters(std::string_view text) const;
 
 private:
+    static std::optional<PartsModel> parseAligned(std::span<const std::uint8_t> bytes, std::string& reason);
     std::string_view text(StringRef ref) const { return strings_.substr(ref.offset, ref.length); }
 
     std::uint32_t pictureSide_ = 0;
     std::uint32_t latentSide_ = 0;
     std::uint32_t background_ = 0;
-    std::vector<SourceRecord> sources_;
-    std::vector<SymbolRecord> symbols_;
-    std::vector<TermRecord> terms_;
-    std::vector<PostingRecord> postings_;
+    std::span<const SourceRecord> sources_;
+    std::span<const SymbolRecord> symbols_;
+    std::span<const TermRecord> terms_;
+    std::span<const PostingRecord> postings_;
     std::vector<std::uint32_t> lettersByName_;  // letters symbols sorted by name
     std::string_view strings_;
     std::string_view drawings_;
     std::shared_ptr<const void> owner_;
+    std::shared_ptr<const void> alignedCopy_;  // the bytes, when they had to be copied
 };
 
 }  // namespace nano
