@@ -1,11 +1,11 @@
 // One denoiser evaluation next to its memory floor (the time to stream, once,
 // as many candidate rows as the evaluation read), a warm default job (128 x
 // 128, 20 steps, Euler ancestral, guidance 7), the first job after start
-// (mapping the model and one default job) against a warm one, a job at 1024 x
-// 1024 against one at 128 x 128, the edge sharpness of a 1024 picture against
-// the 128 one enlarged, and a job for a prompt of 500 words against one for
-// "piggy bank" (time, and the bytes of its candidates' drawings). The ratios
-// are printed after the run.
+// (mapping the model and one default job, and that job alone) against a warm
+// one, a job at 1024 x 1024 against one at 128 x 128, the edge sharpness of a
+// 1024 picture against the 128 one enlarged, and a job for a prompt of 500
+// words against one for "piggy bank" (time, and the bytes of its candidates'
+// drawings). The ratios are printed after the run.
 
 #include "diffusion/DiffusionEngine.h"
 #include "diffusion/NormalSource.h"
@@ -210,12 +210,29 @@ void FirstJobAfterStart(benchmark::State& state) {
     }
 }
 
+// The same first job, with the model already open: what pressing the button
+// first costs once the program has loaded its model.
+void FirstJobAfterOpen(benchmark::State& state) {
+    nano::GenerationRequest request;
+    request.prompt = kPrompt;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = openEngine();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(engine->generate(request));
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(DenoiserEvaluation)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MemoryFloor)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(WarmJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(ComposeCandidates)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SizedJob)->Arg(128)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(FirstJobAfterStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(FirstJobAfterOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(PromptLength)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each run's real time so the ratios can be printed after the table.
@@ -241,6 +258,8 @@ public:
         const double first = time("FirstJobAfterStart/min_time:2.000/real_time");
         std::printf("warm default job: %.1f ms (target < 50 ms)\n", warm);
         std::printf("first job after start / warm job: %.2f (target <= 5)\n", first / warm);
+        std::printf("  of which the first job once the model is open / warm job: %.2f\n",
+                    time("FirstJobAfterOpen/min_time:2.000/real_time") / warm);
         std::printf("1024 x 1024 job / 128 x 128 job: %.2f (target <= 4)\n",
                     time("SizedJob/1024/min_time:2.000/real_time") / time("SizedJob/128/min_time:2.000/real_time"));
         std::printf("edge sharpness at 1024 / the 128 picture enlarged: %.2f (target >= 3)\n", crispnessRatio());
