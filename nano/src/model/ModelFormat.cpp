@@ -7,6 +7,23 @@ namespace nano {
 
 static_assert(std::endian::native == std::endian::little, "model files are read in place");
 
+ModelSections modelSections(const std::uint8_t* header) {
+    const auto count = [&](std::size_t at) {
+        std::uint32_t value;
+        std::memcpy(&value, header + at, sizeof value);
+        return std::uint64_t{value};
+    };
+    // Every count is at most 2^32 records of at most 40 bytes, so the sums cannot overflow.
+    ModelSections sections{};
+    sections.sources = kModelHeaderBytes;
+    sections.symbols = sections.sources + count(28) * sizeof(SourceRecord);
+    sections.terms = sections.symbols + count(32) * sizeof(SymbolRecord);
+    sections.postings = sections.terms + count(36) * sizeof(TermRecord);
+    sections.strings = sections.postings + count(40) * sizeof(PostingRecord);
+    sections.drawings = sections.strings + (count(44) + 7) / 8 * 8;
+    return sections;
+}
+
 std::uint64_t modelChecksum(const std::uint8_t* bytes, std::size_t size) {
     constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
     std::uint64_t lanes[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull,

@@ -104,6 +104,13 @@ struct PostingRecord {
 static_assert(sizeof(SourceRecord) == 16 && sizeof(SymbolRecord) == 40 && sizeof(TermRecord) == 16 &&
               sizeof(PostingRecord) == 8);
 
+// Where the sections of a model file start, from the counts in its header
+// (kModelHeaderBytes bytes), unchecked. The index ends where the drawings start.
+struct ModelSections {
+    std::uint64_t sources, symbols, terms, postings, strings, drawings;
+};
+ModelSections modelSections(const std::uint8_t* header);
+
 // Four interleaved lanes over 8-byte little-endian words (the tail zero-padded):
 // lane = (lane ^ word) * 0x9E3779B97F4A7C15; the result mixes the lanes and the length.
 std::uint64_t modelChecksum(const std::uint8_t* bytes, std::size_t size);

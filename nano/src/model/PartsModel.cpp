@@ -20,8 +20,6 @@ bool usableFrame(const float frame[3]) {
     return std::isfinite(frame[0]) && std::isfinite(frame[1]) && std::isfinite(frame[2]) && frame[2] > 0.0f;
 }
 
-std::uint64_t paddedTo8(std::uint64_t size) { return (size + 7) / 8 * 8; }
-
 template <typename T>
 T readAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
     T value;
@@ -41,6 +39,22 @@ static_assert(alignof(SourceRecord) <= kTableAlignment && alignof(SymbolRecord) 
 template <typename T>
 std::span<const T> recordsAt(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::uint32_t count) {
     return {reinterpret_cast<const T*>(bytes.data() + offset), count};
+}
+
+// Whether a sorts strictly before b, bytewise (as string_view's < does), a
+// word at a time: the index's order is checked for every pair of terms at start.
+bool sortsBefore(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+        std::uint64_t left, right;
+        std::memcpy(&left, a.data() + i, 8);
+        std::memcpy(&right, b.data() + i, 8);
+        if (left != right) return __builtin_bswap64(left) < __builtin_bswap64(right);
+    }
+    for (; i < common; ++i)
+        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
 }
 
 bool inStrings(StringRef ref, std::uint64_t stringBytes) {
@@ -91,13 +105,8 @@ std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t>
         return std::nullopt;
     }
 
-    // Every size is at most 2^32 records of at most 24 bytes, so the sums cannot overflow.
-    const std::uint64_t sourcesAt = kModelHeaderBytes;
-    const std::uint64_t symbolsAt = sourcesAt + std::uint64_t{sourceCount} * sizeof(SourceRecord);
-    const std::uint64_t termsAt = symbolsAt + std::uint64_t{symbolCount} * sizeof(SymbolRecord);
-    const std::uint64_t postingsAt = termsAt + std::uint64_t{termCount} * sizeof(TermRecord);
-    const std::uint64_t stringsAt = postingsAt + std::uint64_t{postingCount} * sizeof(PostingRecord);
-    const std::uint64_t drawingsAt = stringsAt + paddedTo8(stringBytes);
+    const ModelSections at = modelSections(bytes.data());
+    const std::uint64_t drawingsAt = at.drawings;
     if (drawingsAt > bytes.size() || bytes.size() - drawingsAt < drawingBytes) {
         reason = "truncated (the file is shorter than its sections)";
         return std::nullopt;
@@ -111,11 +120,11 @@ std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t>
         return std::nullopt;
     }
 
-    model.sources_ = recordsAt<SourceRecord>(bytes, sourcesAt, sourceCount);
-    model.symbols_ = recordsAt<SymbolRecord>(bytes, symbolsAt, symbolCount);
-    model.terms_ = recordsAt<TermRecord>(bytes, termsAt, termCount);
-    model.postings_ = recordsAt<PostingRecord>(bytes, postingsAt, postingCount);
-    model.strings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + stringsAt), stringBytes);
+    model.sources_ = recordsAt<SourceRecord>(bytes, at.sources, sourceCount);
+    model.symbols_ = recordsAt<SymbolRecord>(bytes, at.symbols, symbolCount);
+    model.terms_ = recordsAt<TermRecord>(bytes, at.terms, termCount);
+    model.postings_ = recordsAt<PostingRecord>(bytes, at.postings, postingCount);
+    model.strings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + at.strings), stringBytes);
     model.drawings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + drawingsAt), drawingBytes);
 
     for (const auto& source : model.sources_)
@@ -135,6 +144,7 @@ std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t>
         }
         if (symbol.kind == SymbolKind::Letters) model.lettersByName_.push_back(i);
     }
+    std::string_view previous;
     for (std::uint32_t t = 0; t < termCount; ++t) {
         const TermRecord& term = model.terms_[t];
         if (!inStrings(term.text, stringBytes) || term.firstPosting > postingCount ||
@@ -142,16 +152,21 @@ std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t>
             reason = "corrupt term " + std::to_string(t) + " (reference out of range)";
             return std::nullopt;
         }
-        if (t > 0 && !(model.text(model.terms_[t - 1].text) < model.text(term.text))) {
+        const std::string_view current(model.strings_.data() + term.text.offset, term.text.length);
+        if (t > 0 && !sortsBefore(previous, current)) {
             reason = "corrupt word index (terms out of order)";
             return std::nullopt;
         }
+        previous = current;
     }
+    // Without a branch per posting, so that the loop is vectorised.
+    bool postingsUsable = true;
     for (const auto& posting : model.postings_)
-        if (posting.symbol >= symbolCount || !(posting.strength > 0.0f && posting.strength <= 1.0f)) {
-            reason = "corrupt word index (posting out of range)";
-            return std::nullopt;
-        }
+        postingsUsable &= (posting.symbol < symbolCount) & (posting.strength > 0.0f) & (posting.strength <= 1.0f);
+    if (!postingsUsable) {
+        reason = "corrupt word index (posting out of range)";
+        return std::nullopt;
+    }
     std::sort(model.lettersByName_.begin(), model.lettersByName_.end(), [&](std::uint32_t a, std::uint32_t b) {
         return model.text(model.symbols_[a].name) < model.text(model.symbols_[b].name);
     });
