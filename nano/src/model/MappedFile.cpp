@@ -1,5 +1,7 @@
 #include "model/MappedFile.h"
 
+#include "model/WorkAside.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
@@ -45,13 +47,28 @@ void* mapAligned(int descriptor, std::size_t size) {
     return data;
 }
 
-bool readAll(int descriptor, std::uint8_t* into, std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t got = ::pread(descriptor, into + done, size - done, static_cast<off_t>(done));
+bool readRange(int descriptor, std::uint8_t* into, std::size_t from, std::size_t to) {
+    while (from < to) {
+        const ssize_t got = ::pread(descriptor, into + from, to - from, static_cast<off_t>(from));
         if (got <= 0) return false;
-        done += static_cast<std::size_t>(got);
+        from += static_cast<std::size_t>(got);
     }
     return true;
+}
+
+// Reads the first size bytes of the file, the second half on a thread of its
+// own: most of the time goes to clearing and filling the new pages, which two
+// cores do in about half the time.
+bool readAll(int descriptor, std::uint8_t* into, std::size_t size) {
+    const std::size_t half = roundedUp(size / 2, kHugePage);
+    if (half >= size) return readRange(descriptor, into, 0, size);
+    bool secondRead = false;
+    bool firstRead = false;
+    {
+        const std::jthread second = startAside([&] { secondRead = readRange(descriptor, into, half, size); });
+        firstRead = readRange(descriptor, into, 0, half);
+    }
+    return firstRead && secondRead;
 }
 
 }  // namespace

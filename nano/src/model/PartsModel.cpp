@@ -1,6 +1,7 @@
 #include "model/PartsModel.h"
 
 #include "compose/Composition.h"
+#include "model/WorkAside.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,10 @@ T readAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
     return value;
 }
 
+// An index this large is checked on two threads (a model's is about 11 MB);
+// a small one is not worth starting a thread for.
+constexpr std::size_t kIndexBytesWorthAThread = std::size_t{1} << 20;
+
 // Every table starts at a multiple of this in a model file.
 constexpr std::size_t kTableAlignment = 8;
 static_assert(alignof(SourceRecord) <= kTableAlignment && alignof(SymbolRecord) <= kTableAlignment &&
@@ -39,22 +44,6 @@ static_assert(alignof(SourceRecord) <= kTableAlignment && alignof(SymbolRecord) 
 template <typename T>
 std::span<const T> recordsAt(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::uint32_t count) {
     return {reinterpret_cast<const T*>(bytes.data() + offset), count};
-}
-
-// Whether a sorts strictly before b, bytewise (as string_view's < does), a
-// word at a time: the index's order is checked for every pair of terms at start.
-bool sortsBefore(std::string_view a, std::string_view b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    for (; i + 8 <= common; i += 8) {
-        std::uint64_t left, right;
-        std::memcpy(&left, a.data() + i, 8);
-        std::memcpy(&right, b.data() + i, 8);
-        if (left != right) return __builtin_bswap64(left) < __builtin_bswap64(right);
-    }
-    for (; i < common; ++i)
-        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-    return a.size() < b.size();
 }
 
 bool inStrings(StringRef ref, std::uint64_t stringBytes) {
@@ -115,11 +104,6 @@ std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t>
         reason = "corrupt (unexpected bytes after the drawings)";
         return std::nullopt;
     }
-    if (modelChecksum(bytes.data() + kModelHeaderBytes, drawingsAt - kModelHeaderBytes) != checksum) {
-        reason = "corrupt (index checksum mismatch)";
-        return std::nullopt;
-    }
-
     model.sources_ = recordsAt<SourceRecord>(bytes, at.sources, sourceCount);
     model.symbols_ = recordsAt<SymbolRecord>(bytes, at.symbols, symbolCount);
     model.terms_ = recordsAt<TermRecord>(bytes, at.terms, termCount);
@@ -127,50 +111,79 @@ std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t>
     model.strings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + at.strings), stringBytes);
     model.drawings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + drawingsAt), drawingBytes);
 
-    for (const auto& source : model.sources_)
-        if (!inStrings(source.name, stringBytes) || !inStrings(source.licence, stringBytes)) {
-            reason = "corrupt source (name outside the strings)";
-            return std::nullopt;
-        }
-    for (std::uint32_t i = 0; i < symbolCount; ++i) {
-        const SymbolRecord& symbol = model.symbols_[i];
-        if (!inStrings(symbol.name, stringBytes) || symbol.source >= sourceCount ||
-            static_cast<std::uint8_t>(symbol.kind) > static_cast<std::uint8_t>(SymbolKind::Letters) ||
-            symbol.drawingOffset > drawingBytes || drawingBytes - symbol.drawingOffset < symbol.drawingLength ||
-            symbol.drawingLength == 0 || !usableFrame(symbol.frame) ||
-            (symbol.dominantPalette != kNoDominantPalette && symbol.dominantPalette >= kPalettes.size())) {
-            reason = "corrupt symbol " + std::to_string(i) + " (reference out of range)";
-            return std::nullopt;
-        }
-        if (symbol.kind == SymbolKind::Letters) model.lettersByName_.push_back(i);
+    // Every reference is checked against its section's size, so the tables can
+    // be checked while the index is still being summed: the sum and the
+    // postings on a second thread when the index is large.
+    const std::span<const std::uint8_t> index = bytes.subspan(kModelHeaderBytes, drawingsAt - kModelHeaderBytes);
+    std::uint64_t sum = 0;
+    bool postingsUsable = false;
+    std::string tablesFault;
+    {
+        const auto sumAndPostings = [&] {
+            sum = modelChecksum(index.data(), index.size());
+            postingsUsable = model.postingsUsable();
+        };
+        std::jthread aside;
+        if (index.size() >= kIndexBytesWorthAThread)
+            aside = startAside(sumAndPostings);
+        else
+            sumAndPostings();
+        tablesFault = model.checkTables();
     }
-    std::string_view previous;
-    for (std::uint32_t t = 0; t < termCount; ++t) {
-        const TermRecord& term = model.terms_[t];
-        if (!inStrings(term.text, stringBytes) || term.firstPosting > postingCount ||
-            postingCount - term.firstPosting < term.postingCount) {
-            reason = "corrupt term " + std::to_string(t) + " (reference out of range)";
-            return std::nullopt;
-        }
-        const std::string_view current(model.strings_.data() + term.text.offset, term.text.length);
-        if (t > 0 && !sortsBefore(previous, current)) {
-            reason = "corrupt word index (terms out of order)";
-            return std::nullopt;
-        }
-        previous = current;
+    if (sum != checksum) {
+        reason = "corrupt (index checksum mismatch)";
+        return std::nullopt;
     }
-    // Without a branch per posting, so that the loop is vectorised.
-    bool postingsUsable = true;
-    for (const auto& posting : model.postings_)
-        postingsUsable &= (posting.symbol < symbolCount) & (posting.strength > 0.0f) & (posting.strength <= 1.0f);
+    if (!tablesFault.empty()) {
+        reason = std::move(tablesFault);
+        return std::nullopt;
+    }
     if (!postingsUsable) {
         reason = "corrupt word index (posting out of range)";
         return std::nullopt;
     }
-    std::sort(model.lettersByName_.begin(), model.lettersByName_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return model.text(model.symbols_[a].name) < model.text(model.symbols_[b].name);
-    });
     return model;
+}
+
+std::string PartsModel::checkTables() {
+    const std::uint64_t stringBytes = strings_.size();
+    const std::uint64_t drawingBytes = drawings_.size();
+    for (const auto& source : sources_)
+        if (!inStrings(source.name, stringBytes) || !inStrings(source.licence, stringBytes))
+            return "corrupt source (name outside the strings)";
+    for (std::uint32_t i = 0; i < symbols_.size(); ++i) {
+        const SymbolRecord& symbol = symbols_[i];
+        if (!inStrings(symbol.name, stringBytes) || symbol.source >= sources_.size() ||
+            static_cast<std::uint8_t>(symbol.kind) > static_cast<std::uint8_t>(SymbolKind::Letters) ||
+            symbol.drawingOffset > drawingBytes || drawingBytes - symbol.drawingOffset < symbol.drawingLength ||
+            symbol.drawingLength == 0 || !usableFrame(symbol.frame) ||
+            (symbol.dominantPalette != kNoDominantPalette && symbol.dominantPalette >= kPalettes.size()))
+            return "corrupt symbol " + std::to_string(i) + " (reference out of range)";
+        if (symbol.kind == SymbolKind::Letters) lettersByName_.push_back(i);
+    }
+    std::string_view previous;
+    for (std::uint32_t t = 0; t < terms_.size(); ++t) {
+        const TermRecord& term = terms_[t];
+        if (!inStrings(term.text, stringBytes) || term.firstPosting > postings_.size() ||
+            postings_.size() - term.firstPosting < term.postingCount)
+            return "corrupt term " + std::to_string(t) + " (reference out of range)";
+        const std::string_view current(strings_.data() + term.text.offset, term.text.length);
+        if (t > 0 && !(previous < current)) return "corrupt word index (terms out of order)";
+        previous = current;
+    }
+    std::sort(lettersByName_.begin(), lettersByName_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return text(symbols_[a].name) < text(symbols_[b].name);
+    });
+    return {};
+}
+
+bool PartsModel::postingsUsable() const {
+    // Without a branch per posting, so that the loop is vectorised.
+    const std::size_t symbolCount = symbols_.size();
+    bool usable = true;
+    for (const auto& posting : postings_)
+        usable &= (posting.symbol < symbolCount) & (posting.strength > 0.0f) & (posting.strength <= 1.0f);
+    return usable;
 }
 
 SourceInfo PartsModel::source(std::size_t i) const {

@@ -63,6 +63,11 @@ public:
 
 private:
     static std::optional<PartsModel> parseAligned(std::span<const std::uint8_t> bytes, std::string& reason);
+    // Checks the references of the sources, symbols and terms and the order of
+    // the terms; returns the fault, or nothing. Lists the letters symbols.
+    std::string checkTables();
+    // Whether every posting names a symbol, with a strength in (0, 1].
+    bool postingsUsable() const;
     std::string_view text(StringRef ref) const { return strings_.substr(ref.offset, ref.length); }
 
     std::uint32_t pictureSide_ = 0;
