@@ -46,6 +46,12 @@ std::size_t drawingsAt(const std::vector<std::uint8_t>& bytes) {
     return bytes.size() - drawings;
 }
 
+std::size_t postingsAt(const std::vector<std::uint8_t>& bytes) {
+    std::uint32_t terms;
+    std::memcpy(&terms, bytes.data() + kTermCountField, 4);
+    return termsAt(bytes) + terms * sizeof(TermRecord);
+}
+
 // Puts a valid index checksum on edited bytes, so only the edit itself is judged.
 void resign(std::vector<std::uint8_t>& bytes) {
     const std::uint64_t sum = modelChecksum(bytes.data() + kModelHeaderBytes, drawingsAt(bytes) - kModelHeaderBytes);
@@ -115,6 +121,18 @@ TEST(ModelFile, IsMappedFromDiskAndNamedInErrors) {
     EXPECT_FALSE(readModel(path, error));
     EXPECT_NE(error.find(path), std::string::npos);
     EXPECT_NE(error.find("cannot be read"), std::string::npos);
+}
+
+// The fixture with a megabyte more of strings, so that its index is large
+// enough to be checked on two threads.
+std::vector<std::uint8_t> withLargeIndex(std::vector<std::uint8_t> bytes) {
+    constexpr std::uint32_t kMore = 1 << 20;
+    std::uint32_t strings;
+    std::memcpy(&strings, bytes.data() + 44, 4);
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(drawingsAt(bytes)), kMore, 0);
+    put<std::uint32_t>(bytes, 44, (strings + 7) / 8 * 8 + kMore);
+    resign(bytes);
+    return bytes;
 }
 
 struct Damage {
@@ -201,6 +219,59 @@ INSTANTIATE_TEST_SUITE_P(
                [](auto& b) {
                    // The first term takes the second's text.
                    std::memcpy(b.data() + termsAt(b), b.data() + termsAt(b) + sizeof(TermRecord), 8);
+                   resign(b);
+               },
+               "out of order"}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
+
+// Damage past the terms, judged alike whether the index is checked on one
+// thread or two; the reasons come in the same order either way.
+class DamagedPostings : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedPostings, AreRefusedWithTheirReasonAtEverySize) {
+    const std::vector<std::uint8_t> small = PartsFixture().bytes;
+    for (std::vector<std::uint8_t> bytes : {small, withLargeIndex(small)}) {
+        SCOPED_TRACE(bytes.size());
+        std::string reason;
+        ASSERT_TRUE(parsed(bytes, reason)) << reason;
+        GetParam().apply(bytes);
+        EXPECT_FALSE(parsed(bytes, reason));
+        EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedPostings,
+    ::testing::Values(
+        Damage{"SymbolOutOfRange",
+               [](auto& b) {
+                   put<std::uint32_t>(b, postingsAt(b), 7);
+                   resign(b);
+               },
+               "posting out of range"},
+        Damage{"NoStrength",
+               [](auto& b) {
+                   put<float>(b, postingsAt(b) + 4, 0.0f);
+                   resign(b);
+               },
+               "posting out of range"},
+        Damage{"StrengthNotANumber",
+               [](auto& b) {
+                   put<float>(b, postingsAt(b) + 4, std::numeric_limits<float>::quiet_NaN());
+                   resign(b);
+               },
+               "posting out of range"},
+        Damage{"StrengthAboveOne",
+               [](auto& b) {
+                   put<float>(b, postingsAt(b) + 4, 1.5f);
+                   resign(b);
+               },
+               "posting out of range"},
+        Damage{"PostingChangedUnsigned", [](auto& b) { put<float>(b, postingsAt(b) + 4, 1.5f); }, "checksum"},
+        Damage{"TermsOutOfOrderBeforeABadPosting",
+               [](auto& b) {
+                   std::memcpy(b.data() + termsAt(b), b.data() + termsAt(b) + sizeof(TermRecord), 8);
+                   put<std::uint32_t>(b, postingsAt(b), 7);
                    resign(b);
                },
                "out of order"}),
