@@ -1,7 +1,6 @@
 #include "model/ModelReader.h"
 
 #include "model/MappedFile.h"
-#include "model/ModelFormat.h"
 
 namespace nano {
 
@@ -19,8 +18,6 @@ std::optional<PartsModel> readModel(const std::string& path, std::string& error)
         error = "model file " + path + ": cannot be read";
         return std::nullopt;
     }
-    // The header, the tables and the strings are all read by the checks at once.
-    if (file->bytes().size() >= kModelHeaderBytes) file->readIn(modelSections(file->bytes().data()).drawings);
     auto model = parseModel(file->bytes(), path, error);
     if (model) model->keepAlive(std::move(file));
     return model;
