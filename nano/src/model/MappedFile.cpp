@@ -24,12 +24,22 @@ std::shared_ptr<MappedFile> MappedFile::open(const std::string& path) {
             return nullptr;
         }
     }
-    ::close(descriptor);
-    return std::shared_ptr<MappedFile>(new MappedFile(static_cast<const std::uint8_t*>(data), size));
+    return std::shared_ptr<MappedFile>(new MappedFile(static_cast<const std::uint8_t*>(data), size, descriptor));
 }
 
 MappedFile::~MappedFile() {
     if (size_ > 0) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+    ::close(descriptor_);
+}
+
+bool MappedFile::read(std::uint64_t offset, std::span<std::uint8_t> into) const {
+    for (std::size_t done = 0; done < into.size();) {
+        const ssize_t got = ::pread(descriptor_, into.data() + done, into.size() - done,
+                                    static_cast<off_t>(offset + done));
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 }  // namespace nano

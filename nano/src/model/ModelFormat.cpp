@@ -24,33 +24,55 @@ ModelSections modelSections(const std::uint8_t* header) {
     return sections;
 }
 
-std::uint64_t modelChecksum(const std::uint8_t* bytes, std::size_t size) {
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    std::uint64_t lanes[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull,
-                              0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+namespace {
+constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+}
+
+void ModelChecksum::add(const std::uint8_t* bytes, std::size_t size) {
     const std::size_t words = size / 8;
     std::size_t w = 0;
+    const auto addWord = [&](std::uint64_t word) {
+        std::uint64_t& lane = lanes_[words_ % 4];
+        lane = (lane ^ word) * kMultiplier;
+        ++words_;
+    };
+    for (; w < words && words_ % 4 != 0; ++w) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + w * 8, 8);
+        addWord(word);
+    }
     for (; w + 4 <= words; w += 4) {
         for (int lane = 0; lane < 4; ++lane) {
             std::uint64_t word;
             std::memcpy(&word, bytes + (w + lane) * 8, 8);
-            lanes[lane] = (lanes[lane] ^ word) * kMultiplier;
+            lanes_[lane] = (lanes_[lane] ^ word) * kMultiplier;
         }
+        words_ += 4;
     }
     for (; w < words; ++w) {
         std::uint64_t word;
         std::memcpy(&word, bytes + w * 8, 8);
-        lanes[w % 4] = (lanes[w % 4] ^ word) * kMultiplier;
+        addWord(word);
     }
     if (size % 8 != 0) {
         std::uint64_t tail = 0;
         std::memcpy(&tail, bytes + words * 8, size % 8);
-        lanes[words % 4] = (lanes[words % 4] ^ tail) * kMultiplier;
+        std::uint64_t& lane = lanes_[words_ % 4];
+        lane = (lane ^ tail) * kMultiplier;
     }
+    size_ += size;
+}
 
-    std::uint64_t result = size;
-    for (std::uint64_t lane : lanes) result = ((result ^ lane) * kMultiplier) ^ (lane >> 29);
+std::uint64_t ModelChecksum::result() const {
+    std::uint64_t result = size_;
+    for (std::uint64_t lane : lanes_) result = ((result ^ lane) * kMultiplier) ^ (lane >> 29);
     return result;
+}
+
+std::uint64_t modelChecksum(const std::uint8_t* bytes, std::size_t size) {
+    ModelChecksum checksum;
+    checksum.add(bytes, size);
+    return checksum.result();
 }
 
 }  // namespace nano

@@ -115,4 +115,18 @@ ModelSections modelSections(const std::uint8_t* header);
 // lane = (lane ^ word) * 0x9E3779B97F4A7C15; the result mixes the lanes and the length.
 std::uint64_t modelChecksum(const std::uint8_t* bytes, std::size_t size);
 
+// The same sum over bytes added piece by piece; every piece but the last is
+// a whole number of words.
+class ModelChecksum {
+public:
+    void add(const std::uint8_t* bytes, std::size_t size);
+    std::uint64_t result() const;
+
+private:
+    std::uint64_t lanes_[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                               0x082EFA98EC4E6C89ull};
+    std::uint64_t words_ = 0;
+    std::uint64_t size_ = 0;
+};
+
 }  // namespace nano

@@ -4,12 +4,21 @@
 
 namespace nano {
 
-std::optional<PartsModel> parseModel(std::span<const std::uint8_t> bytes, const std::string& name,
-                                     std::string& error) {
+namespace {
+
+std::optional<PartsModel> checked(std::span<const std::uint8_t> bytes, const std::string& name, std::string& error,
+                                  const PartsModel::IndexReader& readIndex) {
     std::string reason;
-    auto model = PartsModel::parse(bytes, reason);
+    auto model = PartsModel::parse(bytes, reason, readIndex);
     if (!model) error = "model file " + name + ": " + reason;
     return model;
+}
+
+}  // namespace
+
+std::optional<PartsModel> parseModel(std::span<const std::uint8_t> bytes, const std::string& name,
+                                     std::string& error) {
+    return checked(bytes, name, error, {});
 }
 
 std::optional<PartsModel> readModel(const std::string& path, std::string& error) {
@@ -18,7 +27,11 @@ std::optional<PartsModel> readModel(const std::string& path, std::string& error)
         error = "model file " + path + ": cannot be read";
         return std::nullopt;
     }
-    auto model = parseModel(file->bytes(), path, error);
+    // The index is checked as it is read from the file: mapping all of it only
+    // to check it would set up a page table entry for every 4 KiB of it.
+    auto model = checked(file->bytes(), path, error, [&file](std::uint64_t offset, std::span<std::uint8_t> into) {
+        return file->read(offset, into);
+    });
     if (model) model->keepAlive(std::move(file));
     return model;
 }

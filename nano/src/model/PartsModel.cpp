@@ -1,12 +1,12 @@
 #include "model/PartsModel.h"
 
 #include "compose/Composition.h"
-#include "model/WorkAside.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 namespace nano {
 
@@ -28,10 +28,6 @@ T readAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
     return value;
 }
 
-// An index this large is checked on two threads (a model's is about 11 MB);
-// a small one is not worth starting a thread for.
-constexpr std::size_t kIndexBytesWorthAThread = std::size_t{1} << 20;
-
 // Every table starts at a multiple of this in a model file.
 constexpr std::size_t kTableAlignment = 8;
 static_assert(alignof(SourceRecord) <= kTableAlignment && alignof(SymbolRecord) <= kTableAlignment &&
@@ -50,18 +46,90 @@ bool inStrings(StringRef ref, std::uint64_t stringBytes) {
     return std::uint64_t{ref.offset} + ref.length <= stringBytes;
 }
 
+bool usableSymbol(const SymbolRecord& symbol, std::uint32_t sourceCount, std::uint64_t stringBytes,
+                  std::uint64_t drawingBytes) {
+    return inStrings(symbol.name, stringBytes) && symbol.source < sourceCount &&
+           static_cast<std::uint8_t>(symbol.kind) <= static_cast<std::uint8_t>(SymbolKind::Letters) &&
+           symbol.drawingOffset <= drawingBytes && drawingBytes - symbol.drawingOffset >= symbol.drawingLength &&
+           symbol.drawingLength != 0 && usableFrame(symbol.frame) &&
+           (symbol.dominantPalette == kNoDominantPalette || symbol.dominantPalette < kPalettes.size());
+}
+
+// Whether every posting names one of symbolCount symbols with a strength in
+// (0, 1]. The strength is judged by its bits, so that the loop has no branch and
+// no float compare: a positive float's bits grow with it, and the bits of 0,
+// negatives and NaNs all lie outside 1 .. those of 1.0.
+bool postingsUsable(std::span<const PostingRecord> postings, std::uint32_t symbolCount) {
+    constexpr std::uint32_t kOneBits = 0x3F800000;
+    std::uint32_t faults = 0;
+    for (const PostingRecord& posting : postings) {
+        std::uint32_t strengthBits;
+        std::memcpy(&strengthBits, &posting.strength, sizeof strengthBits);
+        faults |= static_cast<std::uint32_t>(posting.symbol >= symbolCount) |
+                  static_cast<std::uint32_t>(strengthBits - 1 >= kOneBits);
+    }
+    return faults == 0;
+}
+
+// The index is checked a chunk at a time, each chunk summed and checked while
+// it is in the cache.
+constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
+
+// The bytes of the index, a chunk at a time: in place, or read through
+// readIndex into a buffer (a file read that way needs no page of the mapping).
+class IndexChunks {
+public:
+    IndexChunks(std::span<const std::uint8_t> bytes, const PartsModel::IndexReader& readIndex)
+        : bytes_(bytes), readIndex_(readIndex) {
+        if (readIndex_) buffer_.resize(kChunkBytes / sizeof(std::uint64_t));
+    }
+
+    // size bytes at offset, inside the bytes and at most kChunkBytes; nothing when the read failed.
+    std::optional<std::span<const std::uint8_t>> at(std::uint64_t offset, std::size_t size) {
+        if (!readIndex_) return bytes_.subspan(offset, size);
+        const std::span<std::uint8_t> into(reinterpret_cast<std::uint8_t*>(buffer_.data()), size);
+        if (!readIndex_(offset, into)) return std::nullopt;
+        return into;
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    const PartsModel::IndexReader& readIndex_;
+    std::vector<std::uint64_t> buffer_;
+};
+
+// Sums the count records of a table at offset chunk by chunk, and hands each
+// chunk's records (with the number of the first) to check until it returns a
+// fault, kept in fault. False when a chunk could not be read.
+template <typename T, typename Check>
+bool sumTable(IndexChunks& chunks, ModelChecksum& sum, std::uint64_t offset, std::uint64_t count, std::string& fault,
+              Check check) {
+    constexpr std::size_t kPerChunk = kChunkBytes / sizeof(T);
+    for (std::uint64_t first = 0; first < count; first += kPerChunk) {
+        const std::size_t records = static_cast<std::size_t>(std::min<std::uint64_t>(kPerChunk, count - first));
+        const auto bytes = chunks.at(offset + first * sizeof(T), records * sizeof(T));
+        if (!bytes) return false;
+        sum.add(bytes->data(), bytes->size());
+        if (fault.empty()) fault = check(std::span<const T>(reinterpret_cast<const T*>(bytes->data()), records), first);
+    }
+    return true;
+}
+
 }  // namespace
 
-std::optional<PartsModel> PartsModel::parse(std::span<const std::uint8_t> bytes, std::string& reason) {
-    if (reinterpret_cast<std::uintptr_t>(bytes.data()) % kTableAlignment == 0) return parseAligned(bytes, reason);
+std::optional<PartsModel> PartsModel::parse(std::span<const std::uint8_t> bytes, std::string& reason,
+                                            const IndexReader& readIndex) {
+    if (reinterpret_cast<std::uintptr_t>(bytes.data()) % kTableAlignment == 0)
+        return parseAligned(bytes, reason, readIndex);
     auto copy = std::make_shared<std::vector<std::uint64_t>>((bytes.size() + 7) / 8);
     if (!bytes.empty()) std::memcpy(copy->data(), bytes.data(), bytes.size());
-    auto model = parseAligned({reinterpret_cast<const std::uint8_t*>(copy->data()), bytes.size()}, reason);
+    auto model = parseAligned({reinterpret_cast<const std::uint8_t*>(copy->data()), bytes.size()}, reason, {});
     if (model) model->alignedCopy_ = std::move(copy);
     return model;
 }
 
-std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t> bytes, std::string& reason) {
+std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t> bytes, std::string& reason,
+                                                   const IndexReader& readIndex) {
     if (bytes.size() < sizeof(kModelMagic) || std::memcmp(bytes.data(), kModelMagic, sizeof(kModelMagic)) != 0) {
         reason = "not a nano model (wrong magic)";
         return std::nullopt;
@@ -111,79 +179,72 @@ std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t>
     model.strings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + at.strings), stringBytes);
     model.drawings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + drawingsAt), drawingBytes);
 
-    // Every reference is checked against its section's size, so the tables can
-    // be checked while the index is still being summed: the sum and the
-    // postings on a second thread when the index is large.
-    const std::span<const std::uint8_t> index = bytes.subspan(kModelHeaderBytes, drawingsAt - kModelHeaderBytes);
-    std::uint64_t sum = 0;
-    bool postingsUsable = false;
-    std::string tablesFault;
-    {
-        const auto sumAndPostings = [&] {
-            sum = modelChecksum(index.data(), index.size());
-            postingsUsable = model.postingsUsable();
-        };
-        std::jthread aside;
-        if (index.size() >= kIndexBytesWorthAThread)
-            aside = startAside(sumAndPostings);
-        else
-            sumAndPostings();
-        tablesFault = model.checkTables();
+    IndexChunks chunks(bytes, readIndex);
+    ModelChecksum sum;
+    // The first fault in the tables; the rest is still summed, as a checksum mismatch is reported first.
+    std::string fault;
+    const bool read =
+        sumTable<SourceRecord>(chunks, sum, at.sources, sourceCount, fault,
+                               [&](std::span<const SourceRecord> sources, std::size_t) -> std::string {
+                                   for (const auto& source : sources)
+                                       if (!inStrings(source.name, stringBytes) ||
+                                           !inStrings(source.licence, stringBytes))
+                                           return "corrupt source (name outside the strings)";
+                                   return {};
+                               }) &&
+        sumTable<SymbolRecord>(chunks, sum, at.symbols, symbolCount, fault,
+                               [&](std::span<const SymbolRecord> symbols, std::size_t first) -> std::string {
+                                   for (std::size_t k = 0; k < symbols.size(); ++k) {
+                                       const SymbolRecord& symbol = symbols[k];
+                                       if (!usableSymbol(symbol, sourceCount, stringBytes, drawingBytes))
+                                           return "corrupt symbol " + std::to_string(first + k) +
+                                                  " (reference out of range)";
+                                       if (symbol.kind == SymbolKind::Letters)
+                                           model.lettersByName_.push_back(static_cast<std::uint32_t>(first + k));
+                                   }
+                                   return {};
+                               }) &&
+        sumTable<TermRecord>(chunks, sum, at.terms, termCount, fault,
+                             [&, previous = std::string_view()](std::span<const TermRecord> terms,
+                                                                std::size_t first) mutable -> std::string {
+                                 for (std::size_t k = 0; k < terms.size(); ++k) {
+                                     const TermRecord& term = terms[k];
+                                     if (!inStrings(term.text, stringBytes) || term.firstPosting > postingCount ||
+                                         postingCount - term.firstPosting < term.postingCount)
+                                         return "corrupt term " + std::to_string(first + k) +
+                                                " (reference out of range)";
+                                     const std::string_view current(model.strings_.data() + term.text.offset,
+                                                                    term.text.length);
+                                     if (first + k > 0 && !(previous < current))
+                                         return "corrupt word index (terms out of order)";
+                                     previous = current;
+                                 }
+                                 return {};
+                             }) &&
+        sumTable<PostingRecord>(chunks, sum, at.postings, postingCount, fault,
+                                [&](std::span<const PostingRecord> postings, std::size_t) -> std::string {
+                                    return postingsUsable(postings, symbolCount)
+                                               ? std::string()
+                                               : "corrupt word index (posting out of range)";
+                                }) &&
+        sumTable<std::uint64_t>(chunks, sum, at.strings, (drawingsAt - at.strings) / 8, fault,
+                                [](std::span<const std::uint64_t>, std::size_t) { return std::string(); });
+    if (!read) {
+        reason = "truncated (the index could not be read)";
+        return std::nullopt;
     }
-    if (sum != checksum) {
+    if (sum.result() != checksum) {
         reason = "corrupt (index checksum mismatch)";
         return std::nullopt;
     }
-    if (!tablesFault.empty()) {
-        reason = std::move(tablesFault);
+    if (!fault.empty()) {
+        reason = std::move(fault);
         return std::nullopt;
     }
-    if (!postingsUsable) {
-        reason = "corrupt word index (posting out of range)";
-        return std::nullopt;
-    }
-    return model;
-}
-
-std::string PartsModel::checkTables() {
-    const std::uint64_t stringBytes = strings_.size();
-    const std::uint64_t drawingBytes = drawings_.size();
-    for (const auto& source : sources_)
-        if (!inStrings(source.name, stringBytes) || !inStrings(source.licence, stringBytes))
-            return "corrupt source (name outside the strings)";
-    for (std::uint32_t i = 0; i < symbols_.size(); ++i) {
-        const SymbolRecord& symbol = symbols_[i];
-        if (!inStrings(symbol.name, stringBytes) || symbol.source >= sources_.size() ||
-            static_cast<std::uint8_t>(symbol.kind) > static_cast<std::uint8_t>(SymbolKind::Letters) ||
-            symbol.drawingOffset > drawingBytes || drawingBytes - symbol.drawingOffset < symbol.drawingLength ||
-            symbol.drawingLength == 0 || !usableFrame(symbol.frame) ||
-            (symbol.dominantPalette != kNoDominantPalette && symbol.dominantPalette >= kPalettes.size()))
-            return "corrupt symbol " + std::to_string(i) + " (reference out of range)";
-        if (symbol.kind == SymbolKind::Letters) lettersByName_.push_back(i);
-    }
-    std::string_view previous;
-    for (std::uint32_t t = 0; t < terms_.size(); ++t) {
-        const TermRecord& term = terms_[t];
-        if (!inStrings(term.text, stringBytes) || term.firstPosting > postings_.size() ||
-            postings_.size() - term.firstPosting < term.postingCount)
-            return "corrupt term " + std::to_string(t) + " (reference out of range)";
-        const std::string_view current(strings_.data() + term.text.offset, term.text.length);
-        if (t > 0 && !(previous < current)) return "corrupt word index (terms out of order)";
-        previous = current;
-    }
-    std::sort(lettersByName_.begin(), lettersByName_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return text(symbols_[a].name) < text(symbols_[b].name);
+    std::sort(model.lettersByName_.begin(), model.lettersByName_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return model.text(model.symbols_[a].name) < model.text(model.symbols_[b].name);
     });
-    return {};
-}
-
-bool PartsModel::postingsUsable() const {
-    // Without a branch per posting, so that the loop is vectorised.
-    const std::size_t symbolCount = symbols_.size();
-    bool usable = true;
-    for (const auto& posting : postings_)
-        usable &= (posting.symbol < symbolCount) & (posting.strength > 0.0f) & (posting.strength <= 1.0f);
-    return usable;
+    return model;
 }
 
 SourceInfo PartsModel::source(std::size_t i) const {

@@ -3,6 +3,7 @@
 #include "model/ModelFormat.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -39,9 +40,14 @@ struct SymbolView {
 // owner). Bytes that do not start on a table boundary are copied first.
 class PartsModel {
 public:
+    // Fills into with the bytes of the model file at offset; false when it cannot.
+    using IndexReader = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> into)>;
+
     // Checks bytes as a whole model file. On failure returns nothing and sets
-    // reason (without the file name).
-    static std::optional<PartsModel> parse(std::span<const std::uint8_t> bytes, std::string& reason);
+    // reason (without the file name). With readIndex, the index is checked as
+    // readIndex reads it rather than where it lies in bytes (the same file).
+    static std::optional<PartsModel> parse(std::span<const std::uint8_t> bytes, std::string& reason,
+                                           const IndexReader& readIndex = {});
 
     void keepAlive(std::shared_ptr<const void> owner) { owner_ = std::move(owner); }
 
@@ -62,12 +68,8 @@ public:
     std::optional<std::uint32_t> letters(std::string_view text) const;
 
 private:
-    static std::optional<PartsModel> parseAligned(std::span<const std::uint8_t> bytes, std::string& reason);
-    // Checks the references of the sources, symbols and terms and the order of
-    // the terms; returns the fault, or nothing. Lists the letters symbols.
-    std::string checkTables();
-    // Whether every posting names a symbol, with a strength in (0, 1].
-    bool postingsUsable() const;
+    static std::optional<PartsModel> parseAligned(std::span<const std::uint8_t> bytes, std::string& reason,
+                                                  const IndexReader& readIndex);
     std::string_view text(StringRef ref) const { return strings_.substr(ref.offset, ref.length); }
 
     std::uint32_t pictureSide_ = 0;
