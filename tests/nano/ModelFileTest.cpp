@@ -135,6 +135,22 @@ std::vector<std::uint8_t> withLargeIndex(std::vector<std::uint8_t> bytes) {
     return bytes;
 }
 
+TEST(ModelChecksum, SumsPiecesAsTheWhole) {
+    std::vector<std::uint8_t> bytes(1003);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    // Pieces of whole words (the last one with a tail), starting on every lane.
+    for (const std::vector<std::size_t> pieces :
+         {std::vector<std::size_t>{1003}, {8, 995}, {16, 24, 963}, {40, 280, 683}, {0, 1000, 3}, {992, 11}}) {
+        ModelChecksum sum;
+        std::size_t at = 0;
+        for (const std::size_t piece : pieces) {
+            sum.add(bytes.data() + at, piece);
+            at += piece;
+        }
+        EXPECT_EQ(sum.result(), modelChecksum(bytes.data(), bytes.size())) << pieces.size() << " pieces";
+    }
+}
+
 struct Damage {
     const char* name;
     std::function<void(std::vector<std::uint8_t>&)> apply;
@@ -224,19 +240,86 @@ INSTANTIATE_TEST_SUITE_P(
                "out of order"}),
     [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
-// Damage past the terms, judged alike whether the index is checked on one
-// thread or two; the reasons come in the same order either way.
+std::uint32_t countAt(const std::vector<std::uint8_t>& bytes, std::size_t field) {
+    std::uint32_t count;
+    std::memcpy(&count, bytes.data() + field, 4);
+    return count;
+}
+
+std::size_t lastPostingAt(const std::vector<std::uint8_t>& bytes) {
+    return postingsAt(bytes) + (countAt(bytes, 40) - 1) * sizeof(PostingRecord);
+}
+
+std::size_t lastTermAt(const std::vector<std::uint8_t>& bytes) {
+    return termsAt(bytes) + (countAt(bytes, kTermCountField) - 1) * sizeof(TermRecord);
+}
+
+// The fixture with thousands more terms of two postings each, so that the
+// terms and the postings are checked over several chunks.
+std::vector<std::uint8_t> withManyTerms() {
+    ModelContent content = testing::partsFixtureContent();
+    for (int t = 0; t < 6000; ++t) content.terms["zz" + std::to_string(10000 + t)] = {{0, 0.5f}, {1, 0.25f}};
+    return serializeModel(content);
+}
+
+std::optional<PartsModel> readFromFile(const std::vector<std::uint8_t>& bytes, std::string& reason) {
+    const auto path = (fs::temp_directory_path() / ("nano-damaged-" + std::to_string(getpid()) + ".ckpt")).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    auto model = readModel(path, reason);
+    fs::remove(path);
+    return model;
+}
+
+// Damage to the index, judged alike whether the bytes are in memory or read
+// from a file, in one chunk or several; a checksum mismatch is reported before
+// a fault in the tables, a fault in the terms before one in the postings.
 class DamagedPostings : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedPostings, AreRefusedWithTheirReasonAtEverySize) {
     const std::vector<std::uint8_t> small = PartsFixture().bytes;
-    for (std::vector<std::uint8_t> bytes : {small, withLargeIndex(small)}) {
+    for (std::vector<std::uint8_t> bytes : {small, withLargeIndex(small), withManyTerms()}) {
         SCOPED_TRACE(bytes.size());
-        std::string reason;
-        ASSERT_TRUE(parsed(bytes, reason)) << reason;
+        for (const auto read : {&parsed, &readFromFile}) {
+            std::string reason;
+            ASSERT_TRUE(read(bytes, reason)) << reason;
+        }
         GetParam().apply(bytes);
-        EXPECT_FALSE(parsed(bytes, reason));
-        EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << reason;
+        for (const auto read : {&parsed, &readFromFile}) {
+            std::string reason;
+            EXPECT_FALSE(read(bytes, reason));
+            EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << reason;
+        }
+    }
+}
+
+// Each term takes the text of the one before it in turn, at the start, around
+// 64 KiB of terms (where the check reads its next chunk) and at the end.
+TEST(ModelFile, TermsOutOfOrderAreFoundAcrossChunks) {
+    const std::vector<std::uint8_t> intact = withManyTerms();
+    const std::size_t last = countAt(intact, kTermCountField) - 1;
+    for (const std::size_t term : {std::size_t{1}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097}, last}) {
+        SCOPED_TRACE(term);
+        std::vector<std::uint8_t> bytes = intact;
+        const std::size_t at = termsAt(bytes) + term * sizeof(TermRecord);
+        std::memcpy(bytes.data() + at, bytes.data() + at - sizeof(TermRecord), 8);
+        resign(bytes);
+        for (const auto read : {&parsed, &readFromFile}) {
+            std::string reason;
+            EXPECT_FALSE(read(bytes, reason));
+            EXPECT_NE(reason.find("out of order"), std::string::npos) << reason;
+        }
+    }
+}
+
+TEST(ModelFile, NamesTheTermAtFaultPastTheFirstChunk) {
+    std::vector<std::uint8_t> bytes = withManyTerms();
+    put<std::uint32_t>(bytes, lastTermAt(bytes) + 12, 1000000);
+    resign(bytes);
+    const std::string expected = "term " + std::to_string(countAt(bytes, kTermCountField) - 1) + " ";
+    for (const auto read : {&parsed, &readFromFile}) {
+        std::string reason;
+        EXPECT_FALSE(read(bytes, reason));
+        EXPECT_NE(reason.find(expected), std::string::npos) << reason;
     }
 }
 
@@ -268,6 +351,26 @@ INSTANTIATE_TEST_SUITE_P(
                },
                "posting out of range"},
         Damage{"PostingChangedUnsigned", [](auto& b) { put<float>(b, postingsAt(b) + 4, 1.5f); }, "checksum"},
+        Damage{"LastSymbolOutOfRange",
+               [](auto& b) {
+                   put<std::uint32_t>(b, lastPostingAt(b), 7);
+                   resign(b);
+               },
+               "posting out of range"},
+        Damage{"LastStrengthNegative",
+               [](auto& b) {
+                   put<float>(b, lastPostingAt(b) + 4, -0.5f);
+                   resign(b);
+               },
+               "posting out of range"},
+        Damage{"LastTermsOutOfOrder",
+               [](auto& b) {
+                   // The last term takes the text of the one before it.
+                   std::memcpy(b.data() + lastTermAt(b), b.data() + lastTermAt(b) - sizeof(TermRecord), 8);
+                   resign(b);
+               },
+               "out of order"},
+        Damage{"StringsChangedUnsigned", [](auto& b) { b[drawingsAt(b) - 1] ^= 1; }, "checksum"},
         Damage{"TermsOutOfOrderBeforeABadPosting",
                [](auto& b) {
                    std::memcpy(b.data() + termsAt(b), b.data() + termsAt(b) + sizeof(TermRecord), 8);
