@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <type_traits>
@@ -70,13 +71,22 @@ Span coverageRow(const std::vector<float>& mask, std::size_t p, std::size_t n, f
 }
 
 // The first and last covered pixels of a layer's row (zero is no coverage in
-// either form of layer).
+// either form of layer). Rows are mostly empty at their ends, so the bytes are
+// skipped eight at a time.
 template <typename Value>
 Span coveredRun(const Value* row, std::size_t n) {
-    std::size_t begin = 0, end = n;
-    while (begin < end && row[begin] == 0) ++begin;
-    while (end > begin && row[end - 1] == 0) --end;
-    return {begin, end};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(row);
+    const auto zeroWordAt = [bytes](std::size_t at) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        return word == 0;
+    };
+    std::size_t begin = 0, end = n * sizeof(Value);
+    while (end - begin >= 8 && zeroWordAt(begin)) begin += 8;
+    while (begin < end && bytes[begin] == 0) ++begin;
+    while (end - begin >= 8 && zeroWordAt(end - 8)) end -= 8;
+    while (end > begin && bytes[end - 1] == 0) --end;
+    return {begin / sizeof(Value), (end + sizeof(Value) - 1) / sizeof(Value)};
 }
 
 template <typename DrawnLayer>
