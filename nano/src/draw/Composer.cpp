@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <stdexcept>
 #include <type_traits>
 
@@ -142,15 +143,21 @@ void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::size_t p, Rgb in
     }
 }
 
+// The layer's alpha on the whole picture; returns where it is not zero.
 template <typename DrawnLayer>
-void alphaOf(const DrawnLayer& layer, int side, std::vector<float>& alpha) {
+PixelRect alphaOf(const DrawnLayer& layer, int side, std::vector<float>& alpha, const PartRunner& runner) {
     alpha.resize(std::size_t(side) * side);
-    for (int y = 0; y < side; ++y) {
-        float* row = &alpha[std::size_t(y) * side];
-        const Span span = coverageRow(layer, std::size_t(y) * side, side, row);
-        std::fill(row, row + span.begin, 0.0f);
-        std::fill(row + std::max<std::size_t>(span.begin, span.end), row + side, 0.0f);
-    }
+    std::vector<PixelRect> inks(runner.parts);
+    runner.run(runner.parts, [&](int part) {
+        for (int y = side * part / runner.parts; y < side * (part + 1) / runner.parts; ++y) {
+            float* row = &alpha[std::size_t(y) * side];
+            const Span span = coverageRow(layer, std::size_t(y) * side, side, row);
+            std::fill(row, row + span.begin, 0.0f);
+            std::fill(row + std::max<std::size_t>(span.begin, span.end), row + side, 0.0f);
+            inks[part] = united(inks[part], {int(span.begin), y, int(span.end), y + 1});
+        }
+    });
+    return std::accumulate(inks.begin(), inks.end(), PixelRect{}, united);
 }
 
 }  // namespace
@@ -172,8 +179,8 @@ Composer::Plane Composer::drawSymbol(std::uint32_t symbol, const PixelBox& box, 
 Composer::SymbolLayers Composer::drawMainSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid,
                                                 int side) const {
     SymbolLayers layers{drawSymbol(symbol, box, onGrid, side), {}, {}};
-    layers.softShadow = softShadowOf(layers.symbol.alpha, side);
-    layers.longShadow = longShadowOf(layers.symbol.alpha, side);
+    layers.softShadow = BoxedCoverage::whole(softShadowOf(layers.symbol.alpha, side), side);
+    layers.longShadow = BoxedCoverage::whole(longShadowOf(layers.symbol.alpha, side), side);
     return layers;
 }
 
@@ -210,8 +217,8 @@ const Composer::SymbolLayers& Composer::latentSymbol(std::uint32_t symbol, const
     small.symbol.alpha = downsampled(full.symbol.alpha, 1);
     if (!full.symbol.colour.empty()) small.symbol.colour = downsampled(full.symbol.colour, 3);
     if (main) {
-        small.softShadow = downsampled(full.softShadow, 1);
-        small.longShadow = downsampled(full.longShadow, 1);
+        small.softShadow = BoxedCoverage::whole(downsampled(full.softShadow.values, 1), latentSide_);
+        small.longShadow = BoxedCoverage::whole(downsampled(full.longShadow.values, 1), latentSide_);
     }
     return latentSymbols_.emplace(key, std::move(small)).first->second;
 }
@@ -251,11 +258,14 @@ void Composer::compose(const Composition& composition, const LayerSet& layers, i
             overRow(row, tileColours, clip.data(), tileSpan);
         }
         // A shadow stays inside the tile, or inside the rounded square a tile would fill.
-        if (layers.shadow) {
-            const Span span =
+        if (layers.shadow && y >= layers.shadow->box.top && y < layers.shadow->box.bottom) {
+            const PixelRect& box = layers.shadow->box;
+            const Span clipped =
                 layers.shadowClip == layers.tile ? tileSpan : coverageRow(*layers.shadowClip, p, side, clip.data());
-            const float* shadow = &(*layers.shadow)[p];
-            for (std::size_t x = span.begin; x < span.end; ++x) alpha[x] = layers.shadowOpacity * shadow[x] * clip[x];
+            const Span span{std::max(clipped.begin, std::size_t(box.left)), std::min(clipped.end, std::size_t(box.right))};
+            const float* shadow = layers.shadow->row(y);
+            for (std::size_t x = span.begin; x < span.end; ++x)
+                alpha[x] = layers.shadowOpacity * shadow[x - box.left] * clip[x];
             overRow(row, kBlack, alpha.data(), span);
         }
         if (layers.outline)
@@ -306,14 +316,6 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         const SmallGlyph glyph = smallGlyph(main, layout, side);
         drawings_.main.coloured = main.kind == SymbolKind::Colour;
         drawLayer(symbolElement(main, glyph.box, layout.mainOnGrid, kBlack, glyph.lineWeight), side, drawings_.main);
-        if (shadowed || outline) alphaOf(drawings_.main, side, drawings_.mainAlpha);
-        if (outline) drawings_.outline = outlineOf(drawings_.mainAlpha, side, outline->width);
-        if (shadowed) {
-            if (soft)
-                softShadowOf(drawings_.mainAlpha, side, drawings_.shadowBuffers, drawings_.shadow);
-            else
-                longShadowOf(drawings_.mainAlpha, side, drawings_.shadow);
-        }
     };
     const auto drawTileAndBadge = [&] {
         if (tiled) drawLayer(pathElement(tilePath(drawn.shape, layout.tile)), side, drawings_.tile);
@@ -339,6 +341,16 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
             for (int i = 0; i < parts; ++i) part(i);
     };
     inParts(2, [&](int part) { part == 0 ? drawMain() : drawTileAndBadge(); });
+    // The main symbol's shadow or outline, made across the pool.
+    const PartRunner runner{pooled ? pool_->size() : 1, inParts};
+    if (shadowed || outline) {
+        const PixelRect ink = alphaOf(drawings_.main, side, drawings_.mainAlpha, runner);
+        if (outline) drawings_.outline = outlineOf(drawings_.mainAlpha, side, outline->width);
+        if (soft)
+            softShadowOf(drawings_.mainAlpha, side, ink, drawings_.shadowBuffers, drawings_.shadow, runner);
+        else if (shadowed)
+            longShadowOf(drawings_.mainAlpha, side, ink, drawings_.shadow, runner);
+    }
 
     PictureLayers layers;
     layers.side = side;

@@ -40,8 +40,8 @@ private:
     };
     struct SymbolLayers {
         Plane symbol;
-        std::vector<float> softShadow;  // coverage
-        std::vector<float> longShadow;
+        BoxedCoverage softShadow;
+        BoxedCoverage longShadow;
     };
     // One layer of a picture as drawn, on a square of the picture outside which
     // it has no coverage: a colour symbol's premultiplied ARGB words, or the
@@ -56,7 +56,7 @@ private:
     struct LayersOf {
         int side = 0;
         const Mask* tile = nullptr;  // null without a tile
-        const std::vector<float>* shadow = nullptr;  // coverage, drawn at shadowOpacity
+        const BoxedCoverage* shadow = nullptr;  // drawn at shadowOpacity
         float shadowOpacity = 0.0f;
         const Mask* shadowClip = nullptr;
         const std::vector<float>* outline = nullptr;  // coverage, in outlineColour under the main symbol
@@ -71,7 +71,8 @@ private:
     // The drawings of the last picture, kept so their memory is reused.
     struct PictureDrawings {
         DrawnLayer tile, shadowClip, main, ring, disc, badge;
-        std::vector<float> mainAlpha, shadow, outline;
+        std::vector<float> mainAlpha, outline;
+        BoxedCoverage shadow;
         ShadowBuffers shadowBuffers;
     };
     using LayerKey = std::tuple<std::uint32_t, long, long, bool>;

@@ -4,7 +4,6 @@
 #include "draw/SvgRenderer.h"
 #include "draw/SvgText.h"
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -14,50 +13,93 @@ namespace {
 
 // The horizontal running sums of Rows rows from first, side by side: each
 // row's sum takes the same steps as it would alone, but the rows' chains of
-// additions overlap.
+// additions overlap. The plane is zero outside its width.
 template <int Rows>
-void blurAcross(const float* alpha, int side, int radius, float scale, int first, float* across) {
-    const auto in = [&](int r, int x) { return alpha[std::size_t(first + r) * side + x]; };
+void blurAcross(const float* in, std::size_t inStride, int width, int radius, float scale, int first,
+                float* across) {
+    const auto at = [&](int r, int x) { return in[std::size_t(first + r) * inStride + x]; };
     float sums[Rows] = {};
     for (int r = 0; r < Rows; ++r)
-        for (int d = 0; d <= std::min(radius, side - 1); ++d) sums[r] += in(r, d);
-    for (int x = 0; x < side; ++x) {
-        for (int r = 0; r < Rows; ++r) across[std::size_t(first + r) * side + x] = sums[r] * scale;
-        if (x + radius + 1 < side)
-            for (int r = 0; r < Rows; ++r) sums[r] += in(r, x + radius + 1);
+        for (int d = 0; d <= std::min(radius, width - 1); ++d) sums[r] += at(r, d);
+    for (int x = 0; x < width; ++x) {
+        for (int r = 0; r < Rows; ++r) across[std::size_t(first + r) * width + x] = sums[r] * scale;
+        if (x + radius + 1 < width)
+            for (int r = 0; r < Rows; ++r) sums[r] += at(r, x + radius + 1);
         if (x - radius >= 0)
-            for (int r = 0; r < Rows; ++r) sums[r] -= in(r, x - radius);
+            for (int r = 0; r < Rows; ++r) sums[r] -= at(r, x - radius);
     }
 }
 
-// Running-sum box blur of an alpha plane, zero outside it, written to out
-// shifted down by drop rows (the rows above left as they are). The vertical
-// pass keeps one sum per column and walks rows, so it reads memory in order.
-void boxBlur(const std::vector<float>& alpha, int side, int radius, int drop, std::vector<float>& across,
-             std::vector<float>& out) {
+// Running-sum box blur of a width x height plane (rows inStride apart), zero
+// outside it; its first `written` rows go to out, rows width apart. The parts
+// take the rows of the horizontal pass, then the columns of the vertical one,
+// which keeps one sum per column and walks rows, so it reads memory in order.
+void boxBlur(const float* in, std::size_t inStride, int width, int height, int radius, int written,
+             std::vector<float>& across, float* out, const PartRunner& runner) {
     constexpr int kRowsAtOnce = 8;
-    across.resize(alpha.size());
-    out.resize(alpha.size());
+    across.resize(std::size_t(width) * height);
     const float scale = 1.0f / (2 * radius + 1);
-    int y = 0;
-    for (; y + kRowsAtOnce <= side; y += kRowsAtOnce)
-        blurAcross<kRowsAtOnce>(alpha.data(), side, radius, scale, y, across.data());
-    for (; y < side; ++y) blurAcross<1>(alpha.data(), side, radius, scale, y, across.data());
-    const auto row = [&](int y) { return &across[std::size_t(y) * side]; };
-    std::vector<float> sums(side, 0.0f);
-    for (int d = 0; d <= std::min(radius, side - 1); ++d)
-        for (int x = 0; x < side; ++x) sums[x] += row(d)[x];
-    for (int y = 0; y + drop < side; ++y) {
-        float* written = &out[std::size_t(y + drop) * side];
-        for (int x = 0; x < side; ++x) written[x] = sums[x] * scale;
-        if (y + radius + 1 < side)
-            for (int x = 0; x < side; ++x) sums[x] += row(y + radius + 1)[x];
-        if (y - radius >= 0)
-            for (int x = 0; x < side; ++x) sums[x] -= row(y - radius)[x];
-    }
+    const int parts = runner.parts;
+    runner.run(parts, [&](int part) {
+        const int end = height * (part + 1) / parts;
+        int y = height * part / parts;
+        for (; y + kRowsAtOnce <= end; y += kRowsAtOnce)
+            blurAcross<kRowsAtOnce>(in, inStride, width, radius, scale, y, across.data());
+        for (; y < end; ++y) blurAcross<1>(in, inStride, width, radius, scale, y, across.data());
+    });
+    runner.run(parts, [&](int part) {
+        const int left = width * part / parts, right = width * (part + 1) / parts;
+        const auto row = [&](int y) { return &across[std::size_t(y) * width + left]; };
+        const int columns = right - left;
+        std::vector<float> sums(columns, 0.0f);
+        for (int d = 0; d <= std::min(radius, height - 1); ++d)
+            for (int x = 0; x < columns; ++x) sums[x] += row(d)[x];
+        for (int y = 0; y < written; ++y) {
+            float* target = out + std::size_t(y) * width + left;
+            for (int x = 0; x < columns; ++x) target[x] = sums[x] * scale;
+            if (y + radius + 1 < height)
+                for (int x = 0; x < columns; ++x) sums[x] += row(y + radius + 1)[x];
+            if (y - radius >= 0)
+                for (int x = 0; x < columns; ++x) sums[x] -= row(y - radius)[x];
+        }
+    });
 }
 
 }  // namespace
+
+void inTurn(int parts, const std::function<void(int)>& part) {
+    for (int i = 0; i < parts; ++i) part(i);
+}
+
+PixelRect united(const PixelRect& a, const PixelRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+PixelRect inkRect(const std::vector<float>& alpha, int side) {
+    PixelRect ink;
+    for (int y = 0; y < side; ++y) {
+        const float* row = &alpha[std::size_t(y) * side];
+        int begin = 0, end = side;
+        while (begin < end && row[begin] == 0.0f) ++begin;
+        while (end > begin && row[end - 1] == 0.0f) --end;
+        ink = united(ink, {begin, y, end, y + 1});
+    }
+    return ink;
+}
+
+BoxedCoverage BoxedCoverage::whole(std::vector<float> plane, int side) {
+    return {{0, 0, side, side}, std::move(plane)};
+}
+
+std::vector<float> BoxedCoverage::plane(int side) const {
+    std::vector<float> plane(std::size_t(side) * side, 0.0f);
+    for (int y = box.top; y < box.bottom; ++y)
+        std::copy_n(row(y), box.width(), &plane[std::size_t(y) * side + box.left]);
+    return plane;
+}
 
 std::vector<float> drawAlpha(const std::string& elements, int side) {
     auto picture = renderSvg(svgStart(side) + elements + kSvgEnd, side, side);
@@ -71,35 +113,67 @@ std::string circleElement(const PixelCircle& circle) {
     return svgFormat("<circle cx=\"{}\" cy=\"{}\" r=\"{}\"/>", {circle.x, circle.y, circle.radius});
 }
 
-void softShadowOf(const std::vector<float>& alpha, int side, ShadowBuffers& buffers, std::vector<float>& shadow) {
+void softShadowOf(const std::vector<float>& alpha, int side, const PixelRect& ink, ShadowBuffers& buffers,
+                  BoxedCoverage& shadow, const PartRunner& runner) {
     const int radius = softShadowRadius(side), drop = softShadowDrop(side);
-    boxBlur(alpha, side, radius, 0, buffers.across, buffers.blurred);
-    boxBlur(buffers.blurred, side, radius, drop, buffers.across, shadow);
-    std::fill_n(shadow.begin(), std::size_t(std::min(drop, side)) * side, 0.0f);
+    if (ink.empty()) {
+        shadow = {};
+        return;
+    }
+    // Blurred twice, the alpha reaches two radii beyond its ink.
+    const int reach = 2 * radius;
+    const PixelRect blurred{std::max(0, ink.left - reach), std::max(0, ink.top - reach),
+                            std::min(side, ink.right + reach), std::min(side, ink.bottom + reach)};
+    shadow.box = {blurred.left, blurred.top + drop, blurred.right, std::min(side, blurred.bottom + drop)};
+    const int width = blurred.width(), height = blurred.height();
+    shadow.values.resize(std::size_t(width) * shadow.box.height());
+    buffers.blurred.resize(std::size_t(width) * height);
+    boxBlur(&alpha[std::size_t(blurred.top) * side + blurred.left], side, width, height, radius, height, buffers.across,
+            buffers.blurred.data(), runner);
+    boxBlur(buffers.blurred.data(), width, width, height, radius, shadow.box.height(), buffers.across,
+            shadow.values.data(), runner);
 }
 
 std::vector<float> softShadowOf(const std::vector<float>& alpha, int side) {
     ShadowBuffers buffers;
-    std::vector<float> shadow;
-    softShadowOf(alpha, side, buffers, shadow);
-    return shadow;
+    BoxedCoverage shadow;
+    softShadowOf(alpha, side, inkRect(alpha, side), buffers, shadow, PartRunner{});
+    return shadow.plane(side);
 }
 
-void longShadowOf(const std::vector<float>& alpha, int side, std::vector<float>& shadow) {
+void longShadowOf(const std::vector<float>& alpha, int side, const PixelRect& ink, BoxedCoverage& shadow,
+                  const PartRunner& runner) {
     constexpr double kFadePer128th = 0.975;  // of the shadow, each 128th of the side it is dragged
     const auto fade = static_cast<float>(std::pow(kFadePer128th, 128.0 / side));
-    shadow.assign(alpha.begin(), alpha.end());
-    for (int y = 1; y < side; ++y)
-        for (int x = 1; x < side; ++x) {
-            float& here = shadow[std::size_t(y) * side + x];
-            here = std::max(here, fade * shadow[std::size_t(y - 1) * side + (x - 1)]);
+    shadow.box = ink.empty() ? PixelRect{} : PixelRect{ink.left, ink.top, side, side};
+    const int width = shadow.box.width(), height = shadow.box.height();
+    shadow.values.resize(std::size_t(width) * height);
+    // Each diagonal is swept on its own, so the parts take the diagonals on
+    // either side of one through the middle, walking the rows together.
+    const int parts = std::min(runner.parts, 2);
+    const int middle = (width - height) / 2;
+    runner.run(parts, [&](int part) {
+        for (int v = 0; v < height; ++v) {
+            const int cut = std::clamp(v + middle, 0, width);
+            int u = parts == 1 || part == 0 ? 0 : cut;
+            const int end = parts == 1 || part == 1 ? width : cut;
+            const float* in = &alpha[std::size_t(shadow.box.top + v) * side + shadow.box.left];
+            float* out = &shadow.values[std::size_t(v) * width];
+            if (v == 0) {
+                std::copy(in + u, in + end, out + u);
+                continue;
+            }
+            if (u == 0 && end > 0) out[u++] = in[0];
+            const float* above = out - width;
+            for (; u < end; ++u) out[u] = std::max(in[u], fade * above[u - 1]);
         }
+    });
 }
 
 std::vector<float> longShadowOf(const std::vector<float>& alpha, int side) {
-    std::vector<float> shadow;
-    longShadowOf(alpha, side, shadow);
-    return shadow;
+    BoxedCoverage shadow;
+    longShadowOf(alpha, side, inkRect(alpha, side), shadow, PartRunner{});
+    return shadow.plane(side);
 }
 
 std::vector<float> outlineOf(const std::vector<float>& alpha, int side, double width) {

@@ -2,6 +2,8 @@
 
 #include "compose/CompositionLayout.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,41 @@ namespace nano {
 
 // Layers of a composition as alpha planes (0..1, side x side, row by row),
 // shared by the pictures and the SVG documents' shadows.
+
+// Runs part(0) .. part(parts - 1), one after another.
+void inTurn(int parts, const std::function<void(int)>& part);
+
+// How work on a layer may be split: into at most `parts` parts, which run
+// runs and returns when every part is done (at once across a pool's threads).
+struct PartRunner {
+    int parts = 1;
+    std::function<void(int parts, const std::function<void(int)>& part)> run = inTurn;
+};
+
+// The pixels [left, right) x [top, bottom) of a picture.
+struct PixelRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return std::max(0, right - left); }
+    int height() const { return std::max(0, bottom - top); }
+    bool empty() const { return width() == 0 || height() == 0; }
+};
+
+// The smallest rectangle holding both.
+PixelRect united(const PixelRect& a, const PixelRect& b);
+// The smallest rectangle outside which a side x side plane is zero.
+PixelRect inkRect(const std::vector<float>& alpha, int side);
+
+// A layer's coverage kept on the rectangle of the picture outside which it is zero.
+struct BoxedCoverage {
+    PixelRect box;
+    std::vector<float> values;  // box.width() x box.height(), row by row
+
+    // The whole picture's plane of coverage on a side x side picture.
+    static BoxedCoverage whole(std::vector<float> plane, int side);
+    std::vector<float> plane(int side) const;
+    // The values of row y (box.top <= y < box.bottom), from column box.left.
+    const float* row(int y) const { return &values[std::size_t(y - box.top) * box.width()]; }
+};
 
 // The alpha of SVG elements drawn on a side x side picture. Throws
 // std::runtime_error when they do not draw.
@@ -23,13 +60,16 @@ struct ShadowBuffers {
     std::vector<float> blurred;
 };
 
-// A soft shadow's coverage: the alpha blurred and dropped a little.
+// A soft shadow's coverage: the alpha blurred and dropped a little. ink is
+// where the alpha is not zero; only the rectangle the shadow can reach is worked on.
+void softShadowOf(const std::vector<float>& alpha, int side, const PixelRect& ink, ShadowBuffers& buffers,
+                  BoxedCoverage& shadow, const PartRunner& run);
 std::vector<float> softShadowOf(const std::vector<float>& alpha, int side);
-void softShadowOf(const std::vector<float>& alpha, int side, ShadowBuffers& buffers, std::vector<float>& shadow);
 // A long shadow's coverage: the alpha swept to the bottom right as far as the
 // picture goes, fading as it goes.
+void longShadowOf(const std::vector<float>& alpha, int side, const PixelRect& ink, BoxedCoverage& shadow,
+                  const PartRunner& run);
 std::vector<float> longShadowOf(const std::vector<float>& alpha, int side);
-void longShadowOf(const std::vector<float>& alpha, int side, std::vector<float>& shadow);
 
 // An outline ring's coverage: the alpha spread by width pixels every way.
 std::vector<float> outlineOf(const std::vector<float>& alpha, int side, double width);
