@@ -24,23 +24,50 @@ namespace {
 
 constexpr Rgb kBlack{0, 0, 0};
 
+// The loops over a row are inlined wherever they are used, so that a band of
+// a picture composed for AVX2 runs them in its wider steps.
+#define NANO_ROW_LOOP [[gnu::always_inline]] inline
+
 // Pictures of at least this many pixels are composed across the pool.
 constexpr int kLeastPooledPixels = 256 * 256;
+
+// The nearest byte to a channel value (a blend of colours, so far inside the
+// range of int). Clamped after rounding, as integers, which vectorises.
+NANO_ROW_LOOP std::uint8_t roundedByte(float value) {
+    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
+}
 
 // One row being composed: a run of floats per channel, so that each layer is
 // put over the whole row in one loop.
 struct Row {
     explicit Row(int side) : channels{std::vector<float>(side), std::vector<float>(side), std::vector<float>(side)} {}
     std::array<std::vector<float>, 3> channels;
+    std::array<std::vector<std::uint8_t>, 3> rounded;  // a picture's row as bytes, before they are interleaved
 };
 
-// The nearest byte to a channel value (a blend of colours, so far inside the
-// range of int). Clamped after rounding, as integers, which vectorises.
-std::uint8_t roundedByte(float value) {
-    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
+// Writes the row's channels as interleaved RGB bytes at out.
+NANO_ROW_LOOP void storeRow(Row& row, std::uint8_t* out) {
+    const std::size_t n = row.channels[0].size();
+    for (int k = 0; k < 3; ++k) {
+        row.rounded[k].resize(n);
+        for (std::size_t x = 0; x < n; ++x) row.rounded[k][x] = roundedByte(row.channels[k][x]);
+    }
+    for (std::size_t x = 0; x < n; ++x) {
+        out[x * 3] = row.rounded[0][x];
+        out[x * 3 + 1] = row.rounded[1][x];
+        out[x * 3 + 2] = row.rounded[2][x];
+    }
 }
 
-float channelOf(Rgb colour, int k) { return k == 0 ? colour.r : k == 1 ? colour.g : colour.b; }
+#if defined(__x86_64__) && defined(__GNUC__)
+#define NANO_HAS_AVX2_BANDS 1
+bool hasAvx2() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
+NANO_ROW_LOOP float channelOf(Rgb colour, int k) { return k == 0 ? colour.r : k == 1 ? colour.g : colour.b; }
 
 // The pixels [begin, end) of a row where a layer has coverage; it has none elsewhere.
 struct Span {
@@ -48,7 +75,7 @@ struct Span {
 };
 
 // Puts colour over the row's span at each pixel's alpha.
-void overRow(Row& row, Rgb colour, const float* alpha, Span span) {
+NANO_ROW_LOOP void overRow(Row& row, Rgb colour, const float* alpha, Span span) {
     for (int k = 0; k < 3; ++k) {
         const float ink = channelOf(colour, k);
         float* c = row.channels[k].data();
@@ -57,7 +84,7 @@ void overRow(Row& row, Rgb colour, const float* alpha, Span span) {
 }
 
 // Puts a colour that varies along the row (colours[k][x]) over it.
-void overRow(Row& row, const std::array<const float*, 3>& colours, const float* alpha, Span span) {
+NANO_ROW_LOOP void overRow(Row& row, const std::array<const float*, 3>& colours, const float* alpha, Span span) {
     for (int k = 0; k < 3; ++k) {
         const float* ink = colours[k];
         float* c = row.channels[k].data();
@@ -66,7 +93,7 @@ void overRow(Row& row, const std::array<const float*, 3>& colours, const float* 
 }
 
 // The coverage of n pixels from p, written to alpha over the span it returns.
-Span coverageRow(const std::vector<float>& mask, std::size_t p, std::size_t n, float* alpha) {
+NANO_ROW_LOOP Span coverageRow(const std::vector<float>& mask, std::size_t p, std::size_t n, float* alpha) {
     std::copy_n(&mask[p], n, alpha);
     return {0, n};
 }
@@ -75,7 +102,7 @@ Span coverageRow(const std::vector<float>& mask, std::size_t p, std::size_t n, f
 // either form of layer). Rows are mostly empty at their ends, so the bytes are
 // skipped eight at a time.
 template <typename Value>
-Span coveredRun(const Value* row, std::size_t n) {
+NANO_ROW_LOOP Span coveredRun(const Value* row, std::size_t n) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(row);
     const auto zeroWordAt = [bytes](std::size_t at) {
         std::uint64_t word;
@@ -91,7 +118,7 @@ Span coveredRun(const Value* row, std::size_t n) {
 }
 
 template <typename DrawnLayer>
-Span coverageRow(const DrawnLayer& layer, std::size_t p, std::size_t n, float* alpha) {
+NANO_ROW_LOOP Span coverageRow(const DrawnLayer& layer, std::size_t p, std::size_t n, float* alpha) {
     const std::size_t y = p / n, top = static_cast<std::size_t>(layer.top);
     if (y < top || y >= top + layer.size) return {0, 0};
     float* out = alpha + layer.left;
@@ -111,7 +138,7 @@ Span coverageRow(const DrawnLayer& layer, std::size_t p, std::size_t n, float* a
 // Puts a symbol's layer over the row at pixel p: a mask symbol in ink, a
 // colour symbol in its own colours (premultiplied, so nothing where it has no alpha).
 template <typename Plane>
-void overSymbolRow(Row& row, const Plane& plane, std::size_t p, Rgb ink, float* alpha) {
+NANO_ROW_LOOP void overSymbolRow(Row& row, const Plane& plane, std::size_t p, Rgb ink, float* alpha) {
     const Span span = coverageRow(plane.alpha, p, row.channels[0].size(), alpha);
     if (plane.colour.empty()) {
         overRow(row, ink, alpha, span);
@@ -125,7 +152,7 @@ void overSymbolRow(Row& row, const Plane& plane, std::size_t p, Rgb ink, float* 
 }
 
 template <typename DrawnLayer>
-void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::size_t p, Rgb ink, float* alpha) {
+NANO_ROW_LOOP void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::size_t p, Rgb ink, float* alpha) {
     const Span span = coverageRow(layer, p, row.channels[0].size(), alpha);
     if (span.begin == span.end) return;
     if (!layer.coloured) {
@@ -224,7 +251,7 @@ const Composer::SymbolLayers& Composer::latentSymbol(std::uint32_t symbol, const
 }
 
 template <typename LayerSet, typename Store>
-void Composer::compose(const Composition& composition, const LayerSet& layers, int firstRow, int endRow,
+NANO_ROW_LOOP void Composer::compose(const Composition& composition, const LayerSet& layers, int firstRow, int endRow,
                        const Store& store) const {
     const int side = layers.side;
     const CompositionColours colours = coloursOf(composition, model_.background());
@@ -371,24 +398,28 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         layers.badge = &drawings_.badge;
     }
     std::vector<std::uint8_t> bytes(std::size_t(side) * side * 3);
-    const auto store = [&bytes](std::size_t p, const Row& row) {
-        const std::size_t n = row.channels[0].size();
-        std::array<std::vector<std::uint8_t>, 3> rounded;
-        for (int k = 0; k < 3; ++k) {
-            rounded[k].resize(n);
-            for (std::size_t x = 0; x < n; ++x) rounded[k][x] = roundedByte(row.channels[k][x]);
-        }
-        std::uint8_t* out = &bytes[p * 3];
-        for (std::size_t x = 0; x < n; ++x) {
-            out[x * 3] = rounded[0][x];
-            out[x * 3 + 1] = rounded[1][x];
-            out[x * 3 + 2] = rounded[2][x];
-        }
-    };
     const int bands = pooled ? pool_->size() : 1;
-    inParts(bands, [&](int part) { compose(drawn, layers, side * part / bands, side * (part + 1) / bands, store); });
+    inParts(bands, [&](int part) {
+        composeBand(drawn, layers, side * part / bands, side * (part + 1) / bands, bytes.data());
+    });
     return bytes;
 }
+
+void Composer::composeBand(const Composition& composition, const PictureLayers& layers, int firstRow, int endRow,
+                           std::uint8_t* bytes) const {
+#ifdef NANO_HAS_AVX2_BANDS
+    if (hasAvx2()) return composeBandAvx2(composition, layers, firstRow, endRow, bytes);
+#endif
+    compose(composition, layers, firstRow, endRow, [bytes](std::size_t p, Row& row) { storeRow(row, &bytes[p * 3]); });
+}
+
+#ifdef NANO_HAS_AVX2_BANDS
+// Without fused multiply-adds, so every value is rounded as in the portable build.
+[[gnu::target("avx2")]] void Composer::composeBandAvx2(const Composition& composition, const PictureLayers& layers,
+                                                      int firstRow, int endRow, std::uint8_t* bytes) const {
+    compose(composition, layers, firstRow, endRow, [bytes](std::size_t p, Row& row) { storeRow(row, &bytes[p * 3]); });
+}
+#endif
 
 void Composer::composeLatent(const Composition& composition, float* latent) {
     // Bounds the memory kept; the two symbols looked up next stay valid.
@@ -412,7 +443,7 @@ void Composer::composeLatent(const Composition& composition, float* latent) {
         layers.disc = &latentMask(LatentMask::Disc, drawn.shape, layout);
         layers.badge = &latentSymbol(drawn.badge, *layout.badge, false).symbol;
     }
-    compose(drawn, layers, 0, latentSide_, [latent](std::size_t p, const Row& row) {
+    compose(drawn, layers, 0, latentSide_, [latent](std::size_t p, Row& row) {
         for (int k = 0; k < 3; ++k)
             for (std::size_t x = 0; x < row.channels[k].size(); ++x)
                 latent[(p + x) * 3 + k] = static_cast<float>(byteToLatent(row.channels[k][x]));

@@ -90,6 +90,12 @@ private:
     template <typename LayerSet, typename Store>
     void compose(const Composition& composition, const LayerSet& layers, int firstRow, int endRow,
                  const Store& store) const;
+    // Composes rows firstRow..endRow - 1 of a picture into its RGB bytes, with
+    // the loops built for AVX2 where the processor has it (the same bytes).
+    void composeBand(const Composition& composition, const PictureLayers& layers, int firstRow, int endRow,
+                     std::uint8_t* bytes) const;
+    void composeBandAvx2(const Composition& composition, const PictureLayers& layers, int firstRow, int endRow,
+                         std::uint8_t* bytes) const;
     std::vector<float> downsampled(const std::vector<float>& values, int channels) const;
 
     // Layers for the sampling space are drawn at this many times its side: enough
