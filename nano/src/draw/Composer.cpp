@@ -28,6 +28,9 @@ constexpr Rgb kBlack{0, 0, 0};
 // a picture composed for AVX2 runs them in its wider steps.
 #define NANO_ROW_LOOP [[gnu::always_inline]] inline
 
+// The margin of a main symbol's square beyond its box, in sides of the box.
+constexpr double kSymbolSquareMargin = 1.0 / 12.0;
+
 // Pictures of at least this many pixels are composed across the pool.
 constexpr int kLeastPooledPixels = 256 * 256;
 
@@ -117,21 +120,32 @@ NANO_ROW_LOOP Span coveredRun(const Value* row, std::size_t n) {
     return {begin / sizeof(Value), (end + sizeof(Value) - 1) / sizeof(Value)};
 }
 
+// Writes the alpha of row y of a layer's square, columns [begin, end) of it, to out.
+template <typename DrawnLayer>
+NANO_ROW_LOOP void alphaRun(const DrawnLayer& layer, std::size_t y, std::size_t begin, std::size_t end, float* out) {
+    const std::size_t n = end > begin ? end - begin : 0;
+    if (layer.coloured) {
+        const std::uint32_t* argb = &layer.pixels[y * layer.size + begin];
+        for (std::size_t x = 0; x < n; ++x) out[x] = static_cast<float>(argb[x] >> 24) / 255.0f;
+    } else {
+        const std::uint8_t* coverage = &layer.coverage[y * layer.stride + begin];
+        for (std::size_t x = 0; x < n; ++x) out[x] = static_cast<float>(coverage[x]) / 255.0f;
+    }
+}
+
+// The covered run of row y of a layer's square.
+template <typename DrawnLayer>
+NANO_ROW_LOOP Span coveredRunOf(const DrawnLayer& layer, std::size_t y) {
+    return layer.coloured ? coveredRun(&layer.pixels[y * layer.size], layer.size)
+                          : coveredRun(&layer.coverage[y * layer.stride], layer.size);
+}
+
 template <typename DrawnLayer>
 NANO_ROW_LOOP Span coverageRow(const DrawnLayer& layer, std::size_t p, std::size_t n, float* alpha) {
     const std::size_t y = p / n, top = static_cast<std::size_t>(layer.top);
     if (y < top || y >= top + layer.size) return {0, 0};
-    float* out = alpha + layer.left;
-    Span run;
-    if (layer.coloured) {
-        const std::uint32_t* argb = &layer.pixels[(y - top) * layer.size];
-        run = coveredRun(argb, layer.size);
-        for (std::size_t x = run.begin; x < run.end; ++x) out[x] = static_cast<float>(argb[x] >> 24) / 255.0f;
-    } else {
-        const std::uint8_t* coverage = &layer.coverage[(y - top) * layer.stride];
-        run = coveredRun(coverage, layer.size);
-        for (std::size_t x = run.begin; x < run.end; ++x) out[x] = static_cast<float>(coverage[x]) / 255.0f;
-    }
+    const Span run = coveredRunOf(layer, y - top);
+    alphaRun(layer, y - top, run.begin, run.end, alpha + layer.left + run.begin);
     return {layer.left + run.begin, layer.left + run.end};
 }
 
@@ -170,21 +184,38 @@ NANO_ROW_LOOP void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::si
     }
 }
 
-// The layer's alpha on the whole picture; returns where it is not zero.
+// Where a layer has coverage.
 template <typename DrawnLayer>
-PixelRect alphaOf(const DrawnLayer& layer, int side, std::vector<float>& alpha, const PartRunner& runner) {
-    alpha.resize(std::size_t(side) * side);
-    std::vector<PixelRect> inks(runner.parts);
+PixelRect inkOf(const DrawnLayer& layer) {
+    PixelRect ink;
+    for (int y = 0; y < layer.size; ++y) {
+        const Span run = coveredRunOf(layer, y);
+        ink = united(ink, {layer.left + int(run.begin), layer.top + y, layer.left + int(run.end), layer.top + y + 1});
+    }
+    return ink;
+}
+
+// The layer's alpha on region, zero where the layer has none.
+template <typename DrawnLayer>
+void alphaOf(const DrawnLayer& layer, const PixelRect& region, BoxedCoverage& alpha, const PartRunner& runner) {
+    alpha.box = region;
+    alpha.values.assign(std::size_t(region.width()) * region.height(), 0.0f);
+    const int left = std::max(region.left, layer.left), right = std::min(region.right, layer.left + layer.size);
+    const int top = std::max(region.top, layer.top), bottom = std::min(region.bottom, layer.top + layer.size);
+    if (left >= right || top >= bottom) return;
     runner.run(runner.parts, [&](int part) {
-        for (int y = side * part / runner.parts; y < side * (part + 1) / runner.parts; ++y) {
-            float* row = &alpha[std::size_t(y) * side];
-            const Span span = coverageRow(layer, std::size_t(y) * side, side, row);
-            std::fill(row, row + span.begin, 0.0f);
-            std::fill(row + std::max<std::size_t>(span.begin, span.end), row + side, 0.0f);
-            inks[part] = united(inks[part], {int(span.begin), y, int(span.end), y + 1});
-        }
+        for (int y = top + (bottom - top) * part / runner.parts; y < top + (bottom - top) * (part + 1) / runner.parts;
+             ++y)
+            alphaRun(layer, y - layer.top, left - layer.left, right - layer.left, alpha.row(y) + (left - region.left));
     });
-    return std::accumulate(inks.begin(), inks.end(), PixelRect{}, united);
+}
+
+// Puts a layer on the whole pixels around a square of the picture, with a pixel to spare.
+template <typename DrawnLayer>
+void placeAround(DrawnLayer& layer, double left, double top, double size, int side) {
+    layer.size = std::min(side, static_cast<int>(std::ceil(size)) + 3);
+    layer.left = std::clamp(static_cast<int>(std::floor(left)) - 1, 0, side - layer.size);
+    layer.top = std::clamp(static_cast<int>(std::floor(top)) - 1, 0, side - layer.size);
 }
 
 }  // namespace
@@ -329,20 +360,20 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
     const bool shadowed = drawn.treatment != Treatment::Plain;
     const bool soft = drawn.treatment == Treatment::SoftShadow;
     const SymbolView main = model_.symbol(drawn.symbol);
-    // The badge's ring, disc and symbol lie in the square around the ring (with a pixel to spare).
+    // The badge's ring, disc and symbol lie in the square around the ring.
     const auto placeOnBadge = [&](DrawnLayer& layer) {
         const PixelCircle& ring = *layout.ring;
-        const int left = std::max(0, static_cast<int>(std::floor(ring.x - ring.radius)) - 1);
-        const int top = std::max(0, static_cast<int>(std::floor(ring.y - ring.radius)) - 1);
-        layer.size = std::min(side, static_cast<int>(std::ceil(2 * ring.radius)) + 3);
-        layer.left = std::min(left, side - layer.size);
-        layer.top = std::min(top, side - layer.size);
+        placeAround(layer, ring.x - ring.radius, ring.y - ring.radius, 2 * ring.radius, side);
     };
     const auto outline = symbolOutline(drawn, main, coloursOf(drawn, model_.background()), side);
     const auto drawMain = [&] {
         const SmallGlyph glyph = smallGlyph(main, layout, side);
+        // A symbol's ink lies well inside its box (see ModelFormat.h); its square keeps a margin beyond that.
+        const double margin = glyph.box.size * kSymbolSquareMargin;
+        placeAround(drawings_.main, glyph.box.left - margin, glyph.box.top - margin, glyph.box.size + 2 * margin, side);
         drawings_.main.coloured = main.kind == SymbolKind::Colour;
-        drawLayer(symbolElement(main, glyph.box, layout.mainOnGrid, kBlack, glyph.lineWeight), side, drawings_.main);
+        drawLayerSquare(symbolElement(main, glyph.box, layout.mainOnGrid, kBlack, glyph.lineWeight), side,
+                        drawings_.main);
     };
     const auto drawTileAndBadge = [&] {
         if (tiled) drawLayer(pathElement(tilePath(drawn.shape, layout.tile)), side, drawings_.tile);
@@ -370,13 +401,18 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
     inParts(2, [&](int part) { part == 0 ? drawMain() : drawTileAndBadge(); });
     // The main symbol's shadow or outline, made across the pool.
     const PartRunner runner{pooled ? pool_->size() : 1, inParts};
-    if (shadowed || outline) {
-        const PixelRect ink = alphaOf(drawings_.main, side, drawings_.mainAlpha, runner);
-        if (outline) drawings_.outline = outlineOf(drawings_.mainAlpha, side, outline->width);
+    if (outline) {
+        alphaOf(drawings_.main, {0, 0, side, side}, drawings_.mainAlpha, runner);
+        drawings_.outline = outlineOf(drawings_.mainAlpha.values, side, outline->width);
+    }
+    if (shadowed) {
+        const PixelRect ink = inkOf(drawings_.main);
+        alphaOf(drawings_.main, soft ? softShadowReach(ink, side) : longShadowReach(ink, side), drawings_.mainAlpha,
+                runner);
         if (soft)
-            softShadowOf(drawings_.mainAlpha, side, ink, drawings_.shadowBuffers, drawings_.shadow, runner);
-        else if (shadowed)
-            longShadowOf(drawings_.mainAlpha, side, ink, drawings_.shadow, runner);
+            softShadowOf(drawings_.mainAlpha, side, drawings_.shadowBuffers, drawings_.shadow, runner);
+        else
+            longShadowOf(drawings_.mainAlpha, side, drawings_.shadow, runner);
     }
 
     PictureLayers layers;

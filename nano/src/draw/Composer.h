@@ -71,8 +71,8 @@ private:
     // The drawings of the last picture, kept so their memory is reused.
     struct PictureDrawings {
         DrawnLayer tile, shadowClip, main, ring, disc, badge;
-        std::vector<float> mainAlpha, outline;
-        BoxedCoverage shadow;
+        std::vector<float> outline;
+        BoxedCoverage mainAlpha, shadow;
         ShadowBuffers shadowBuffers;
     };
     using LayerKey = std::tuple<std::uint32_t, long, long, bool>;

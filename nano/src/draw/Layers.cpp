@@ -15,9 +15,8 @@ namespace {
 // row's sum takes the same steps as it would alone, but the rows' chains of
 // additions overlap. The plane is zero outside its width.
 template <int Rows>
-void blurAcross(const float* in, std::size_t inStride, int width, int radius, float scale, int first,
-                float* across) {
-    const auto at = [&](int r, int x) { return in[std::size_t(first + r) * inStride + x]; };
+void blurAcross(const float* in, int width, int radius, float scale, int first, float* across) {
+    const auto at = [&](int r, int x) { return in[std::size_t(first + r) * width + x]; };
     float sums[Rows] = {};
     for (int r = 0; r < Rows; ++r)
         for (int d = 0; d <= std::min(radius, width - 1); ++d) sums[r] += at(r, d);
@@ -30,12 +29,12 @@ void blurAcross(const float* in, std::size_t inStride, int width, int radius, fl
     }
 }
 
-// Running-sum box blur of a width x height plane (rows inStride apart), zero
-// outside it; its first `written` rows go to out, rows width apart. The parts
-// take the rows of the horizontal pass, then the columns of the vertical one,
-// which keeps one sum per column and walks rows, so it reads memory in order.
-void boxBlur(const float* in, std::size_t inStride, int width, int height, int radius, int written,
-             std::vector<float>& across, float* out, const PartRunner& runner) {
+// Running-sum box blur of a width x height plane, zero outside it; its first
+// `written` rows go to out. The parts take the rows of the horizontal pass,
+// then the columns of the vertical one, which keeps one sum per column and
+// walks rows, so it reads memory in order.
+void boxBlur(const float* in, int width, int height, int radius, int written, std::vector<float>& across,
+             float* out, const PartRunner& runner) {
     constexpr int kRowsAtOnce = 8;
     across.resize(std::size_t(width) * height);
     const float scale = 1.0f / (2 * radius + 1);
@@ -44,8 +43,8 @@ void boxBlur(const float* in, std::size_t inStride, int width, int height, int r
         const int end = height * (part + 1) / parts;
         int y = height * part / parts;
         for (; y + kRowsAtOnce <= end; y += kRowsAtOnce)
-            blurAcross<kRowsAtOnce>(in, inStride, width, radius, scale, y, across.data());
-        for (; y < end; ++y) blurAcross<1>(in, inStride, width, radius, scale, y, across.data());
+            blurAcross<kRowsAtOnce>(in, width, radius, scale, y, across.data());
+        for (; y < end; ++y) blurAcross<1>(in, width, radius, scale, y, across.data());
     });
     runner.run(parts, [&](int part) {
         const int left = width * part / parts, right = width * (part + 1) / parts;
@@ -90,6 +89,13 @@ PixelRect inkRect(const std::vector<float>& alpha, int side) {
     return ink;
 }
 
+BoxedCoverage BoxedCoverage::of(const std::vector<float>& plane, int side, const PixelRect& box) {
+    BoxedCoverage boxed{box, std::vector<float>(std::size_t(box.width()) * box.height())};
+    for (int y = box.top; y < box.bottom; ++y)
+        std::copy_n(&plane[std::size_t(y) * side + box.left], box.width(), boxed.row(y));
+    return boxed;
+}
+
 BoxedCoverage BoxedCoverage::whole(std::vector<float> plane, int side) {
     return {{0, 0, side, side}, std::move(plane)};
 }
@@ -113,39 +119,47 @@ std::string circleElement(const PixelCircle& circle) {
     return svgFormat("<circle cx=\"{}\" cy=\"{}\" r=\"{}\"/>", {circle.x, circle.y, circle.radius});
 }
 
-void softShadowOf(const std::vector<float>& alpha, int side, const PixelRect& ink, ShadowBuffers& buffers,
-                  BoxedCoverage& shadow, const PartRunner& runner) {
-    const int radius = softShadowRadius(side), drop = softShadowDrop(side);
-    if (ink.empty()) {
+PixelRect softShadowReach(const PixelRect& ink, int side) {
+    if (ink.empty()) return {};
+    // Blurred twice, the alpha reaches two radii beyond its ink.
+    const int reach = 2 * softShadowRadius(side);
+    return {std::max(0, ink.left - reach), std::max(0, ink.top - reach), std::min(side, ink.right + reach),
+            std::min(side, ink.bottom + reach)};
+}
+
+PixelRect longShadowReach(const PixelRect& ink, int side) {
+    return ink.empty() ? PixelRect{} : PixelRect{ink.left, ink.top, side, side};
+}
+
+void softShadowOf(const BoxedCoverage& alpha, int side, ShadowBuffers& buffers, BoxedCoverage& shadow,
+                  const PartRunner& runner) {
+    const PixelRect& blurred = alpha.box;
+    if (blurred.empty()) {
         shadow = {};
         return;
     }
-    // Blurred twice, the alpha reaches two radii beyond its ink.
-    const int reach = 2 * radius;
-    const PixelRect blurred{std::max(0, ink.left - reach), std::max(0, ink.top - reach),
-                            std::min(side, ink.right + reach), std::min(side, ink.bottom + reach)};
+    const int radius = softShadowRadius(side), drop = softShadowDrop(side);
     shadow.box = {blurred.left, blurred.top + drop, blurred.right, std::min(side, blurred.bottom + drop)};
     const int width = blurred.width(), height = blurred.height();
     shadow.values.resize(std::size_t(width) * shadow.box.height());
     buffers.blurred.resize(std::size_t(width) * height);
-    boxBlur(&alpha[std::size_t(blurred.top) * side + blurred.left], side, width, height, radius, height, buffers.across,
-            buffers.blurred.data(), runner);
-    boxBlur(buffers.blurred.data(), width, width, height, radius, shadow.box.height(), buffers.across,
+    boxBlur(alpha.values.data(), width, height, radius, height, buffers.across, buffers.blurred.data(), runner);
+    boxBlur(buffers.blurred.data(), width, height, radius, shadow.box.height(), buffers.across,
             shadow.values.data(), runner);
 }
 
 std::vector<float> softShadowOf(const std::vector<float>& alpha, int side) {
     ShadowBuffers buffers;
     BoxedCoverage shadow;
-    softShadowOf(alpha, side, inkRect(alpha, side), buffers, shadow, PartRunner{});
+    softShadowOf(BoxedCoverage::of(alpha, side, softShadowReach(inkRect(alpha, side), side)), side, buffers, shadow,
+                 PartRunner{});
     return shadow.plane(side);
 }
 
-void longShadowOf(const std::vector<float>& alpha, int side, const PixelRect& ink, BoxedCoverage& shadow,
-                  const PartRunner& runner) {
+void longShadowOf(const BoxedCoverage& alpha, int side, BoxedCoverage& shadow, const PartRunner& runner) {
     constexpr double kFadePer128th = 0.975;  // of the shadow, each 128th of the side it is dragged
     const auto fade = static_cast<float>(std::pow(kFadePer128th, 128.0 / side));
-    shadow.box = ink.empty() ? PixelRect{} : PixelRect{ink.left, ink.top, side, side};
+    shadow.box = alpha.box;
     const int width = shadow.box.width(), height = shadow.box.height();
     shadow.values.resize(std::size_t(width) * height);
     // Each diagonal is swept on its own, so the parts take the diagonals on
@@ -157,7 +171,7 @@ void longShadowOf(const std::vector<float>& alpha, int side, const PixelRect& in
             const int cut = std::clamp(v + middle, 0, width);
             int u = parts == 1 || part == 0 ? 0 : cut;
             const int end = parts == 1 || part == 1 ? width : cut;
-            const float* in = &alpha[std::size_t(shadow.box.top + v) * side + shadow.box.left];
+            const float* in = &alpha.values[std::size_t(v) * width];
             float* out = &shadow.values[std::size_t(v) * width];
             if (v == 0) {
                 std::copy(in + u, in + end, out + u);
@@ -172,7 +186,8 @@ void longShadowOf(const std::vector<float>& alpha, int side, const PixelRect& in
 
 std::vector<float> longShadowOf(const std::vector<float>& alpha, int side) {
     BoxedCoverage shadow;
-    longShadowOf(alpha, side, inkRect(alpha, side), shadow, PartRunner{});
+    longShadowOf(BoxedCoverage::of(alpha, side, longShadowReach(inkRect(alpha, side), side)), side, shadow,
+                 PartRunner{});
     return shadow.plane(side);
 }
 

@@ -35,16 +35,19 @@ PixelRect united(const PixelRect& a, const PixelRect& b);
 // The smallest rectangle outside which a side x side plane is zero.
 PixelRect inkRect(const std::vector<float>& alpha, int side);
 
-// A layer's coverage kept on the rectangle of the picture outside which it is zero.
+// A layer's coverage kept on a rectangle of the picture, outside which it is zero.
 struct BoxedCoverage {
     PixelRect box;
     std::vector<float> values;  // box.width() x box.height(), row by row
 
-    // The whole picture's plane of coverage on a side x side picture.
+    // A side x side plane's coverage on box.
+    static BoxedCoverage of(const std::vector<float>& plane, int side, const PixelRect& box);
     static BoxedCoverage whole(std::vector<float> plane, int side);
+    // The whole picture's plane of coverage on a side x side picture.
     std::vector<float> plane(int side) const;
     // The values of row y (box.top <= y < box.bottom), from column box.left.
     const float* row(int y) const { return &values[std::size_t(y - box.top) * box.width()]; }
+    float* row(int y) { return &values[std::size_t(y - box.top) * box.width()]; }
 };
 
 // The alpha of SVG elements drawn on a side x side picture. Throws
@@ -60,15 +63,19 @@ struct ShadowBuffers {
     std::vector<float> blurred;
 };
 
-// A soft shadow's coverage: the alpha blurred and dropped a little. ink is
-// where the alpha is not zero; only the rectangle the shadow can reach is worked on.
-void softShadowOf(const std::vector<float>& alpha, int side, const PixelRect& ink, ShadowBuffers& buffers,
-                  BoxedCoverage& shadow, const PartRunner& run);
+// The rectangle on which a shadow is made from a symbol's alpha inked on ink:
+// where the alpha must be given, zero outside the ink.
+PixelRect softShadowReach(const PixelRect& ink, int side);
+PixelRect longShadowReach(const PixelRect& ink, int side);
+
+// A soft shadow's coverage: the alpha blurred and dropped a little. The alpha
+// is given on its soft shadow's reach.
+void softShadowOf(const BoxedCoverage& alpha, int side, ShadowBuffers& buffers, BoxedCoverage& shadow,
+                  const PartRunner& runner);
 std::vector<float> softShadowOf(const std::vector<float>& alpha, int side);
 // A long shadow's coverage: the alpha swept to the bottom right as far as the
-// picture goes, fading as it goes.
-void longShadowOf(const std::vector<float>& alpha, int side, const PixelRect& ink, BoxedCoverage& shadow,
-                  const PartRunner& run);
+// picture goes, fading as it goes. The alpha is given on its long shadow's reach.
+void longShadowOf(const BoxedCoverage& alpha, int side, BoxedCoverage& shadow, const PartRunner& runner);
 std::vector<float> longShadowOf(const std::vector<float>& alpha, int side);
 
 // An outline ring's coverage: the alpha spread by width pixels every way.
