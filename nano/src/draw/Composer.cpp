@@ -406,9 +406,7 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         drawings_.outline = outlineOf(drawings_.mainAlpha.values, side, outline->width);
     }
     if (shadowed) {
-        const PixelRect ink = inkOf(drawings_.main);
-        alphaOf(drawings_.main, soft ? softShadowReach(ink, side) : longShadowReach(ink, side), drawings_.mainAlpha,
-                runner);
+        alphaOf(drawings_.main, inkOf(drawings_.main), drawings_.mainAlpha, runner);
         if (soft)
             softShadowOf(drawings_.mainAlpha, side, drawings_.shadowBuffers, drawings_.shadow, runner);
         else

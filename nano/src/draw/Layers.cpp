@@ -30,36 +30,86 @@ void blurAcross(const float* in, int width, int radius, float scale, int first, 
 }
 
 // Running-sum box blur of a width x height plane, zero outside it; its first
-// `written` rows go to out. The parts take the rows of the horizontal pass,
-// then the columns of the vertical one, which keeps one sum per column and
+// `written` rows go to out. The vertical pass keeps one sum per column and
 // walks rows, so it reads memory in order.
 void boxBlur(const float* in, int width, int height, int radius, int written, std::vector<float>& across,
-             float* out, const PartRunner& runner) {
+             float* out) {
     constexpr int kRowsAtOnce = 8;
     across.resize(std::size_t(width) * height);
     const float scale = 1.0f / (2 * radius + 1);
-    const int parts = runner.parts;
-    runner.run(parts, [&](int part) {
-        const int end = height * (part + 1) / parts;
-        int y = height * part / parts;
-        for (; y + kRowsAtOnce <= end; y += kRowsAtOnce)
-            blurAcross<kRowsAtOnce>(in, width, radius, scale, y, across.data());
-        for (; y < end; ++y) blurAcross<1>(in, width, radius, scale, y, across.data());
+    int y = 0;
+    for (; y + kRowsAtOnce <= height; y += kRowsAtOnce)
+        blurAcross<kRowsAtOnce>(in, width, radius, scale, y, across.data());
+    for (; y < height; ++y) blurAcross<1>(in, width, radius, scale, y, across.data());
+    const auto row = [&](int y) { return &across[std::size_t(y) * width]; };
+    std::vector<float> sums(width, 0.0f);
+    for (int d = 0; d <= std::min(radius, height - 1); ++d)
+        for (int x = 0; x < width; ++x) sums[x] += row(d)[x];
+    for (int y = 0; y < written; ++y) {
+        float* target = out + std::size_t(y) * width;
+        for (int x = 0; x < width; ++x) target[x] = sums[x] * scale;
+        if (y + radius + 1 < height)
+            for (int x = 0; x < width; ++x) sums[x] += row(y + radius + 1)[x];
+        if (y - radius >= 0)
+            for (int x = 0; x < width; ++x) sums[x] -= row(y - radius)[x];
+    }
+}
+
+// A soft shadow is blurred on cells of this many pixels a side, at most this
+// many cells across the picture: it is smooth enough to be drawn from them.
+constexpr int kMostSoftShadowCells = 256;
+int softShadowCell(int side) { return std::max(1, side / kMostSoftShadowCells); }
+
+// The cells (of cell pixels a side) that hold the pixels of box.
+PixelRect cellsHolding(const PixelRect& box, int cell) {
+    return {box.left / cell, box.top / cell, (box.right + cell - 1) / cell, (box.bottom + cell - 1) / cell};
+}
+
+// The alpha's mean over each cell of cells.
+void cellMeans(const BoxedCoverage& alpha, int cell, const PixelRect& cells, std::vector<float>& means,
+               const PartRunner& runner) {
+    means.assign(std::size_t(cells.width()) * cells.height(), 0.0f);
+    const float share = 1.0f / float(cell * cell);
+    const PixelRect& box = alpha.box;
+    const int firstRow = box.top / cell, endRow = (box.bottom + cell - 1) / cell;
+    runner.run(runner.parts, [&](int part) {
+        const int rows = endRow - firstRow;
+        for (int cy = firstRow + rows * part / runner.parts; cy < firstRow + rows * (part + 1) / runner.parts; ++cy) {
+            float* mean = &means[std::size_t(cy - cells.top) * cells.width()];
+            for (int y = std::max(box.top, cy * cell); y < std::min(box.bottom, (cy + 1) * cell); ++y) {
+                const float* values = alpha.row(y);
+                for (int x = 0; x < box.width(); ++x) mean[(box.left + x) / cell - cells.left] += values[x] * share;
+            }
+        }
     });
-    runner.run(parts, [&](int part) {
-        const int left = width * part / parts, right = width * (part + 1) / parts;
-        const auto row = [&](int y) { return &across[std::size_t(y) * width + left]; };
-        const int columns = right - left;
-        std::vector<float> sums(columns, 0.0f);
-        for (int d = 0; d <= std::min(radius, height - 1); ++d)
-            for (int x = 0; x < columns; ++x) sums[x] += row(d)[x];
-        for (int y = 0; y < written; ++y) {
-            float* target = out + std::size_t(y) * width + left;
-            for (int x = 0; x < columns; ++x) target[x] = sums[x] * scale;
-            if (y + radius + 1 < height)
-                for (int x = 0; x < columns; ++x) sums[x] += row(y + radius + 1)[x];
-            if (y - radius >= 0)
-                for (int x = 0; x < columns; ++x) sums[x] -= row(y - radius)[x];
+}
+
+// Draws the dropped blur of cells (width x height, from cells.left, cells.top)
+// on the pixels of shadow.box, bilinearly, zero beyond the cells.
+void drawFromCells(const std::vector<float>& blurred, const PixelRect& cells, int cell, int drop,
+                   BoxedCoverage& shadow, const PartRunner& runner) {
+    const int width = cells.width(), height = cells.height();
+    const PixelRect& box = shadow.box;
+    shadow.values.resize(std::size_t(box.width()) * box.height());
+    runner.run(runner.parts, [&](int part) {
+        std::vector<float> between(width + 2, 0.0f);  // the row between two rows of cells, zero at both ends
+        const auto cellRow = [&](int cy) { return cy >= 0 && cy < height ? &blurred[std::size_t(cy) * width] : nullptr; };
+        for (int y = box.top + box.height() * part / runner.parts; y < box.top + box.height() * (part + 1) / runner.parts;
+             ++y) {
+            const float at = (y - drop + 0.5f) / cell - 0.5f - cells.top;
+            const int above = static_cast<int>(std::floor(at));
+            const float down = at - above;
+            const float* upper = cellRow(above);
+            const float* lower = cellRow(above + 1);
+            for (int x = 0; x < width; ++x)
+                between[x + 1] = (upper ? upper[x] * (1.0f - down) : 0.0f) + (lower ? lower[x] * down : 0.0f);
+            float* out = &shadow.values[std::size_t(y - box.top) * box.width()];
+            for (int x = box.left; x < box.right; ++x) {
+                const float along = (x + 0.5f) / cell - 0.5f - cells.left;
+                const int left = static_cast<int>(std::floor(along));
+                const float right = along - left;
+                out[x - box.left] = between[left + 1] * (1.0f - right) + between[left + 2] * right;
+            }
         }
     });
 }
@@ -119,48 +169,43 @@ std::string circleElement(const PixelCircle& circle) {
     return svgFormat("<circle cx=\"{}\" cy=\"{}\" r=\"{}\"/>", {circle.x, circle.y, circle.radius});
 }
 
-PixelRect softShadowReach(const PixelRect& ink, int side) {
-    if (ink.empty()) return {};
-    // Blurred twice, the alpha reaches two radii beyond its ink.
-    const int reach = 2 * softShadowRadius(side);
-    return {std::max(0, ink.left - reach), std::max(0, ink.top - reach), std::min(side, ink.right + reach),
-            std::min(side, ink.bottom + reach)};
-}
-
-PixelRect longShadowReach(const PixelRect& ink, int side) {
-    return ink.empty() ? PixelRect{} : PixelRect{ink.left, ink.top, side, side};
-}
-
 void softShadowOf(const BoxedCoverage& alpha, int side, ShadowBuffers& buffers, BoxedCoverage& shadow,
                   const PartRunner& runner) {
-    const PixelRect& blurred = alpha.box;
-    if (blurred.empty()) {
+    if (alpha.box.empty()) {
         shadow = {};
         return;
     }
-    const int radius = softShadowRadius(side), drop = softShadowDrop(side);
-    shadow.box = {blurred.left, blurred.top + drop, blurred.right, std::min(side, blurred.bottom + drop)};
-    const int width = blurred.width(), height = blurred.height();
-    shadow.values.resize(std::size_t(width) * shadow.box.height());
+    const int cell = softShadowCell(side), drop = softShadowDrop(side);
+    const int radius = std::max(1, static_cast<int>(std::lround(double(softShadowRadius(side)) / cell)));
+    // Blurred twice, the alpha reaches two radii beyond its ink.
+    const int cellsAcross = (side + cell - 1) / cell, reach = 2 * radius;
+    const PixelRect ink = cellsHolding(alpha.box, cell);
+    const PixelRect cells{std::max(0, ink.left - reach), std::max(0, ink.top - reach),
+                          std::min(cellsAcross, ink.right + reach), std::min(cellsAcross, ink.bottom + reach)};
+    cellMeans(alpha, cell, cells, buffers.means, runner);
+    const int width = cells.width(), height = cells.height();
     buffers.blurred.resize(std::size_t(width) * height);
-    boxBlur(alpha.values.data(), width, height, radius, height, buffers.across, buffers.blurred.data(), runner);
-    boxBlur(buffers.blurred.data(), width, height, radius, shadow.box.height(), buffers.across,
-            shadow.values.data(), runner);
+    boxBlur(buffers.means.data(), width, height, radius, height, buffers.across, buffers.blurred.data());
+    boxBlur(buffers.blurred.data(), width, height, radius, height, buffers.across, buffers.means.data());
+    const PixelRect pixels{cells.left * cell, cells.top * cell, std::min(side, cells.right * cell),
+                           std::min(side, cells.bottom * cell)};
+    shadow.box = {pixels.left, pixels.top + drop, pixels.right, std::min(side, pixels.bottom + drop)};
+    drawFromCells(buffers.means, cells, cell, drop, shadow, runner);
 }
 
 std::vector<float> softShadowOf(const std::vector<float>& alpha, int side) {
     ShadowBuffers buffers;
     BoxedCoverage shadow;
-    softShadowOf(BoxedCoverage::of(alpha, side, softShadowReach(inkRect(alpha, side), side)), side, buffers, shadow,
-                 PartRunner{});
+    softShadowOf(BoxedCoverage::of(alpha, side, inkRect(alpha, side)), side, buffers, shadow, PartRunner{});
     return shadow.plane(side);
 }
 
 void longShadowOf(const BoxedCoverage& alpha, int side, BoxedCoverage& shadow, const PartRunner& runner) {
     constexpr double kFadePer128th = 0.975;  // of the shadow, each 128th of the side it is dragged
     const auto fade = static_cast<float>(std::pow(kFadePer128th, 128.0 / side));
-    shadow.box = alpha.box;
-    const int width = shadow.box.width(), height = shadow.box.height();
+    const PixelRect& ink = alpha.box;
+    shadow.box = ink.empty() ? PixelRect{} : PixelRect{ink.left, ink.top, side, side};
+    const int width = shadow.box.width(), height = shadow.box.height(), inked = ink.width();
     shadow.values.resize(std::size_t(width) * height);
     // Each diagonal is swept on its own, so the parts take the diagonals on
     // either side of one through the middle, walking the rows together.
@@ -169,25 +214,29 @@ void longShadowOf(const BoxedCoverage& alpha, int side, BoxedCoverage& shadow, c
     runner.run(parts, [&](int part) {
         for (int v = 0; v < height; ++v) {
             const int cut = std::clamp(v + middle, 0, width);
-            int u = parts == 1 || part == 0 ? 0 : cut;
+            const int begin = parts == 1 || part == 0 ? 0 : cut;
             const int end = parts == 1 || part == 1 ? width : cut;
-            const float* in = &alpha.values[std::size_t(v) * width];
+            // The alpha lies on the row's first `inked` pixels, or nowhere below the ink.
+            const float* in = ink.top + v < ink.bottom ? alpha.row(ink.top + v) : nullptr;
+            const int inkEnd = in ? std::clamp(inked, begin, end) : begin;
             float* out = &shadow.values[std::size_t(v) * width];
             if (v == 0) {
-                std::copy(in + u, in + end, out + u);
+                std::copy(in + begin, in + inkEnd, out + begin);
+                std::fill(out + inkEnd, out + end, 0.0f);
                 continue;
             }
-            if (u == 0 && end > 0) out[u++] = in[0];
             const float* above = out - width;
-            for (; u < end; ++u) out[u] = std::max(in[u], fade * above[u - 1]);
+            int u = begin;
+            if (u == 0 && end > 0) out[u++] = in && inked > 0 ? in[0] : 0.0f;
+            for (; u < inkEnd; ++u) out[u] = std::max(in[u], fade * above[u - 1]);
+            for (; u < end; ++u) out[u] = std::max(0.0f, fade * above[u - 1]);
         }
     });
 }
 
 std::vector<float> longShadowOf(const std::vector<float>& alpha, int side) {
     BoxedCoverage shadow;
-    longShadowOf(BoxedCoverage::of(alpha, side, longShadowReach(inkRect(alpha, side), side)), side, shadow,
-                 PartRunner{});
+    longShadowOf(BoxedCoverage::of(alpha, side, inkRect(alpha, side)), side, shadow, PartRunner{});
     return shadow.plane(side);
 }
 

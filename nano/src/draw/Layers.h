@@ -59,22 +59,19 @@ std::string circleElement(const PixelCircle& circle);
 
 // The memory a soft shadow is made in, kept between pictures so it is reused.
 struct ShadowBuffers {
+    std::vector<float> means;
     std::vector<float> across;
     std::vector<float> blurred;
 };
 
-// The rectangle on which a shadow is made from a symbol's alpha inked on ink:
-// where the alpha must be given, zero outside the ink.
-PixelRect softShadowReach(const PixelRect& ink, int side);
-PixelRect longShadowReach(const PixelRect& ink, int side);
-
-// A soft shadow's coverage: the alpha blurred and dropped a little. The alpha
-// is given on its soft shadow's reach.
+// A soft shadow's coverage: the alpha blurred and dropped a little; on large
+// pictures it is blurred on cells of several pixels and drawn from them. The
+// alpha is given on a rectangle outside which it is zero.
 void softShadowOf(const BoxedCoverage& alpha, int side, ShadowBuffers& buffers, BoxedCoverage& shadow,
                   const PartRunner& runner);
 std::vector<float> softShadowOf(const std::vector<float>& alpha, int side);
 // A long shadow's coverage: the alpha swept to the bottom right as far as the
-// picture goes, fading as it goes. The alpha is given on its long shadow's reach.
+// picture goes, fading as it goes.
 void longShadowOf(const BoxedCoverage& alpha, int side, BoxedCoverage& shadow, const PartRunner& runner);
 std::vector<float> longShadowOf(const std::vector<float>& alpha, int side);
 
