@@ -149,6 +149,24 @@ NANO_ROW_LOOP Span coverageRow(const DrawnLayer& layer, std::size_t p, std::size
     return {layer.left + run.begin, layer.left + run.end};
 }
 
+// The pixels of row y a mask covers fully: the first run of them in a drawn
+// layer (none is {0, 0}); none in the sampling space's masks, which are composed whole.
+NANO_ROW_LOOP Span opaqueRun(const std::vector<float>&, int) { return {0, 0}; }
+
+template <typename DrawnLayer>
+NANO_ROW_LOOP Span opaqueRun(const DrawnLayer& layer, int y) {
+    if (layer.coloured || y < layer.top || y >= layer.top + layer.size) return {0, 0};
+    const std::uint8_t* coverage = &layer.coverage[std::size_t(y - layer.top) * layer.stride];
+    const auto size = static_cast<std::size_t>(layer.size);
+    const std::size_t begin = std::find(coverage, coverage + size, 0xFF) - coverage;
+    if (begin == size) return {0, 0};
+    std::size_t end = begin;
+    for (std::uint64_t word; end + 8 <= size && (std::memcpy(&word, coverage + end, 8), word == ~std::uint64_t{0});)
+        end += 8;
+    end = std::find_if(coverage + end, coverage + size, [](std::uint8_t c) { return c != 0xFF; }) - coverage;
+    return {layer.left + begin, layer.left + end};
+}
+
 // Puts a symbol's layer over the row at pixel p: a mask symbol in ink, a
 // colour symbol in its own colours (premultiplied, so nothing where it has no alpha).
 template <typename Plane>
@@ -307,13 +325,25 @@ NANO_ROW_LOOP void Composer::compose(const Composition& composition, const Layer
     std::vector<float> alpha(side), clip(side);
     for (int y = firstRow; y < endRow; ++y) {
         const std::size_t p = std::size_t(y) * side;
-        for (int k = 0; k < 3; ++k) std::fill(row.channels[k].begin(), row.channels[k].end(), channelOf(background, k));
         const std::array<const float*, 3> tileColours{&diagonalColours[0][y], &diagonalColours[1][y],
                                                       &diagonalColours[2][y]};
+        // Where the tile covers the row fully, the row is the tile's colours alone.
+        const Span opaque = layers.tile ? opaqueRun(*layers.tile, y) : Span{0, 0};
+        for (int k = 0; k < 3; ++k) {
+            float* c = row.channels[k].data();
+            std::fill(c, c + opaque.begin, channelOf(background, k));
+            std::copy(tileColours[k] + opaque.begin, tileColours[k] + opaque.end, c + opaque.begin);
+            std::fill(c + opaque.end, c + side, channelOf(background, k));
+        }
         Span tileSpan{0, 0};
         if (layers.tile) {
             tileSpan = coverageRow(*layers.tile, p, side, clip.data());
-            overRow(row, tileColours, clip.data(), tileSpan);
+            if (opaque.begin == opaque.end) {
+                overRow(row, tileColours, clip.data(), tileSpan);
+            } else {
+                overRow(row, tileColours, clip.data(), {tileSpan.begin, opaque.begin});
+                overRow(row, tileColours, clip.data(), {opaque.end, tileSpan.end});
+            }
         }
         // A shadow stays inside the tile, or inside the rounded square a tile would fill.
         if (layers.shadow && y >= layers.shadow->box.top && y < layers.shadow->box.bottom) {

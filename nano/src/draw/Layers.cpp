@@ -78,38 +78,54 @@ void cellMeans(const BoxedCoverage& alpha, int cell, const PixelRect& cells, std
             float* mean = &means[std::size_t(cy - cells.top) * cells.width()];
             for (int y = std::max(box.top, cy * cell); y < std::min(box.bottom, (cy + 1) * cell); ++y) {
                 const float* values = alpha.row(y);
-                for (int x = 0; x < box.width(); ++x) mean[(box.left + x) / cell - cells.left] += values[x] * share;
+                for (int cx = box.left / cell; cx * cell < box.right; ++cx) {
+                    float sum = 0.0f;
+                    for (int x = std::max(box.left, cx * cell); x < std::min(box.right, (cx + 1) * cell); ++x)
+                        sum += values[x - box.left];
+                    mean[cx - cells.left] += sum * share;
+                }
             }
         }
     });
 }
 
 // Draws the dropped blur of cells (width x height, from cells.left, cells.top)
-// on the pixels of shadow.box, bilinearly, zero beyond the cells.
+// on the pixels of shadow.box, bilinearly, zero beyond the cells: first along
+// each row of cells, then between the rows so widened.
 void drawFromCells(const std::vector<float>& blurred, const PixelRect& cells, int cell, int drop,
-                   BoxedCoverage& shadow, const PartRunner& runner) {
+                   std::vector<float>& widened, BoxedCoverage& shadow, const PartRunner& runner) {
     const int width = cells.width(), height = cells.height();
     const PixelRect& box = shadow.box;
-    shadow.values.resize(std::size_t(box.width()) * box.height());
+    const int pixels = box.width();
+    const auto across = [&](int x) { return (x + 0.5f) / cell - 0.5f - cells.left; };
+    widened.resize(std::size_t(pixels) * height);
     runner.run(runner.parts, [&](int part) {
-        std::vector<float> between(width + 2, 0.0f);  // the row between two rows of cells, zero at both ends
-        const auto cellRow = [&](int cy) { return cy >= 0 && cy < height ? &blurred[std::size_t(cy) * width] : nullptr; };
+        for (int cy = height * part / runner.parts; cy < height * (part + 1) / runner.parts; ++cy) {
+            const float* row = &blurred[std::size_t(cy) * width];
+            const auto at = [&](int cx) { return cx >= 0 && cx < width ? row[cx] : 0.0f; };
+            float* out = &widened[std::size_t(cy) * pixels];
+            for (int x = box.left; x < box.right; ++x) {
+                const int left = static_cast<int>(std::floor(across(x)));
+                const float right = across(x) - left;
+                out[x - box.left] = at(left) * (1.0f - right) + at(left + 1) * right;
+            }
+        }
+    });
+    shadow.values.resize(std::size_t(pixels) * box.height());
+    const std::vector<float> zeros(pixels, 0.0f);
+    const auto widenedRow = [&](int cy) {
+        return cy >= 0 && cy < height ? &widened[std::size_t(cy) * pixels] : zeros.data();
+    };
+    runner.run(runner.parts, [&](int part) {
         for (int y = box.top + box.height() * part / runner.parts; y < box.top + box.height() * (part + 1) / runner.parts;
              ++y) {
             const float at = (y - drop + 0.5f) / cell - 0.5f - cells.top;
             const int above = static_cast<int>(std::floor(at));
             const float down = at - above;
-            const float* upper = cellRow(above);
-            const float* lower = cellRow(above + 1);
-            for (int x = 0; x < width; ++x)
-                between[x + 1] = (upper ? upper[x] * (1.0f - down) : 0.0f) + (lower ? lower[x] * down : 0.0f);
-            float* out = &shadow.values[std::size_t(y - box.top) * box.width()];
-            for (int x = box.left; x < box.right; ++x) {
-                const float along = (x + 0.5f) / cell - 0.5f - cells.left;
-                const int left = static_cast<int>(std::floor(along));
-                const float right = along - left;
-                out[x - box.left] = between[left + 1] * (1.0f - right) + between[left + 2] * right;
-            }
+            const float* upper = widenedRow(above);
+            const float* lower = widenedRow(above + 1);
+            float* out = &shadow.values[std::size_t(y - box.top) * pixels];
+            for (int x = 0; x < pixels; ++x) out[x] = upper[x] * (1.0f - down) + lower[x] * down;
         }
     });
 }
@@ -190,7 +206,7 @@ void softShadowOf(const BoxedCoverage& alpha, int side, ShadowBuffers& buffers, 
     const PixelRect pixels{cells.left * cell, cells.top * cell, std::min(side, cells.right * cell),
                            std::min(side, cells.bottom * cell)};
     shadow.box = {pixels.left, pixels.top + drop, pixels.right, std::min(side, pixels.bottom + drop)};
-    drawFromCells(buffers.means, cells, cell, drop, shadow, runner);
+    drawFromCells(buffers.means, cells, cell, drop, buffers.across, shadow, runner);
 }
 
 std::vector<float> softShadowOf(const std::vector<float>& alpha, int side) {
