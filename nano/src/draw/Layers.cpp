@@ -132,10 +132,6 @@ void drawFromCells(const std::vector<float>& blurred, const PixelRect& cells, in
 
 }  // namespace
 
-void inTurn(int parts, const std::function<void(int)>& part) {
-    for (int i = 0; i < parts; ++i) part(i);
-}
-
 PixelRect united(const PixelRect& a, const PixelRect& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;

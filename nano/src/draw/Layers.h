@@ -1,9 +1,9 @@
 #pragma once
 
 #include "compose/CompositionLayout.h"
+#include "draw/PartRunner.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,15 +12,6 @@ namespace nano {
 // Layers of a composition as alpha planes (0..1, side x side, row by row),
 // shared by the pictures and the SVG documents' shadows.
 
-// Runs part(0) .. part(parts - 1), one after another.
-void inTurn(int parts, const std::function<void(int)>& part);
-
-// How work on a layer may be split: into at most `parts` parts, which run
-// runs and returns when every part is done (at once across a pool's threads).
-struct PartRunner {
-    int parts = 1;
-    std::function<void(int parts, const std::function<void(int)>& part)> run = inTurn;
-};
 
 // The pixels [left, right) x [top, bottom) of a picture.
 struct PixelRect {
