@@ -217,14 +217,19 @@ PixelRect inkOf(const DrawnLayer& layer) {
 template <typename DrawnLayer>
 void alphaOf(const DrawnLayer& layer, const PixelRect& region, BoxedCoverage& alpha, const PartRunner& runner) {
     alpha.box = region;
-    alpha.values.assign(std::size_t(region.width()) * region.height(), 0.0f);
-    const int left = std::max(region.left, layer.left), right = std::min(region.right, layer.left + layer.size);
-    const int top = std::max(region.top, layer.top), bottom = std::min(region.bottom, layer.top + layer.size);
-    if (left >= right || top >= bottom) return;
+    alpha.values.resize(std::size_t(region.width()) * region.height());
+    const int left = std::max(region.left, layer.left);
+    const int right = std::max(left, std::min(region.right, layer.left + layer.size));
     runner.run(runner.parts, [&](int part) {
-        for (int y = top + (bottom - top) * part / runner.parts; y < top + (bottom - top) * (part + 1) / runner.parts;
-             ++y)
-            alphaRun(layer, y - layer.top, left - layer.left, right - layer.left, alpha.row(y) + (left - region.left));
+        const int first = region.top + region.height() * part / runner.parts;
+        for (int y = first; y < region.top + region.height() * (part + 1) / runner.parts; ++y) {
+            float* row = alpha.row(y);
+            const bool drawn = y >= layer.top && y < layer.top + layer.size;
+            const int from = drawn ? left : region.right, to = drawn ? right : region.right;
+            std::fill(row, row + (from - region.left), 0.0f);
+            if (drawn) alphaRun(layer, y - layer.top, left - layer.left, right - layer.left, row + (left - region.left));
+            std::fill(row + (to - region.left), row + region.width(), 0.0f);
+        }
     });
 }
 
@@ -405,7 +410,10 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         drawLayerSquare(symbolElement(main, glyph.box, layout.mainOnGrid, kBlack, glyph.lineWeight), side,
                         drawings_.main);
     };
+    std::vector<std::uint8_t> bytes;
     const auto drawTileAndBadge = [&] {
+        // The picture's bytes are cleared here, beside the main symbol's drawing.
+        bytes.resize(std::size_t(side) * side * 3);
         if (tiled) drawLayer(pathElement(tilePath(drawn.shape, layout.tile)), side, drawings_.tile);
         if (shadowed && !tiled)
             drawLayer(pathElement(tilePath(TileShape::RoundedSquare, layout.tile)), side, drawings_.shadowClip);
@@ -461,7 +469,6 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         layers.disc = &drawings_.disc;
         layers.badge = &drawings_.badge;
     }
-    std::vector<std::uint8_t> bytes(std::size_t(side) * side * 3);
     const int bands = pooled ? pool_->size() : 1;
     inParts(bands, [&](int part) {
         composeBand(drawn, layers, side * part / bands, side * (part + 1) / bands, bytes.data());
