@@ -242,7 +242,10 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
         if (request.width != side || request.height != side)
             picture = resample(picture, request.width, request.height, ResampleFilter{}, false);
         else
-            DrawnPictures::remember(sharedModel_, composition, picture);
+            DrawnPictures::remember(sharedModel_, composition, picture,
+                                    {pool_.size(), [this](int parts, const std::function<void(int)>& part) {
+                                         pool_.run(parts, part);
+                                     }});
         logFormat(NANO_LOG_DEBUG, "image drawn at %dx%d in %.3f s", request.width, request.height,
                   secondsSince(drawStart));
         pictures.push_back(std::move(picture));

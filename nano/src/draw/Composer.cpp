@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <numeric>
 #include <stdexcept>
 #include <type_traits>
 
@@ -22,23 +24,53 @@ namespace {
 
 constexpr Rgb kBlack{0, 0, 0};
 
+// The loops over a row are inlined wherever they are used, so that a band of
+// a picture composed for AVX2 runs them in its wider steps.
+#define NANO_ROW_LOOP [[gnu::always_inline]] inline
+
+// The margin of a main symbol's square beyond its box, in sides of the box.
+constexpr double kSymbolSquareMargin = 1.0 / 12.0;
+
 // Pictures of at least this many pixels are composed across the pool.
 constexpr int kLeastPooledPixels = 256 * 256;
+
+// The nearest byte to a channel value (a blend of colours, so far inside the
+// range of int). Clamped after rounding, as integers, which vectorises.
+NANO_ROW_LOOP std::uint8_t roundedByte(float value) {
+    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
+}
 
 // One row being composed: a run of floats per channel, so that each layer is
 // put over the whole row in one loop.
 struct Row {
     explicit Row(int side) : channels{std::vector<float>(side), std::vector<float>(side), std::vector<float>(side)} {}
     std::array<std::vector<float>, 3> channels;
+    std::array<std::vector<std::uint8_t>, 3> rounded;  // a picture's row as bytes, before they are interleaved
 };
 
-// The nearest byte to a channel value (a blend of colours, so far inside the
-// range of int). Clamped after rounding, as integers, which vectorises.
-std::uint8_t roundedByte(float value) {
-    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
+// Writes the row's channels as interleaved RGB bytes at out.
+NANO_ROW_LOOP void storeRow(Row& row, std::uint8_t* out) {
+    const std::size_t n = row.channels[0].size();
+    for (int k = 0; k < 3; ++k) {
+        row.rounded[k].resize(n);
+        for (std::size_t x = 0; x < n; ++x) row.rounded[k][x] = roundedByte(row.channels[k][x]);
+    }
+    for (std::size_t x = 0; x < n; ++x) {
+        out[x * 3] = row.rounded[0][x];
+        out[x * 3 + 1] = row.rounded[1][x];
+        out[x * 3 + 2] = row.rounded[2][x];
+    }
 }
 
-float channelOf(Rgb colour, int k) { return k == 0 ? colour.r : k == 1 ? colour.g : colour.b; }
+#if defined(__x86_64__) && defined(__GNUC__)
+#define NANO_HAS_AVX2_BANDS 1
+bool hasAvx2() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
+NANO_ROW_LOOP float channelOf(Rgb colour, int k) { return k == 0 ? colour.r : k == 1 ? colour.g : colour.b; }
 
 // The pixels [begin, end) of a row where a layer has coverage; it has none elsewhere.
 struct Span {
@@ -46,7 +78,7 @@ struct Span {
 };
 
 // Puts colour over the row's span at each pixel's alpha.
-void overRow(Row& row, Rgb colour, const float* alpha, Span span) {
+NANO_ROW_LOOP void overRow(Row& row, Rgb colour, const float* alpha, Span span) {
     for (int k = 0; k < 3; ++k) {
         const float ink = channelOf(colour, k);
         float* c = row.channels[k].data();
@@ -55,7 +87,7 @@ void overRow(Row& row, Rgb colour, const float* alpha, Span span) {
 }
 
 // Puts a colour that varies along the row (colours[k][x]) over it.
-void overRow(Row& row, const std::array<const float*, 3>& colours, const float* alpha, Span span) {
+NANO_ROW_LOOP void overRow(Row& row, const std::array<const float*, 3>& colours, const float* alpha, Span span) {
     for (int k = 0; k < 3; ++k) {
         const float* ink = colours[k];
         float* c = row.channels[k].data();
@@ -64,43 +96,81 @@ void overRow(Row& row, const std::array<const float*, 3>& colours, const float* 
 }
 
 // The coverage of n pixels from p, written to alpha over the span it returns.
-Span coverageRow(const std::vector<float>& mask, std::size_t p, std::size_t n, float* alpha) {
+NANO_ROW_LOOP Span coverageRow(const std::vector<float>& mask, std::size_t p, std::size_t n, float* alpha) {
     std::copy_n(&mask[p], n, alpha);
     return {0, n};
 }
 
 // The first and last covered pixels of a layer's row (zero is no coverage in
-// either form of layer).
+// either form of layer). Rows are mostly empty at their ends, so the bytes are
+// skipped eight at a time.
 template <typename Value>
-Span coveredRun(const Value* row, std::size_t n) {
-    std::size_t begin = 0, end = n;
-    while (begin < end && row[begin] == 0) ++begin;
-    while (end > begin && row[end - 1] == 0) --end;
-    return {begin, end};
+NANO_ROW_LOOP Span coveredRun(const Value* row, std::size_t n) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(row);
+    const auto zeroWordAt = [bytes](std::size_t at) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        return word == 0;
+    };
+    std::size_t begin = 0, end = n * sizeof(Value);
+    while (end - begin >= 8 && zeroWordAt(begin)) begin += 8;
+    while (begin < end && bytes[begin] == 0) ++begin;
+    while (end - begin >= 8 && zeroWordAt(end - 8)) end -= 8;
+    while (end > begin && bytes[end - 1] == 0) --end;
+    return {begin / sizeof(Value), (end + sizeof(Value) - 1) / sizeof(Value)};
+}
+
+// Writes the alpha of row y of a layer's square, columns [begin, end) of it, to out.
+template <typename DrawnLayer>
+NANO_ROW_LOOP void alphaRun(const DrawnLayer& layer, std::size_t y, std::size_t begin, std::size_t end, float* out) {
+    const std::size_t n = end > begin ? end - begin : 0;
+    if (layer.coloured) {
+        const std::uint32_t* argb = &layer.pixels[y * layer.size + begin];
+        for (std::size_t x = 0; x < n; ++x) out[x] = static_cast<float>(argb[x] >> 24) / 255.0f;
+    } else {
+        const std::uint8_t* coverage = &layer.coverage[y * layer.stride + begin];
+        for (std::size_t x = 0; x < n; ++x) out[x] = static_cast<float>(coverage[x]) / 255.0f;
+    }
+}
+
+// The covered run of row y of a layer's square.
+template <typename DrawnLayer>
+NANO_ROW_LOOP Span coveredRunOf(const DrawnLayer& layer, std::size_t y) {
+    return layer.coloured ? coveredRun(&layer.pixels[y * layer.size], layer.size)
+                          : coveredRun(&layer.coverage[y * layer.stride], layer.size);
 }
 
 template <typename DrawnLayer>
-Span coverageRow(const DrawnLayer& layer, std::size_t p, std::size_t n, float* alpha) {
+NANO_ROW_LOOP Span coverageRow(const DrawnLayer& layer, std::size_t p, std::size_t n, float* alpha) {
     const std::size_t y = p / n, top = static_cast<std::size_t>(layer.top);
     if (y < top || y >= top + layer.size) return {0, 0};
-    float* out = alpha + layer.left;
-    Span run;
-    if (layer.coloured) {
-        const std::uint32_t* argb = &layer.pixels[(y - top) * layer.size];
-        run = coveredRun(argb, layer.size);
-        for (std::size_t x = run.begin; x < run.end; ++x) out[x] = static_cast<float>(argb[x] >> 24) / 255.0f;
-    } else {
-        const std::uint8_t* coverage = &layer.coverage[(y - top) * layer.stride];
-        run = coveredRun(coverage, layer.size);
-        for (std::size_t x = run.begin; x < run.end; ++x) out[x] = static_cast<float>(coverage[x]) / 255.0f;
-    }
+    const Span run = coveredRunOf(layer, y - top);
+    alphaRun(layer, y - top, run.begin, run.end, alpha + layer.left + run.begin);
     return {layer.left + run.begin, layer.left + run.end};
+}
+
+// The pixels of row y a mask covers fully: the first run of them in a drawn
+// layer (none is {0, 0}); none in the sampling space's masks, which are composed whole.
+NANO_ROW_LOOP Span opaqueRun(const std::vector<float>&, int) { return {0, 0}; }
+
+template <typename DrawnLayer>
+NANO_ROW_LOOP Span opaqueRun(const DrawnLayer& layer, int y) {
+    if (layer.coloured || y < layer.top || y >= layer.top + layer.size) return {0, 0};
+    const std::uint8_t* coverage = &layer.coverage[std::size_t(y - layer.top) * layer.stride];
+    const auto size = static_cast<std::size_t>(layer.size);
+    const std::size_t begin = std::find(coverage, coverage + size, 0xFF) - coverage;
+    if (begin == size) return {0, 0};
+    std::size_t end = begin;
+    for (std::uint64_t word; end + 8 <= size && (std::memcpy(&word, coverage + end, 8), word == ~std::uint64_t{0});)
+        end += 8;
+    end = std::find_if(coverage + end, coverage + size, [](std::uint8_t c) { return c != 0xFF; }) - coverage;
+    return {layer.left + begin, layer.left + end};
 }
 
 // Puts a symbol's layer over the row at pixel p: a mask symbol in ink, a
 // colour symbol in its own colours (premultiplied, so nothing where it has no alpha).
 template <typename Plane>
-void overSymbolRow(Row& row, const Plane& plane, std::size_t p, Rgb ink, float* alpha) {
+NANO_ROW_LOOP void overSymbolRow(Row& row, const Plane& plane, std::size_t p, Rgb ink, float* alpha) {
     const Span span = coverageRow(plane.alpha, p, row.channels[0].size(), alpha);
     if (plane.colour.empty()) {
         overRow(row, ink, alpha, span);
@@ -114,7 +184,7 @@ void overSymbolRow(Row& row, const Plane& plane, std::size_t p, Rgb ink, float* 
 }
 
 template <typename DrawnLayer>
-void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::size_t p, Rgb ink, float* alpha) {
+NANO_ROW_LOOP void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::size_t p, Rgb ink, float* alpha) {
     const Span span = coverageRow(layer, p, row.channels[0].size(), alpha);
     if (span.begin == span.end) return;
     if (!layer.coloured) {
@@ -132,15 +202,43 @@ void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::size_t p, Rgb in
     }
 }
 
+// Where a layer has coverage.
 template <typename DrawnLayer>
-void alphaOf(const DrawnLayer& layer, int side, std::vector<float>& alpha) {
-    alpha.resize(std::size_t(side) * side);
-    for (int y = 0; y < side; ++y) {
-        float* row = &alpha[std::size_t(y) * side];
-        const Span span = coverageRow(layer, std::size_t(y) * side, side, row);
-        std::fill(row, row + span.begin, 0.0f);
-        std::fill(row + std::max<std::size_t>(span.begin, span.end), row + side, 0.0f);
+PixelRect inkOf(const DrawnLayer& layer) {
+    PixelRect ink;
+    for (int y = 0; y < layer.size; ++y) {
+        const Span run = coveredRunOf(layer, y);
+        ink = united(ink, {layer.left + int(run.begin), layer.top + y, layer.left + int(run.end), layer.top + y + 1});
     }
+    return ink;
+}
+
+// The layer's alpha on region, zero where the layer has none.
+template <typename DrawnLayer>
+void alphaOf(const DrawnLayer& layer, const PixelRect& region, BoxedCoverage& alpha, const PartRunner& runner) {
+    alpha.box = region;
+    alpha.values.resize(std::size_t(region.width()) * region.height());
+    const int left = std::max(region.left, layer.left);
+    const int right = std::max(left, std::min(region.right, layer.left + layer.size));
+    runner.run(runner.parts, [&](int part) {
+        const int first = region.top + region.height() * part / runner.parts;
+        for (int y = first; y < region.top + region.height() * (part + 1) / runner.parts; ++y) {
+            float* row = alpha.row(y);
+            const bool drawn = y >= layer.top && y < layer.top + layer.size;
+            const int from = drawn ? left : region.right, to = drawn ? right : region.right;
+            std::fill(row, row + (from - region.left), 0.0f);
+            if (drawn) alphaRun(layer, y - layer.top, left - layer.left, right - layer.left, row + (left - region.left));
+            std::fill(row + (to - region.left), row + region.width(), 0.0f);
+        }
+    });
+}
+
+// Puts a layer on the whole pixels around a square of the picture, with a pixel to spare.
+template <typename DrawnLayer>
+void placeAround(DrawnLayer& layer, double left, double top, double size, int side) {
+    layer.size = std::min(side, static_cast<int>(std::ceil(size)) + 3);
+    layer.left = std::clamp(static_cast<int>(std::floor(left)) - 1, 0, side - layer.size);
+    layer.top = std::clamp(static_cast<int>(std::floor(top)) - 1, 0, side - layer.size);
 }
 
 }  // namespace
@@ -162,8 +260,8 @@ Composer::Plane Composer::drawSymbol(std::uint32_t symbol, const PixelBox& box, 
 Composer::SymbolLayers Composer::drawMainSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid,
                                                 int side) const {
     SymbolLayers layers{drawSymbol(symbol, box, onGrid, side), {}, {}};
-    layers.softShadow = softShadowOf(layers.symbol.alpha, side);
-    layers.longShadow = longShadowOf(layers.symbol.alpha, side);
+    layers.softShadow = BoxedCoverage::whole(softShadowOf(layers.symbol.alpha, side), side);
+    layers.longShadow = BoxedCoverage::whole(longShadowOf(layers.symbol.alpha, side), side);
     return layers;
 }
 
@@ -200,14 +298,14 @@ const Composer::SymbolLayers& Composer::latentSymbol(std::uint32_t symbol, const
     small.symbol.alpha = downsampled(full.symbol.alpha, 1);
     if (!full.symbol.colour.empty()) small.symbol.colour = downsampled(full.symbol.colour, 3);
     if (main) {
-        small.softShadow = downsampled(full.softShadow, 1);
-        small.longShadow = downsampled(full.longShadow, 1);
+        small.softShadow = BoxedCoverage::whole(downsampled(full.softShadow.values, 1), latentSide_);
+        small.longShadow = BoxedCoverage::whole(downsampled(full.longShadow.values, 1), latentSide_);
     }
     return latentSymbols_.emplace(key, std::move(small)).first->second;
 }
 
 template <typename LayerSet, typename Store>
-void Composer::compose(const Composition& composition, const LayerSet& layers, int firstRow, int endRow,
+NANO_ROW_LOOP void Composer::compose(const Composition& composition, const LayerSet& layers, int firstRow, int endRow,
                        const Store& store) const {
     const int side = layers.side;
     const CompositionColours colours = coloursOf(composition, model_.background());
@@ -232,20 +330,35 @@ void Composer::compose(const Composition& composition, const LayerSet& layers, i
     std::vector<float> alpha(side), clip(side);
     for (int y = firstRow; y < endRow; ++y) {
         const std::size_t p = std::size_t(y) * side;
-        for (int k = 0; k < 3; ++k) std::fill(row.channels[k].begin(), row.channels[k].end(), channelOf(background, k));
         const std::array<const float*, 3> tileColours{&diagonalColours[0][y], &diagonalColours[1][y],
                                                       &diagonalColours[2][y]};
+        // Where the tile covers the row fully, the row is the tile's colours alone.
+        const Span opaque = layers.tile ? opaqueRun(*layers.tile, y) : Span{0, 0};
+        for (int k = 0; k < 3; ++k) {
+            float* c = row.channels[k].data();
+            std::fill(c, c + opaque.begin, channelOf(background, k));
+            std::copy(tileColours[k] + opaque.begin, tileColours[k] + opaque.end, c + opaque.begin);
+            std::fill(c + opaque.end, c + side, channelOf(background, k));
+        }
         Span tileSpan{0, 0};
         if (layers.tile) {
             tileSpan = coverageRow(*layers.tile, p, side, clip.data());
-            overRow(row, tileColours, clip.data(), tileSpan);
+            if (opaque.begin == opaque.end) {
+                overRow(row, tileColours, clip.data(), tileSpan);
+            } else {
+                overRow(row, tileColours, clip.data(), {tileSpan.begin, opaque.begin});
+                overRow(row, tileColours, clip.data(), {opaque.end, tileSpan.end});
+            }
         }
         // A shadow stays inside the tile, or inside the rounded square a tile would fill.
-        if (layers.shadow) {
-            const Span span =
+        if (layers.shadow && y >= layers.shadow->box.top && y < layers.shadow->box.bottom) {
+            const PixelRect& box = layers.shadow->box;
+            const Span clipped =
                 layers.shadowClip == layers.tile ? tileSpan : coverageRow(*layers.shadowClip, p, side, clip.data());
-            const float* shadow = &(*layers.shadow)[p];
-            for (std::size_t x = span.begin; x < span.end; ++x) alpha[x] = layers.shadowOpacity * shadow[x] * clip[x];
+            const Span span{std::max(clipped.begin, std::size_t(box.left)), std::min(clipped.end, std::size_t(box.right))};
+            const float* shadow = layers.shadow->row(y);
+            for (std::size_t x = span.begin; x < span.end; ++x)
+                alpha[x] = layers.shadowOpacity * shadow[x - box.left] * clip[x];
             overRow(row, kBlack, alpha.data(), span);
         }
         if (layers.outline)
@@ -282,30 +395,25 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
     const bool shadowed = drawn.treatment != Treatment::Plain;
     const bool soft = drawn.treatment == Treatment::SoftShadow;
     const SymbolView main = model_.symbol(drawn.symbol);
-    // The badge's ring, disc and symbol lie in the square around the ring (with a pixel to spare).
+    // The badge's ring, disc and symbol lie in the square around the ring.
     const auto placeOnBadge = [&](DrawnLayer& layer) {
         const PixelCircle& ring = *layout.ring;
-        const int left = std::max(0, static_cast<int>(std::floor(ring.x - ring.radius)) - 1);
-        const int top = std::max(0, static_cast<int>(std::floor(ring.y - ring.radius)) - 1);
-        layer.size = std::min(side, static_cast<int>(std::ceil(2 * ring.radius)) + 3);
-        layer.left = std::min(left, side - layer.size);
-        layer.top = std::min(top, side - layer.size);
+        placeAround(layer, ring.x - ring.radius, ring.y - ring.radius, 2 * ring.radius, side);
     };
     const auto outline = symbolOutline(drawn, main, coloursOf(drawn, model_.background()), side);
     const auto drawMain = [&] {
         const SmallGlyph glyph = smallGlyph(main, layout, side);
+        // A symbol's ink lies well inside its box (see ModelFormat.h); its square keeps a margin beyond that.
+        const double margin = glyph.box.size * kSymbolSquareMargin;
+        placeAround(drawings_.main, glyph.box.left - margin, glyph.box.top - margin, glyph.box.size + 2 * margin, side);
         drawings_.main.coloured = main.kind == SymbolKind::Colour;
-        drawLayer(symbolElement(main, glyph.box, layout.mainOnGrid, kBlack, glyph.lineWeight), side, drawings_.main);
-        if (shadowed || outline) alphaOf(drawings_.main, side, drawings_.mainAlpha);
-        if (outline) drawings_.outline = outlineOf(drawings_.mainAlpha, side, outline->width);
-        if (shadowed) {
-            if (soft)
-                softShadowOf(drawings_.mainAlpha, side, drawings_.shadowBuffers, drawings_.shadow);
-            else
-                longShadowOf(drawings_.mainAlpha, side, drawings_.shadow);
-        }
+        drawLayerSquare(symbolElement(main, glyph.box, layout.mainOnGrid, kBlack, glyph.lineWeight), side,
+                        drawings_.main);
     };
+    std::vector<std::uint8_t> bytes;
     const auto drawTileAndBadge = [&] {
+        // The picture's bytes are cleared here, beside the main symbol's drawing.
+        bytes.resize(std::size_t(side) * side * 3);
         if (tiled) drawLayer(pathElement(tilePath(drawn.shape, layout.tile)), side, drawings_.tile);
         if (shadowed && !tiled)
             drawLayer(pathElement(tilePath(TileShape::RoundedSquare, layout.tile)), side, drawings_.shadowClip);
@@ -329,6 +437,19 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
             for (int i = 0; i < parts; ++i) part(i);
     };
     inParts(2, [&](int part) { part == 0 ? drawMain() : drawTileAndBadge(); });
+    // The main symbol's shadow or outline, made across the pool.
+    const PartRunner runner{pooled ? pool_->size() : 1, inParts};
+    if (outline) {
+        alphaOf(drawings_.main, {0, 0, side, side}, drawings_.mainAlpha, runner);
+        drawings_.outline = outlineOf(drawings_.mainAlpha.values, side, outline->width);
+    }
+    if (shadowed) {
+        alphaOf(drawings_.main, inkOf(drawings_.main), drawings_.mainAlpha, runner);
+        if (soft)
+            softShadowOf(drawings_.mainAlpha, side, drawings_.shadowBuffers, drawings_.shadow, runner);
+        else
+            longShadowOf(drawings_.mainAlpha, side, drawings_.shadow, runner);
+    }
 
     PictureLayers layers;
     layers.side = side;
@@ -348,25 +469,28 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         layers.disc = &drawings_.disc;
         layers.badge = &drawings_.badge;
     }
-    std::vector<std::uint8_t> bytes(std::size_t(side) * side * 3);
-    const auto store = [&bytes](std::size_t p, const Row& row) {
-        const std::size_t n = row.channels[0].size();
-        std::array<std::vector<std::uint8_t>, 3> rounded;
-        for (int k = 0; k < 3; ++k) {
-            rounded[k].resize(n);
-            for (std::size_t x = 0; x < n; ++x) rounded[k][x] = roundedByte(row.channels[k][x]);
-        }
-        std::uint8_t* out = &bytes[p * 3];
-        for (std::size_t x = 0; x < n; ++x) {
-            out[x * 3] = rounded[0][x];
-            out[x * 3 + 1] = rounded[1][x];
-            out[x * 3 + 2] = rounded[2][x];
-        }
-    };
     const int bands = pooled ? pool_->size() : 1;
-    inParts(bands, [&](int part) { compose(drawn, layers, side * part / bands, side * (part + 1) / bands, store); });
+    inParts(bands, [&](int part) {
+        composeBand(drawn, layers, side * part / bands, side * (part + 1) / bands, bytes.data());
+    });
     return bytes;
 }
+
+void Composer::composeBand(const Composition& composition, const PictureLayers& layers, int firstRow, int endRow,
+                           std::uint8_t* bytes) const {
+#ifdef NANO_HAS_AVX2_BANDS
+    if (hasAvx2()) return composeBandAvx2(composition, layers, firstRow, endRow, bytes);
+#endif
+    compose(composition, layers, firstRow, endRow, [bytes](std::size_t p, Row& row) { storeRow(row, &bytes[p * 3]); });
+}
+
+#ifdef NANO_HAS_AVX2_BANDS
+// Without fused multiply-adds, so every value is rounded as in the portable build.
+[[gnu::target("avx2")]] void Composer::composeBandAvx2(const Composition& composition, const PictureLayers& layers,
+                                                      int firstRow, int endRow, std::uint8_t* bytes) const {
+    compose(composition, layers, firstRow, endRow, [bytes](std::size_t p, Row& row) { storeRow(row, &bytes[p * 3]); });
+}
+#endif
 
 void Composer::composeLatent(const Composition& composition, float* latent) {
     // Bounds the memory kept; the two symbols looked up next stay valid.
@@ -390,7 +514,7 @@ void Composer::composeLatent(const Composition& composition, float* latent) {
         layers.disc = &latentMask(LatentMask::Disc, drawn.shape, layout);
         layers.badge = &latentSymbol(drawn.badge, *layout.badge, false).symbol;
     }
-    compose(drawn, layers, 0, latentSide_, [latent](std::size_t p, const Row& row) {
+    compose(drawn, layers, 0, latentSide_, [latent](std::size_t p, Row& row) {
         for (int k = 0; k < 3; ++k)
             for (std::size_t x = 0; x < row.channels[k].size(); ++x)
                 latent[(p + x) * 3 + k] = static_cast<float>(byteToLatent(row.channels[k][x]));

@@ -40,8 +40,8 @@ private:
     };
     struct SymbolLayers {
         Plane symbol;
-        std::vector<float> softShadow;  // coverage
-        std::vector<float> longShadow;
+        BoxedCoverage softShadow;
+        BoxedCoverage longShadow;
     };
     // One layer of a picture as drawn, on a square of the picture outside which
     // it has no coverage: a colour symbol's premultiplied ARGB words, or the
@@ -56,7 +56,7 @@ private:
     struct LayersOf {
         int side = 0;
         const Mask* tile = nullptr;  // null without a tile
-        const std::vector<float>* shadow = nullptr;  // coverage, drawn at shadowOpacity
+        const BoxedCoverage* shadow = nullptr;  // drawn at shadowOpacity
         float shadowOpacity = 0.0f;
         const Mask* shadowClip = nullptr;
         const std::vector<float>* outline = nullptr;  // coverage, in outlineColour under the main symbol
@@ -71,7 +71,8 @@ private:
     // The drawings of the last picture, kept so their memory is reused.
     struct PictureDrawings {
         DrawnLayer tile, shadowClip, main, ring, disc, badge;
-        std::vector<float> mainAlpha, shadow, outline;
+        std::vector<float> outline;
+        BoxedCoverage mainAlpha, shadow;
         ShadowBuffers shadowBuffers;
     };
     using LayerKey = std::tuple<std::uint32_t, long, long, bool>;
@@ -89,6 +90,12 @@ private:
     template <typename LayerSet, typename Store>
     void compose(const Composition& composition, const LayerSet& layers, int firstRow, int endRow,
                  const Store& store) const;
+    // Composes rows firstRow..endRow - 1 of a picture into its RGB bytes, with
+    // the loops built for AVX2 where the processor has it (the same bytes).
+    void composeBand(const Composition& composition, const PictureLayers& layers, int firstRow, int endRow,
+                     std::uint8_t* bytes) const;
+    void composeBandAvx2(const Composition& composition, const PictureLayers& layers, int firstRow, int endRow,
+                         std::uint8_t* bytes) const;
     std::vector<float> downsampled(const std::vector<float>& values, int channels) const;
 
     // Layers for the sampling space are drawn at this many times its side: enough

@@ -27,24 +27,39 @@ std::deque<Entry>& entries() {
     return kept;
 }
 
+// Pictures of at least this many bytes have their halves summed at once.
+constexpr std::size_t kLeastSplitBytes = 256 * 256 * 3;
+
+// The checksum of side rows of RGB bytes: of the checksums of their top and bottom halves.
+std::uint64_t rgbChecksum(const std::uint8_t* rgb, std::uint32_t side, const PartRunner& runner) {
+    const std::size_t split = std::size_t(side / 2) * side * 3, size = std::size_t(side) * side * 3;
+    const int parts = size >= kLeastSplitBytes ? std::min(runner.parts, 2) : 1;
+    std::uint64_t halves[2];
+    runner.run(parts, [&](int part) {
+        for (int half = part; half < 2; half += parts)
+            halves[half] = half == 0 ? modelChecksum(rgb, split) : modelChecksum(rgb + split, size - split);
+    });
+    return modelChecksum(reinterpret_cast<const std::uint8_t*>(halves), sizeof halves);
+}
+
 // The checksum of the picture's colours; nothing when it is not square or has transparent pixels.
-std::optional<std::uint64_t> colourChecksum(const Picture& picture) {
+std::optional<std::uint64_t> colourChecksum(const Picture& picture, const PartRunner& runner = {}) {
     if (picture.width != picture.height || (picture.channels != 3 && picture.channels != 4)) return std::nullopt;
-    if (picture.channels == 3) return modelChecksum(picture.pixels.data(), picture.pixels.size());
+    if (picture.channels == 3) return rgbChecksum(picture.pixels.data(), picture.width, runner);
     std::vector<std::uint8_t> rgb;
     rgb.reserve(picture.pixels.size() / 4 * 3);
     for (std::size_t p = 0; p < picture.pixels.size(); p += 4) {
         if (picture.pixels[p + 3] != 255) return std::nullopt;
         rgb.insert(rgb.end(), picture.pixels.begin() + p, picture.pixels.begin() + p + 3);
     }
-    return modelChecksum(rgb.data(), rgb.size());
+    return rgbChecksum(rgb.data(), picture.width, runner);
 }
 
 }  // namespace
 
 void DrawnPictures::remember(const std::shared_ptr<const PartsModel>& model, const Composition& composition,
-                             const Picture& picture) {
-    const auto checksum = colourChecksum(picture);
+                             const Picture& picture, const PartRunner& runner) {
+    const auto checksum = colourChecksum(picture, runner);
     if (!checksum) return;
     const std::lock_guard lock(entriesMutex());
     auto& kept = entries();

@@ -2,6 +2,7 @@
 
 #include "compose/Composition.h"
 #include "model/PartsModel.h"
+#include "draw/PartRunner.h"
 #include "draw/Picture.h"
 #include "draw/Resampler.h"
 
@@ -23,8 +24,9 @@ public:
         Composition composition;
     };
 
+    // Its colours are summed in two halves, at once where the runner can.
     static void remember(const std::shared_ptr<const PartsModel>& model, const Composition& composition,
-                         const Picture& picture);
+                         const Picture& picture, const PartRunner& runner = {});
     // The composition drawn as exactly this picture (RGB, or RGBA all opaque), if it is one of those kept.
     // At low noise the posterior over the kept compositions given the picture puts all its weight on the
     // one drawn as these very bytes, and none on any when no picture matches them.

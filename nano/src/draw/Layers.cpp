@@ -4,7 +4,6 @@
 #include "draw/SvgRenderer.h"
 #include "draw/SvgText.h"
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -14,50 +13,161 @@ namespace {
 
 // The horizontal running sums of Rows rows from first, side by side: each
 // row's sum takes the same steps as it would alone, but the rows' chains of
-// additions overlap.
+// additions overlap. The plane is zero outside its width.
 template <int Rows>
-void blurAcross(const float* alpha, int side, int radius, float scale, int first, float* across) {
-    const auto in = [&](int r, int x) { return alpha[std::size_t(first + r) * side + x]; };
+void blurAcross(const float* in, int width, int radius, float scale, int first, float* across) {
+    const auto at = [&](int r, int x) { return in[std::size_t(first + r) * width + x]; };
     float sums[Rows] = {};
     for (int r = 0; r < Rows; ++r)
-        for (int d = 0; d <= std::min(radius, side - 1); ++d) sums[r] += in(r, d);
-    for (int x = 0; x < side; ++x) {
-        for (int r = 0; r < Rows; ++r) across[std::size_t(first + r) * side + x] = sums[r] * scale;
-        if (x + radius + 1 < side)
-            for (int r = 0; r < Rows; ++r) sums[r] += in(r, x + radius + 1);
+        for (int d = 0; d <= std::min(radius, width - 1); ++d) sums[r] += at(r, d);
+    for (int x = 0; x < width; ++x) {
+        for (int r = 0; r < Rows; ++r) across[std::size_t(first + r) * width + x] = sums[r] * scale;
+        if (x + radius + 1 < width)
+            for (int r = 0; r < Rows; ++r) sums[r] += at(r, x + radius + 1);
         if (x - radius >= 0)
-            for (int r = 0; r < Rows; ++r) sums[r] -= in(r, x - radius);
+            for (int r = 0; r < Rows; ++r) sums[r] -= at(r, x - radius);
     }
 }
 
-// Running-sum box blur of an alpha plane, zero outside it, written to out
-// shifted down by drop rows (the rows above left as they are). The vertical
-// pass keeps one sum per column and walks rows, so it reads memory in order.
-void boxBlur(const std::vector<float>& alpha, int side, int radius, int drop, std::vector<float>& across,
-             std::vector<float>& out) {
+// Running-sum box blur of a width x height plane, zero outside it; its first
+// `written` rows go to out. The vertical pass keeps one sum per column and
+// walks rows, so it reads memory in order.
+void boxBlur(const float* in, int width, int height, int radius, int written, std::vector<float>& across,
+             float* out) {
     constexpr int kRowsAtOnce = 8;
-    across.resize(alpha.size());
-    out.resize(alpha.size());
+    across.resize(std::size_t(width) * height);
     const float scale = 1.0f / (2 * radius + 1);
     int y = 0;
-    for (; y + kRowsAtOnce <= side; y += kRowsAtOnce)
-        blurAcross<kRowsAtOnce>(alpha.data(), side, radius, scale, y, across.data());
-    for (; y < side; ++y) blurAcross<1>(alpha.data(), side, radius, scale, y, across.data());
-    const auto row = [&](int y) { return &across[std::size_t(y) * side]; };
-    std::vector<float> sums(side, 0.0f);
-    for (int d = 0; d <= std::min(radius, side - 1); ++d)
-        for (int x = 0; x < side; ++x) sums[x] += row(d)[x];
-    for (int y = 0; y + drop < side; ++y) {
-        float* written = &out[std::size_t(y + drop) * side];
-        for (int x = 0; x < side; ++x) written[x] = sums[x] * scale;
-        if (y + radius + 1 < side)
-            for (int x = 0; x < side; ++x) sums[x] += row(y + radius + 1)[x];
+    for (; y + kRowsAtOnce <= height; y += kRowsAtOnce)
+        blurAcross<kRowsAtOnce>(in, width, radius, scale, y, across.data());
+    for (; y < height; ++y) blurAcross<1>(in, width, radius, scale, y, across.data());
+    const auto row = [&](int y) { return &across[std::size_t(y) * width]; };
+    std::vector<float> sums(width, 0.0f);
+    for (int d = 0; d <= std::min(radius, height - 1); ++d)
+        for (int x = 0; x < width; ++x) sums[x] += row(d)[x];
+    for (int y = 0; y < written; ++y) {
+        float* target = out + std::size_t(y) * width;
+        for (int x = 0; x < width; ++x) target[x] = sums[x] * scale;
+        if (y + radius + 1 < height)
+            for (int x = 0; x < width; ++x) sums[x] += row(y + radius + 1)[x];
         if (y - radius >= 0)
-            for (int x = 0; x < side; ++x) sums[x] -= row(y - radius)[x];
+            for (int x = 0; x < width; ++x) sums[x] -= row(y - radius)[x];
     }
+}
+
+// A soft shadow is blurred on cells of this many pixels a side, at most this
+// many cells across the picture: it is smooth enough to be drawn from them.
+constexpr int kMostSoftShadowCells = 256;
+int softShadowCell(int side) { return std::max(1, side / kMostSoftShadowCells); }
+
+// The cells (of cell pixels a side) that hold the pixels of box.
+PixelRect cellsHolding(const PixelRect& box, int cell) {
+    return {box.left / cell, box.top / cell, (box.right + cell - 1) / cell, (box.bottom + cell - 1) / cell};
+}
+
+// The alpha's mean over each cell of cells.
+void cellMeans(const BoxedCoverage& alpha, int cell, const PixelRect& cells, std::vector<float>& means,
+               const PartRunner& runner) {
+    means.assign(std::size_t(cells.width()) * cells.height(), 0.0f);
+    const float share = 1.0f / float(cell * cell);
+    const PixelRect& box = alpha.box;
+    const int firstRow = box.top / cell, endRow = (box.bottom + cell - 1) / cell;
+    runner.run(runner.parts, [&](int part) {
+        const int rows = endRow - firstRow;
+        for (int cy = firstRow + rows * part / runner.parts; cy < firstRow + rows * (part + 1) / runner.parts; ++cy) {
+            float* mean = &means[std::size_t(cy - cells.top) * cells.width()];
+            for (int y = std::max(box.top, cy * cell); y < std::min(box.bottom, (cy + 1) * cell); ++y) {
+                const float* values = alpha.row(y);
+                for (int cx = box.left / cell; cx * cell < box.right; ++cx) {
+                    float sum = 0.0f;
+                    for (int x = std::max(box.left, cx * cell); x < std::min(box.right, (cx + 1) * cell); ++x)
+                        sum += values[x - box.left];
+                    mean[cx - cells.left] += sum * share;
+                }
+            }
+        }
+    });
+}
+
+// Draws the dropped blur of cells (width x height, from cells.left, cells.top)
+// on the pixels of shadow.box, bilinearly, zero beyond the cells: first along
+// each row of cells, then between the rows so widened.
+void drawFromCells(const std::vector<float>& blurred, const PixelRect& cells, int cell, int drop,
+                   std::vector<float>& widened, BoxedCoverage& shadow, const PartRunner& runner) {
+    const int width = cells.width(), height = cells.height();
+    const PixelRect& box = shadow.box;
+    const int pixels = box.width();
+    const auto across = [&](int x) { return (x + 0.5f) / cell - 0.5f - cells.left; };
+    widened.resize(std::size_t(pixels) * height);
+    runner.run(runner.parts, [&](int part) {
+        for (int cy = height * part / runner.parts; cy < height * (part + 1) / runner.parts; ++cy) {
+            const float* row = &blurred[std::size_t(cy) * width];
+            const auto at = [&](int cx) { return cx >= 0 && cx < width ? row[cx] : 0.0f; };
+            float* out = &widened[std::size_t(cy) * pixels];
+            for (int x = box.left; x < box.right; ++x) {
+                const int left = static_cast<int>(std::floor(across(x)));
+                const float right = across(x) - left;
+                out[x - box.left] = at(left) * (1.0f - right) + at(left + 1) * right;
+            }
+        }
+    });
+    shadow.values.resize(std::size_t(pixels) * box.height());
+    const std::vector<float> zeros(pixels, 0.0f);
+    const auto widenedRow = [&](int cy) {
+        return cy >= 0 && cy < height ? &widened[std::size_t(cy) * pixels] : zeros.data();
+    };
+    runner.run(runner.parts, [&](int part) {
+        for (int y = box.top + box.height() * part / runner.parts; y < box.top + box.height() * (part + 1) / runner.parts;
+             ++y) {
+            const float at = (y - drop + 0.5f) / cell - 0.5f - cells.top;
+            const int above = static_cast<int>(std::floor(at));
+            const float down = at - above;
+            const float* upper = widenedRow(above);
+            const float* lower = widenedRow(above + 1);
+            float* out = &shadow.values[std::size_t(y - box.top) * pixels];
+            for (int x = 0; x < pixels; ++x) out[x] = upper[x] * (1.0f - down) + lower[x] * down;
+        }
+    });
 }
 
 }  // namespace
+
+PixelRect united(const PixelRect& a, const PixelRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+PixelRect inkRect(const std::vector<float>& alpha, int side) {
+    PixelRect ink;
+    for (int y = 0; y < side; ++y) {
+        const float* row = &alpha[std::size_t(y) * side];
+        int begin = 0, end = side;
+        while (begin < end && row[begin] == 0.0f) ++begin;
+        while (end > begin && row[end - 1] == 0.0f) --end;
+        ink = united(ink, {begin, y, end, y + 1});
+    }
+    return ink;
+}
+
+BoxedCoverage BoxedCoverage::of(const std::vector<float>& plane, int side, const PixelRect& box) {
+    BoxedCoverage boxed{box, std::vector<float>(std::size_t(box.width()) * box.height())};
+    for (int y = box.top; y < box.bottom; ++y)
+        std::copy_n(&plane[std::size_t(y) * side + box.left], box.width(), boxed.row(y));
+    return boxed;
+}
+
+BoxedCoverage BoxedCoverage::whole(std::vector<float> plane, int side) {
+    return {{0, 0, side, side}, std::move(plane)};
+}
+
+std::vector<float> BoxedCoverage::plane(int side) const {
+    std::vector<float> plane(std::size_t(side) * side, 0.0f);
+    for (int y = box.top; y < box.bottom; ++y)
+        std::copy_n(row(y), box.width(), &plane[std::size_t(y) * side + box.left]);
+    return plane;
+}
 
 std::vector<float> drawAlpha(const std::string& elements, int side) {
     auto picture = renderSvg(svgStart(side) + elements + kSvgEnd, side, side);
@@ -71,35 +181,75 @@ std::string circleElement(const PixelCircle& circle) {
     return svgFormat("<circle cx=\"{}\" cy=\"{}\" r=\"{}\"/>", {circle.x, circle.y, circle.radius});
 }
 
-void softShadowOf(const std::vector<float>& alpha, int side, ShadowBuffers& buffers, std::vector<float>& shadow) {
-    const int radius = softShadowRadius(side), drop = softShadowDrop(side);
-    boxBlur(alpha, side, radius, 0, buffers.across, buffers.blurred);
-    boxBlur(buffers.blurred, side, radius, drop, buffers.across, shadow);
-    std::fill_n(shadow.begin(), std::size_t(std::min(drop, side)) * side, 0.0f);
+void softShadowOf(const BoxedCoverage& alpha, int side, ShadowBuffers& buffers, BoxedCoverage& shadow,
+                  const PartRunner& runner) {
+    if (alpha.box.empty()) {
+        shadow = {};
+        return;
+    }
+    const int cell = softShadowCell(side), drop = softShadowDrop(side);
+    const int radius = std::max(1, static_cast<int>(std::lround(double(softShadowRadius(side)) / cell)));
+    // Blurred twice, the alpha reaches two radii beyond its ink.
+    const int cellsAcross = (side + cell - 1) / cell, reach = 2 * radius;
+    const PixelRect ink = cellsHolding(alpha.box, cell);
+    const PixelRect cells{std::max(0, ink.left - reach), std::max(0, ink.top - reach),
+                          std::min(cellsAcross, ink.right + reach), std::min(cellsAcross, ink.bottom + reach)};
+    cellMeans(alpha, cell, cells, buffers.means, runner);
+    const int width = cells.width(), height = cells.height();
+    buffers.blurred.resize(std::size_t(width) * height);
+    boxBlur(buffers.means.data(), width, height, radius, height, buffers.across, buffers.blurred.data());
+    boxBlur(buffers.blurred.data(), width, height, radius, height, buffers.across, buffers.means.data());
+    const PixelRect pixels{cells.left * cell, cells.top * cell, std::min(side, cells.right * cell),
+                           std::min(side, cells.bottom * cell)};
+    shadow.box = {pixels.left, pixels.top + drop, pixels.right, std::min(side, pixels.bottom + drop)};
+    drawFromCells(buffers.means, cells, cell, drop, buffers.across, shadow, runner);
 }
 
 std::vector<float> softShadowOf(const std::vector<float>& alpha, int side) {
     ShadowBuffers buffers;
-    std::vector<float> shadow;
-    softShadowOf(alpha, side, buffers, shadow);
-    return shadow;
+    BoxedCoverage shadow;
+    softShadowOf(BoxedCoverage::of(alpha, side, inkRect(alpha, side)), side, buffers, shadow, PartRunner{});
+    return shadow.plane(side);
 }
 
-void longShadowOf(const std::vector<float>& alpha, int side, std::vector<float>& shadow) {
+void longShadowOf(const BoxedCoverage& alpha, int side, BoxedCoverage& shadow, const PartRunner& runner) {
     constexpr double kFadePer128th = 0.975;  // of the shadow, each 128th of the side it is dragged
     const auto fade = static_cast<float>(std::pow(kFadePer128th, 128.0 / side));
-    shadow.assign(alpha.begin(), alpha.end());
-    for (int y = 1; y < side; ++y)
-        for (int x = 1; x < side; ++x) {
-            float& here = shadow[std::size_t(y) * side + x];
-            here = std::max(here, fade * shadow[std::size_t(y - 1) * side + (x - 1)]);
+    const PixelRect& ink = alpha.box;
+    shadow.box = ink.empty() ? PixelRect{} : PixelRect{ink.left, ink.top, side, side};
+    const int width = shadow.box.width(), height = shadow.box.height(), inked = ink.width();
+    shadow.values.resize(std::size_t(width) * height);
+    // Each diagonal is swept on its own, so the parts take the diagonals on
+    // either side of one through the middle, walking the rows together.
+    const int parts = std::min(runner.parts, 2);
+    const int middle = (width - height) / 2;
+    runner.run(parts, [&](int part) {
+        for (int v = 0; v < height; ++v) {
+            const int cut = std::clamp(v + middle, 0, width);
+            const int begin = parts == 1 || part == 0 ? 0 : cut;
+            const int end = parts == 1 || part == 1 ? width : cut;
+            // The alpha lies on the row's first `inked` pixels, or nowhere below the ink.
+            const float* in = ink.top + v < ink.bottom ? alpha.row(ink.top + v) : nullptr;
+            const int inkEnd = in ? std::clamp(inked, begin, end) : begin;
+            float* out = &shadow.values[std::size_t(v) * width];
+            if (v == 0) {
+                std::copy(in + begin, in + inkEnd, out + begin);
+                std::fill(out + inkEnd, out + end, 0.0f);
+                continue;
+            }
+            const float* above = out - width;
+            int u = begin;
+            if (u == 0 && end > 0) out[u++] = in && inked > 0 ? in[0] : 0.0f;
+            for (; u < inkEnd; ++u) out[u] = std::max(in[u], fade * above[u - 1]);
+            for (; u < end; ++u) out[u] = std::max(0.0f, fade * above[u - 1]);
         }
+    });
 }
 
 std::vector<float> longShadowOf(const std::vector<float>& alpha, int side) {
-    std::vector<float> shadow;
-    longShadowOf(alpha, side, shadow);
-    return shadow;
+    BoxedCoverage shadow;
+    longShadowOf(BoxedCoverage::of(alpha, side, inkRect(alpha, side)), side, shadow, PartRunner{});
+    return shadow.plane(side);
 }
 
 std::vector<float> outlineOf(const std::vector<float>& alpha, int side, double width) {
