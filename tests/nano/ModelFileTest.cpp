@@ -240,6 +240,16 @@ INSTANTIATE_TEST_SUITE_P(
                "out of order"}),
     [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
+// Puts value at a place in a table and a valid checksum on the result.
+template <typename T>
+std::function<void(std::vector<std::uint8_t>&)> signedEdit(std::size_t (*table)(const std::vector<std::uint8_t>&),
+                                                           std::size_t offset, T value) {
+    return [=](std::vector<std::uint8_t>& bytes) {
+        put<T>(bytes, table(bytes) + offset, value);
+        resign(bytes);
+    };
+}
+
 std::uint32_t countAt(const std::vector<std::uint8_t>& bytes, std::size_t field) {
     std::uint32_t count;
     std::memcpy(&count, bytes.data() + field, 4);
@@ -326,43 +336,14 @@ TEST(ModelFile, NamesTheTermAtFaultPastTheFirstChunk) {
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedPostings,
     ::testing::Values(
-        Damage{"SymbolOutOfRange",
-               [](auto& b) {
-                   put<std::uint32_t>(b, postingsAt(b), 7);
-                   resign(b);
-               },
+        Damage{"SymbolOutOfRange", signedEdit<std::uint32_t>(postingsAt, 0, 7), "posting out of range"},
+        Damage{"NoStrength", signedEdit<float>(postingsAt, 4, 0.0f), "posting out of range"},
+        Damage{"StrengthNotANumber", signedEdit<float>(postingsAt, 4, std::numeric_limits<float>::quiet_NaN()),
                "posting out of range"},
-        Damage{"NoStrength",
-               [](auto& b) {
-                   put<float>(b, postingsAt(b) + 4, 0.0f);
-                   resign(b);
-               },
-               "posting out of range"},
-        Damage{"StrengthNotANumber",
-               [](auto& b) {
-                   put<float>(b, postingsAt(b) + 4, std::numeric_limits<float>::quiet_NaN());
-                   resign(b);
-               },
-               "posting out of range"},
-        Damage{"StrengthAboveOne",
-               [](auto& b) {
-                   put<float>(b, postingsAt(b) + 4, 1.5f);
-                   resign(b);
-               },
-               "posting out of range"},
+        Damage{"StrengthAboveOne", signedEdit<float>(postingsAt, 4, 1.5f), "posting out of range"},
         Damage{"PostingChangedUnsigned", [](auto& b) { put<float>(b, postingsAt(b) + 4, 1.5f); }, "checksum"},
-        Damage{"LastSymbolOutOfRange",
-               [](auto& b) {
-                   put<std::uint32_t>(b, lastPostingAt(b), 7);
-                   resign(b);
-               },
-               "posting out of range"},
-        Damage{"LastStrengthNegative",
-               [](auto& b) {
-                   put<float>(b, lastPostingAt(b) + 4, -0.5f);
-                   resign(b);
-               },
-               "posting out of range"},
+        Damage{"LastSymbolOutOfRange", signedEdit<std::uint32_t>(lastPostingAt, 0, 7), "posting out of range"},
+        Damage{"LastStrengthNegative", signedEdit<float>(lastPostingAt, 4, -0.5f), "posting out of range"},
         Damage{"LastTermsOutOfOrder",
                [](auto& b) {
                    // The last term takes the text of the one before it.
