@@ -264,11 +264,14 @@ std::size_t lastTermAt(const std::vector<std::uint8_t>& bytes) {
     return termsAt(bytes) + (countAt(bytes, kTermCountField) - 1) * sizeof(TermRecord);
 }
 
+constexpr std::size_t kTermsPerChunk = PartsModel::kCheckedChunkBytes / sizeof(TermRecord);
+
 // The fixture with thousands more terms of two postings each, so that the
 // terms and the postings are checked over several chunks.
 std::vector<std::uint8_t> withManyTerms() {
     ModelContent content = testing::partsFixtureContent();
-    for (int t = 0; t < 6000; ++t) content.terms["zz" + std::to_string(10000 + t)] = {{0, 0.5f}, {1, 0.25f}};
+    for (std::size_t t = 0; t < kTermsPerChunk + 100; ++t)
+        content.terms["zz" + std::to_string(100000 + t)] = {{0, 0.5f}, {1, 0.25f}};
     return serializeModel(content);
 }
 
@@ -303,11 +306,11 @@ TEST_P(DamagedPostings, AreRefusedWithTheirReasonAtEverySize) {
 }
 
 // Each term takes the text of the one before it in turn, at the start, around
-// 64 KiB of terms (where the check reads its next chunk) and at the end.
+// the end of the first chunk and at the end.
 TEST(ModelFile, TermsOutOfOrderAreFoundAcrossChunks) {
     const std::vector<std::uint8_t> intact = withManyTerms();
     const std::size_t last = countAt(intact, kTermCountField) - 1;
-    for (const std::size_t term : {std::size_t{1}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097}, last}) {
+    for (const std::size_t term : {std::size_t{1}, kTermsPerChunk - 1, kTermsPerChunk, kTermsPerChunk + 1, last}) {
         SCOPED_TRACE(term);
         std::vector<std::uint8_t> bytes = intact;
         const std::size_t at = termsAt(bytes) + term * sizeof(TermRecord);

@@ -71,9 +71,7 @@ bool postingsUsable(std::span<const PostingRecord> postings, std::uint32_t symbo
     return faults == 0;
 }
 
-// The index is checked a chunk at a time, each chunk summed and checked while
-// it is in the cache.
-constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
+constexpr std::size_t kChunkBytes = PartsModel::kCheckedChunkBytes;
 
 // The bytes of the index, a chunk at a time: in place, or read through
 // readIndex into a buffer (a file read that way needs no page of the mapping).

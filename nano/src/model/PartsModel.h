@@ -40,6 +40,10 @@ struct SymbolView {
 // owner). Bytes that do not start on a table boundary are copied first.
 class PartsModel {
 public:
+    // The index is checked a chunk of this many bytes at a time, each chunk
+    // summed and checked while it is in the cache.
+    static constexpr std::size_t kCheckedChunkBytes = std::size_t{256} << 10;
+
     // Fills into with the bytes of the model file at offset; false when it cannot.
     using IndexReader = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> into)>;
 
