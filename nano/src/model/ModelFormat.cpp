@@ -1,6 +1,8 @@
 #include "model/ModelFormat.h"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cstring>
 
 namespace nano {
@@ -29,14 +31,16 @@ constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
 }
 
 void ModelChecksum::add(const std::uint8_t* bytes, std::size_t size) {
+    // The lanes are kept in locals: stores to members could alias the bytes read.
+    std::uint64_t lanes[4] = {lanes_[0], lanes_[1], lanes_[2], lanes_[3]};
+    std::uint64_t next = words_;
     const std::size_t words = size / 8;
     std::size_t w = 0;
     const auto addWord = [&](std::uint64_t word) {
-        std::uint64_t& lane = lanes_[words_ % 4];
-        lane = (lane ^ word) * kMultiplier;
-        ++words_;
+        lanes[next % 4] = (lanes[next % 4] ^ word) * kMultiplier;
+        ++next;
     };
-    for (; w < words && words_ % 4 != 0; ++w) {
+    for (; w < words && next % 4 != 0; ++w) {
         std::uint64_t word;
         std::memcpy(&word, bytes + w * 8, 8);
         addWord(word);
@@ -45,9 +49,9 @@ void ModelChecksum::add(const std::uint8_t* bytes, std::size_t size) {
         for (int lane = 0; lane < 4; ++lane) {
             std::uint64_t word;
             std::memcpy(&word, bytes + (w + lane) * 8, 8);
-            lanes_[lane] = (lanes_[lane] ^ word) * kMultiplier;
+            lanes[lane] = (lanes[lane] ^ word) * kMultiplier;
         }
-        words_ += 4;
+        next += 4;
     }
     for (; w < words; ++w) {
         std::uint64_t word;
@@ -57,9 +61,10 @@ void ModelChecksum::add(const std::uint8_t* bytes, std::size_t size) {
     if (size % 8 != 0) {
         std::uint64_t tail = 0;
         std::memcpy(&tail, bytes + words * 8, size % 8);
-        std::uint64_t& lane = lanes_[words_ % 4];
-        lane = (lane ^ tail) * kMultiplier;
+        lanes[next % 4] = (lanes[next % 4] ^ tail) * kMultiplier;
     }
+    std::copy(std::begin(lanes), std::end(lanes), std::begin(lanes_));
+    words_ = next;
     size_ += size;
 }
 
