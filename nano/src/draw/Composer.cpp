@@ -103,18 +103,26 @@ NANO_ROW_LOOP Span coverageRow(const std::vector<float>& mask, std::size_t p, st
 // The first and last covered pixels of a layer's row (zero is no coverage in
 // either form of layer). Rows are mostly empty at their ends, so the bytes are
 // skipped eight at a time.
+// Whether the eight bytes at `at` are all `value`.
+NANO_ROW_LOOP bool wordOf(const unsigned char* bytes, std::size_t at, unsigned char value) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    return word == value * std::uint64_t{0x0101010101010101};
+}
+
+// The first byte from `from` (before end) that is not `value`, or end; eight bytes at a time.
+NANO_ROW_LOOP std::size_t skipped(const unsigned char* bytes, std::size_t from, std::size_t end, unsigned char value) {
+    while (end - from >= 8 && wordOf(bytes, from, value)) from += 8;
+    while (from < end && bytes[from] == value) ++from;
+    return from;
+}
+
 template <typename Value>
 NANO_ROW_LOOP Span coveredRun(const Value* row, std::size_t n) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(row);
-    const auto zeroWordAt = [bytes](std::size_t at) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + at, sizeof word);
-        return word == 0;
-    };
-    std::size_t begin = 0, end = n * sizeof(Value);
-    while (end - begin >= 8 && zeroWordAt(begin)) begin += 8;
-    while (begin < end && bytes[begin] == 0) ++begin;
-    while (end - begin >= 8 && zeroWordAt(end - 8)) end -= 8;
+    const std::size_t begin = skipped(bytes, 0, n * sizeof(Value), 0);
+    std::size_t end = n * sizeof(Value);
+    while (end - begin >= 8 && wordOf(bytes, end - 8, 0)) end -= 8;
     while (end > begin && bytes[end - 1] == 0) --end;
     return {begin / sizeof(Value), (end + sizeof(Value) - 1) / sizeof(Value)};
 }
@@ -159,11 +167,7 @@ NANO_ROW_LOOP Span opaqueRun(const DrawnLayer& layer, int y) {
     const auto size = static_cast<std::size_t>(layer.size);
     const std::size_t begin = std::find(coverage, coverage + size, 0xFF) - coverage;
     if (begin == size) return {0, 0};
-    std::size_t end = begin;
-    for (std::uint64_t word; end + 8 <= size && (std::memcpy(&word, coverage + end, 8), word == ~std::uint64_t{0});)
-        end += 8;
-    end = std::find_if(coverage + end, coverage + size, [](std::uint8_t c) { return c != 0xFF; }) - coverage;
-    return {layer.left + begin, layer.left + end};
+    return {layer.left + begin, layer.left + skipped(coverage, begin, size, 0xFF)};
 }
 
 // Puts a symbol's layer over the row at pixel p: a mask symbol in ink, a
@@ -219,16 +223,13 @@ void alphaOf(const DrawnLayer& layer, const PixelRect& region, BoxedCoverage& al
     alpha.values.resize(std::size_t(region.width()) * region.height());
     const int left = std::max(region.left, layer.left);
     const int right = std::max(left, std::min(region.right, layer.left + layer.size));
-    runner.run(runner.parts, [&](int part) {
-        const int first = region.top + region.height() * part / runner.parts;
-        for (int y = first; y < region.top + region.height() * (part + 1) / runner.parts; ++y) {
-            float* row = alpha.row(y);
-            const bool drawn = y >= layer.top && y < layer.top + layer.size;
-            const int from = drawn ? left : region.right, to = drawn ? right : region.right;
-            std::fill(row, row + (from - region.left), 0.0f);
-            if (drawn) alphaRun(layer, y - layer.top, left - layer.left, right - layer.left, row + (left - region.left));
-            std::fill(row + (to - region.left), row + region.width(), 0.0f);
-        }
+    runner.forEach(region.top, region.bottom, [&](int y) {
+        float* row = alpha.row(y);
+        const bool drawn = y >= layer.top && y < layer.top + layer.size;
+        const int from = drawn ? left : region.right, to = drawn ? right : region.right;
+        std::fill(row, row + (from - region.left), 0.0f);
+        if (drawn) alphaRun(layer, y - layer.top, left - layer.left, right - layer.left, row + (left - region.left));
+        std::fill(row + (to - region.left), row + region.width(), 0.0f);
     });
 }
 

@@ -71,19 +71,15 @@ void cellMeans(const BoxedCoverage& alpha, int cell, const PixelRect& cells, std
     means.assign(std::size_t(cells.width()) * cells.height(), 0.0f);
     const float share = 1.0f / float(cell * cell);
     const PixelRect& box = alpha.box;
-    const int firstRow = box.top / cell, endRow = (box.bottom + cell - 1) / cell;
-    runner.run(runner.parts, [&](int part) {
-        const int rows = endRow - firstRow;
-        for (int cy = firstRow + rows * part / runner.parts; cy < firstRow + rows * (part + 1) / runner.parts; ++cy) {
-            float* mean = &means[std::size_t(cy - cells.top) * cells.width()];
-            for (int y = std::max(box.top, cy * cell); y < std::min(box.bottom, (cy + 1) * cell); ++y) {
-                const float* values = alpha.row(y);
-                for (int cx = box.left / cell; cx * cell < box.right; ++cx) {
-                    float sum = 0.0f;
-                    for (int x = std::max(box.left, cx * cell); x < std::min(box.right, (cx + 1) * cell); ++x)
-                        sum += values[x - box.left];
-                    mean[cx - cells.left] += sum * share;
-                }
+    runner.forEach(box.top / cell, (box.bottom + cell - 1) / cell, [&](int cy) {
+        float* mean = &means[std::size_t(cy - cells.top) * cells.width()];
+        for (int y = std::max(box.top, cy * cell); y < std::min(box.bottom, (cy + 1) * cell); ++y) {
+            const float* values = alpha.row(y);
+            for (int cx = box.left / cell; cx * cell < box.right; ++cx) {
+                float sum = 0.0f;
+                for (int x = std::max(box.left, cx * cell); x < std::min(box.right, (cx + 1) * cell); ++x)
+                    sum += values[x - box.left];
+                mean[cx - cells.left] += sum * share;
             }
         }
     });
@@ -99,16 +95,14 @@ void drawFromCells(const std::vector<float>& blurred, const PixelRect& cells, in
     const int pixels = box.width();
     const auto across = [&](int x) { return (x + 0.5f) / cell - 0.5f - cells.left; };
     widened.resize(std::size_t(pixels) * height);
-    runner.run(runner.parts, [&](int part) {
-        for (int cy = height * part / runner.parts; cy < height * (part + 1) / runner.parts; ++cy) {
-            const float* row = &blurred[std::size_t(cy) * width];
-            const auto at = [&](int cx) { return cx >= 0 && cx < width ? row[cx] : 0.0f; };
-            float* out = &widened[std::size_t(cy) * pixels];
-            for (int x = box.left; x < box.right; ++x) {
-                const int left = static_cast<int>(std::floor(across(x)));
-                const float right = across(x) - left;
-                out[x - box.left] = at(left) * (1.0f - right) + at(left + 1) * right;
-            }
+    runner.forEach(0, height, [&](int cy) {
+        const float* row = &blurred[std::size_t(cy) * width];
+        const auto at = [&](int cx) { return cx >= 0 && cx < width ? row[cx] : 0.0f; };
+        float* out = &widened[std::size_t(cy) * pixels];
+        for (int x = box.left; x < box.right; ++x) {
+            const int left = static_cast<int>(std::floor(across(x)));
+            const float right = across(x) - left;
+            out[x - box.left] = at(left) * (1.0f - right) + at(left + 1) * right;
         }
     });
     shadow.values.resize(std::size_t(pixels) * box.height());
@@ -116,17 +110,14 @@ void drawFromCells(const std::vector<float>& blurred, const PixelRect& cells, in
     const auto widenedRow = [&](int cy) {
         return cy >= 0 && cy < height ? &widened[std::size_t(cy) * pixels] : zeros.data();
     };
-    runner.run(runner.parts, [&](int part) {
-        for (int y = box.top + box.height() * part / runner.parts; y < box.top + box.height() * (part + 1) / runner.parts;
-             ++y) {
-            const float at = (y - drop + 0.5f) / cell - 0.5f - cells.top;
-            const int above = static_cast<int>(std::floor(at));
-            const float down = at - above;
-            const float* upper = widenedRow(above);
-            const float* lower = widenedRow(above + 1);
-            float* out = &shadow.values[std::size_t(y - box.top) * pixels];
-            for (int x = 0; x < pixels; ++x) out[x] = upper[x] * (1.0f - down) + lower[x] * down;
-        }
+    runner.forEach(box.top, box.bottom, [&](int y) {
+        const float at = (y - drop + 0.5f) / cell - 0.5f - cells.top;
+        const int above = static_cast<int>(std::floor(at));
+        const float down = at - above;
+        const float* upper = widenedRow(above);
+        const float* lower = widenedRow(above + 1);
+        float* out = &shadow.values[std::size_t(y - box.top) * pixels];
+        for (int x = 0; x < pixels; ++x) out[x] = upper[x] * (1.0f - down) + lower[x] * down;
     });
 }
 

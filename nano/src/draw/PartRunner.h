@@ -12,6 +12,9 @@ void inTurn(int parts, const std::function<void(int)>& part);
 struct PartRunner {
     int parts = 1;
     std::function<void(int parts, const std::function<void(int)>& part)> run = inTurn;
+
+    // Calls each(i) for every i in [begin, end), a run of them in each part.
+    void forEach(int begin, int end, const std::function<void(int)>& each) const;
 };
 
 }  // namespace nano
