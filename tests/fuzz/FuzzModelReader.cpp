@@ -40,14 +40,9 @@ void parse(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     parse(data, size);
-    // The index runs from byte 64 to the drawings, whose size the header holds.
-    std::uint64_t drawingBytes = 0;
-    if (size < 64) return 0;
-    std::memcpy(&drawingBytes, data + 48, 8);
-    if (drawingBytes > size - 64) return 0;
+    if (size < nano::kModelHeaderBytes || nano::modelSections(data).drawings > size) return 0;
     std::vector<std::uint8_t> resigned(data, data + size);
-    const std::uint64_t sum = nano::modelChecksum(resigned.data() + 64, size - 64 - drawingBytes);
-    std::memcpy(resigned.data() + 56, &sum, 8);
+    nano::signIndex(resigned.data());
     parse(resigned.data(), size);
     return 0;
 }

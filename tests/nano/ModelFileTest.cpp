@@ -52,11 +52,8 @@ std::size_t postingsAt(const std::vector<std::uint8_t>& bytes) {
     return termsAt(bytes) + terms * sizeof(TermRecord);
 }
 
-// Puts a valid index checksum on edited bytes, so only the edit itself is judged.
-void resign(std::vector<std::uint8_t>& bytes) {
-    const std::uint64_t sum = modelChecksum(bytes.data() + kModelHeaderBytes, drawingsAt(bytes) - kModelHeaderBytes);
-    std::memcpy(bytes.data() + 56, &sum, 8);
-}
+// Puts valid index sums on edited bytes, so only the edit itself is judged.
+void resign(std::vector<std::uint8_t>& bytes) { signIndex(bytes.data()); }
 
 template <typename T>
 void put(std::vector<std::uint8_t>& bytes, std::size_t at, T value) {
@@ -123,16 +120,16 @@ TEST(ModelFile, IsMappedFromDiskAndNamedInErrors) {
     EXPECT_NE(error.find("cannot be read"), std::string::npos);
 }
 
-// The fixture with a megabyte more of strings, so that its index is large
-// enough to be checked on two threads.
-std::vector<std::uint8_t> withLargeIndex(std::vector<std::uint8_t> bytes) {
+// The fixture with a megabyte more of strings, so that its index is read in several chunks.
+std::vector<std::uint8_t> withLargeIndex(const std::vector<std::uint8_t>& bytes) {
     constexpr std::uint32_t kMore = 1 << 20;
-    std::uint32_t strings;
-    std::memcpy(&strings, bytes.data() + 44, 4);
-    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(drawingsAt(bytes)), kMore, 0);
-    put<std::uint32_t>(bytes, 44, (strings + 7) / 8 * 8 + kMore);
-    resign(bytes);
-    return bytes;
+    const std::size_t indexEnd = modelSections(bytes.data()).pageSums;
+    std::vector<std::uint8_t> larger(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(indexEnd));
+    put<std::uint32_t>(larger, 44, static_cast<std::uint32_t>(indexEnd - modelSections(bytes.data()).strings + kMore));
+    larger.resize(modelSections(larger.data()).drawings);
+    larger.insert(larger.end(), bytes.begin() + static_cast<std::ptrdiff_t>(drawingsAt(bytes)), bytes.end());
+    resign(larger);
+    return larger;
 }
 
 TEST(ModelChecksum, SumsPiecesAsTheWhole) {

@@ -82,9 +82,9 @@ std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelP
     logFormat(NANO_LOG_INFO, "loading model %s", modelPath.c_str());
     // The renderer's setup on first use takes about as long as checking the model: both at once.
     const std::jthread preparing = prepareRendererAside();
-    auto model = readModel(modelPath, error);
+    auto model = openModel(modelPath, error);
     if (!model) return nullptr;
-    std::unique_ptr<DiffusionEngine> engine(new DiffusionEngine(std::move(*model), settings));
+    std::unique_ptr<DiffusionEngine> engine(new DiffusionEngine(modelPath, std::move(*model), settings));
     const PartsModel& loaded = engine->model_;
     logFormat(NANO_LOG_INFO,
               "model mapped in %.3f s: %zu symbols from %zu sources, %zu index terms, pictures %ux%u, "
@@ -95,8 +95,8 @@ std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelP
     return engine;
 }
 
-DiffusionEngine::DiffusionEngine(PartsModel model, const EngineSettings& settings)
-    : sharedModel_(std::make_shared<const PartsModel>(std::move(model))), model_(*sharedModel_), settings_(settings),
+DiffusionEngine::DiffusionEngine(std::string modelPath, PartsModel model, const EngineSettings& settings)
+    : modelPath_(std::move(modelPath)), sharedModel_(std::make_shared<const PartsModel>(std::move(model))), model_(*sharedModel_), settings_(settings),
       pool_(settings.threads), composer_(model_, &pool_) {}
 
 DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationRequest& request) {
@@ -114,7 +114,7 @@ DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationReq
         if (!reading.monogram) reading.monogram = model_.letters("?");
         logFormat(NANO_LOG_WARN, "no known subject in the prompt (unknown words: %s): drawing the monogram %s",
                   prompt.unknownWords.empty() ? "none" : joined(prompt.unknownWords, ", ").c_str(), letters.c_str());
-        if (!reading.monogram) throw std::runtime_error("the model has no monogram letters");
+        if (!reading.monogram && indexSound()) throw std::runtime_error("the model has no monogram letters");
     } else {
         std::vector<std::string> phrases;
         for (const auto& subject : prompt.subjects) phrases.push_back("\"" + subject.phrase + "\"");
@@ -237,19 +237,20 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
     std::vector<Picture> pictures;
     for (const Composition& composition : *compositions) {
         const auto drawStart = Clock::now();
-        Picture picture{static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side), 3,
-                        composer_.composePicture(composition, side)};
+        pictures.push_back({static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side), 3,
+                            composer_.composePicture(composition, side)});
         if (request.width != side || request.height != side)
-            picture = resample(picture, request.width, request.height, ResampleFilter{}, false);
-        else
-            DrawnPictures::remember(sharedModel_, composition, picture,
+            pictures.back() = resample(pictures.back(), request.width, request.height, ResampleFilter{}, false);
+        logFormat(NANO_LOG_DEBUG, "image drawn at %dx%d in %.3f s", request.width, request.height,
+                  secondsSince(drawStart));
+    }
+    if (!indexSound()) return std::nullopt;
+    if (request.width == side && request.height == side)
+        for (std::size_t k = 0; k < pictures.size(); ++k)
+            DrawnPictures::remember(sharedModel_, (*compositions)[k], pictures[k],
                                     {pool_.size(), [this](int parts, const std::function<void(int)>& part) {
                                          pool_.run(parts, part);
                                      }});
-        logFormat(NANO_LOG_DEBUG, "image drawn at %dx%d in %.3f s", request.width, request.height,
-                  secondsSince(drawStart));
-        pictures.push_back(std::move(picture));
-    }
     logFormat(NANO_LOG_INFO, "job finished in %.3f s", secondsSince(start));
     return pictures;
 }
@@ -264,7 +265,15 @@ std::optional<std::string> DiffusionEngine::generateSvg(const GenerationRequest&
     one.batch = 1;
     const auto compositions = compositionsFor(one);
     if (!compositions) return std::nullopt;
-    return compositionSvg(compositions->front(), model_, request.width);
+    std::string svg = compositionSvg(compositions->front(), model_, request.width);
+    if (!indexSound()) return std::nullopt;
+    return svg;
+}
+
+bool DiffusionEngine::indexSound() const {
+    const std::string fault = model_.indexFault();
+    if (!fault.empty()) logFormat(NANO_LOG_ERROR, "model file %s: %s", modelPath_.c_str(), fault.c_str());
+    return fault.empty();
 }
 
 Composition DiffusionEngine::sampleOne(const GenerationRequest& request, const std::vector<double>& sigmas,

@@ -64,7 +64,9 @@ struct SampledCompositions {
 // One opened model and everything a job needs to sample from it.
 class DiffusionEngine {
 public:
-    // Returns null and sets error when the model file is unusable.
+    // Returns null and sets error when the model file is unusable. The pages of
+    // its index are checked as jobs read them: a job that found one damaged
+    // hands over nothing, and logs why.
     static std::unique_ptr<DiffusionEngine> open(const std::string& modelPath, const EngineSettings& settings,
                                                  std::string& error);
 
@@ -100,14 +102,17 @@ public:
     JobCandidates candidatesFor(const GenerationRequest& request);
 
 private:
-    DiffusionEngine(PartsModel model, const EngineSettings& settings);
+    DiffusionEngine(std::string modelPath, PartsModel model, const EngineSettings& settings);
 
+    // Whether what was read of the model's index was sound; logs the fault when not.
+    bool indexSound() const;
     // The batch's compositions: sampled, or the last job's when only the size differs.
     std::optional<std::vector<Composition>> compositionsFor(const GenerationRequest& request);
     Composition sampleOne(const GenerationRequest& request, const std::vector<double>& sigmas,
                           const std::vector<float>* initialLatent, std::int64_t seed, const JobCandidates& job);
     std::string describe(const Composition& composition) const;
 
+    std::string modelPath_;
     std::shared_ptr<const PartsModel> sharedModel_;  // shared with the upscalers that draw its pictures again
     const PartsModel& model_;
     EngineSettings settings_;

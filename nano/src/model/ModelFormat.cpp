@@ -22,8 +22,20 @@ ModelSections modelSections(const std::uint8_t* header) {
     sections.terms = sections.symbols + count(32) * sizeof(SymbolRecord);
     sections.postings = sections.terms + count(36) * sizeof(TermRecord);
     sections.strings = sections.postings + count(40) * sizeof(PostingRecord);
-    sections.drawings = sections.strings + (count(44) + 7) / 8 * 8;
+    sections.pageSums = sections.strings + (count(44) + 7) / 8 * 8;
+    sections.drawings = sections.pageSums + sections.indexPages() * sizeof(std::uint64_t);
     return sections;
+}
+
+void signIndex(std::uint8_t* file) {
+    const ModelSections at = modelSections(file);
+    for (std::uint64_t page = 0; page < at.indexPages(); ++page) {
+        const std::uint64_t from = kModelHeaderBytes + page * kIndexPageBytes;
+        const std::uint64_t sum = modelChecksum(file + from, std::min<std::uint64_t>(kIndexPageBytes, at.pageSums - from));
+        std::memcpy(file + at.pageSums + page * sizeof sum, &sum, sizeof sum);
+    }
+    const std::uint64_t sum = modelChecksum(file + at.pageSums, at.drawings - at.pageSums);
+    std::memcpy(file + 56, &sum, sizeof sum);
 }
 
 namespace {

@@ -19,12 +19,15 @@
 //   40     4     u32 posting count P
 //   44     4     u32 string bytes B
 //   48     8     u64 drawing bytes X
-//   56     8     u64 checksum (modelChecksum) of the index: bytes 64 .. 64 + index size
-//   64           sources: S x SourceRecord
+//   56     8     u64 checksum (modelChecksum) of the page sums
+//   64           the index, from here to the page sums:
+//                sources: S x SourceRecord
 //                symbols: N x SymbolRecord
 //                terms: T x TermRecord, sorted by their text (bytewise), no repeats
 //                postings: P x PostingRecord
 //                strings: B bytes of UTF-8, padded with zeros to a multiple of 8
+//                page sums: a u64 modelChecksum of each kIndexPageBytes of the
+//                index in turn (the last page may be shorter)
 //                drawings: X bytes of UTF-8 SVG content, one run per symbol.
 //
 // A symbol's drawing is SVG content (elements, no root) in its own
@@ -36,8 +39,9 @@
 // Strings are (offset, length) pairs into the string bytes. A reader refuses a
 // file with another magic or version, sizes out of range, any reference
 // outside its section, unsorted terms, a length other than the sections add up
-// to, or an index whose checksum does not match. The pixels are not summed:
-// at hundreds of MiB that would cost more than the first picture.
+// to, or an index whose sums do not match. The sums are kept by page so that
+// the pages a job reads can be checked as it reads them, not all at once. The
+// drawings are not summed.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,11 +49,12 @@
 namespace nano {
 
 inline constexpr char kModelMagic[8] = {'N', 'A', 'N', 'O', 'I', 'C', 'O', 'N'};
-inline constexpr std::uint32_t kModelVersion = 3;
+inline constexpr std::uint32_t kModelVersion = 4;
 // The sides the engine works at: latent side 4, 8 or 16, the picture 8 times it.
 inline constexpr std::uint32_t kPictureSidePerLatentSide = 8;
 inline constexpr std::uint32_t kLatentSides[] = {4, 8, 16};
 inline constexpr std::size_t kModelHeaderBytes = 64;
+inline constexpr std::size_t kIndexPageBytes = 4096;
 
 struct StringRef {
     std::uint32_t offset;
@@ -105,11 +110,17 @@ static_assert(sizeof(SourceRecord) == 16 && sizeof(SymbolRecord) == 40 && sizeof
               sizeof(PostingRecord) == 8);
 
 // Where the sections of a model file start, from the counts in its header
-// (kModelHeaderBytes bytes), unchecked. The index ends where the drawings start.
+// (kModelHeaderBytes bytes), unchecked. The index ends where the page sums start.
 struct ModelSections {
-    std::uint64_t sources, symbols, terms, postings, strings, drawings;
+    std::uint64_t sources, symbols, terms, postings, strings, pageSums, drawings;
+
+    std::uint64_t indexPages() const { return (pageSums - kModelHeaderBytes + kIndexPageBytes - 1) / kIndexPageBytes; }
 };
 ModelSections modelSections(const std::uint8_t* header);
+
+// Writes the page sums of a model file whose header and index are in place,
+// and their checksum into the header. file must reach the drawings.
+void signIndex(std::uint8_t* file);
 
 // Four interleaved lanes over 8-byte little-endian words (the tail zero-padded):
 // lane = (lane ^ word) * 0x9E3779B97F4A7C15; the result mixes the lanes and the length.

@@ -6,33 +6,43 @@ namespace nano {
 
 namespace {
 
-std::optional<PartsModel> checked(std::span<const std::uint8_t> bytes, const std::string& name, std::string& error,
-                                  const PartsModel::IndexReader& readIndex) {
-    std::string reason;
-    auto model = PartsModel::parse(bytes, reason, readIndex);
-    if (!model) error = "model file " + name + ": " + reason;
-    return model;
+std::string refusal(const std::string& name, const std::string& reason) {
+    return "model file " + name + ": " + reason;
+}
+
+// The index is read from the file to be checked: mapping all of it only to
+// check it would set up a page table entry for every 4 KiB of it.
+PartsModel::IndexReader fileReader(std::shared_ptr<const MappedFile> file) {
+    return [file = std::move(file)](std::uint64_t offset, std::span<std::uint8_t> into) {
+        return file->read(offset, into);
+    };
 }
 
 }  // namespace
 
 std::optional<PartsModel> parseModel(std::span<const std::uint8_t> bytes, const std::string& name,
                                      std::string& error) {
-    return checked(bytes, name, error, {});
+    std::string reason;
+    auto model = PartsModel::parse(bytes, reason);
+    if (!model) error = refusal(name, reason);
+    return model;
 }
 
 std::optional<PartsModel> readModel(const std::string& path, std::string& error) {
-    auto file = MappedFile::open(path);
-    if (!file) {
-        error = "model file " + path + ": cannot be read";
-        return std::nullopt;
-    }
-    // The index is checked as it is read from the file: mapping all of it only
-    // to check it would set up a page table entry for every 4 KiB of it.
-    auto model = checked(file->bytes(), path, error, [&file](std::uint64_t offset, std::span<std::uint8_t> into) {
-        return file->read(offset, into);
-    });
-    if (model) model->keepAlive(std::move(file));
+    std::shared_ptr<const MappedFile> file = MappedFile::open(path);
+    std::string reason = "cannot be read";
+    std::optional<PartsModel> model;
+    if (file && (model = PartsModel::parse(file->bytes(), reason, fileReader(file)))) model->keepAlive(file);
+    if (!model) error = refusal(path, reason);
+    return model;
+}
+
+std::optional<PartsModel> openModel(const std::string& path, std::string& error) {
+    std::shared_ptr<const MappedFile> file = MappedFile::open(path);
+    std::string reason = "cannot be read";
+    std::optional<PartsModel> model;
+    if (file && (model = PartsModel::open(file->bytes(), reason))) model->keepAlive(file);
+    if (!model) error = refusal(path, reason);
     return model;
 }
 

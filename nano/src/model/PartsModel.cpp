@@ -3,9 +3,11 @@
 #include "compose/Composition.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <optional>
 
 namespace nano {
@@ -96,22 +98,110 @@ private:
     std::vector<std::uint64_t> buffer_;
 };
 
+bool usableTerm(const TermRecord& term, std::uint64_t stringBytes, std::uint32_t postingCount) {
+    return inStrings(term.text, stringBytes) && term.firstPosting <= postingCount &&
+           postingCount - term.firstPosting >= term.postingCount;
+}
+
+// Whether terms come in order of their texts, given a chunk of usable term
+// records at a time. The texts of a chunk are read at once, like the index,
+// when they lie within a chunk's size of each other (as a builder lays them
+// out); otherwise where they lie.
+class TermOrder {
+public:
+    TermOrder(std::span<const std::uint8_t> bytes, std::uint64_t stringsAt, std::string_view strings,
+              const PartsModel::IndexReader& readIndex)
+        : texts_(bytes, readIndex), stringsAt_(stringsAt), strings_(strings) {}
+
+    // Whether terms are in order, after those given before.
+    bool inOrder(std::span<const TermRecord> terms) {
+        if (terms.empty()) return true;
+        std::uint64_t from = strings_.size(), to = 0;
+        for (const TermRecord& term : terms) {
+            from = std::min<std::uint64_t>(from, term.text.offset);
+            to = std::max<std::uint64_t>(to, std::uint64_t{term.text.offset} + term.text.length);
+        }
+        const char* texts = strings_.data();
+        if (to - from <= kChunkBytes)
+            if (const auto read = texts_.at(stringsAt_ + from, static_cast<std::size_t>(to - from)))
+                texts = reinterpret_cast<const char*>(read->data()) - from;
+        std::string_view previous = last_;
+        for (const TermRecord& term : terms) {
+            const std::string_view current(texts + term.text.offset, term.text.length);
+            if (!first_ && !(previous < current)) return false;
+            previous = current;
+            first_ = false;
+        }
+        last_.assign(previous);
+        return true;
+    }
+
+private:
+    IndexChunks texts_;
+    std::uint64_t stringsAt_;
+    std::string_view strings_;
+    std::string last_;  // the text of the last term given
+    bool first_ = true;
+};
+
+// Sums the index page by page, given a piece at a time in order (every piece
+// but the last a whole number of words), against the sums the file holds.
+class PageSums {
+public:
+    PageSums(std::span<const std::uint64_t> expected, std::uint64_t indexBytes)
+        : expected_(expected), indexBytes_(indexBytes) {}
+
+    void add(const std::uint8_t* bytes, std::size_t size) {
+        while (size > 0) {
+            const std::size_t take = std::min<std::size_t>(size, kIndexPageBytes - inPage_);
+            sum_.add(bytes, take);
+            bytes += take;
+            size -= take;
+            inPage_ += take;
+            summed_ += take;
+            if (inPage_ == kIndexPageBytes || summed_ == indexBytes_) {
+                matched_ = matched_ && page_ < expected_.size() && sum_.result() == expected_[page_];
+                ++page_;
+                sum_ = ModelChecksum();
+                inPage_ = 0;
+            }
+        }
+    }
+    // Whether every page was given and matched its sum.
+    bool matched() const { return matched_ && summed_ == indexBytes_ && page_ == expected_.size(); }
+
+private:
+    std::span<const std::uint64_t> expected_;
+    std::uint64_t indexBytes_;
+    ModelChecksum sum_;
+    std::size_t inPage_ = 0;
+    std::uint64_t summed_ = 0;
+    std::size_t page_ = 0;
+    bool matched_ = true;
+};
+
 // Sums the count records of a table at offset chunk by chunk, and hands each
 // chunk's records (with the number of the first) to check until it returns a
 // fault, kept in fault. False when a chunk could not be read.
 template <typename T, typename Check>
-bool sumTable(IndexChunks& chunks, ModelChecksum& sum, std::uint64_t offset, std::uint64_t count, std::string& fault,
+bool sumTable(IndexChunks& chunks, PageSums& sums, std::uint64_t offset, std::uint64_t count, std::string& fault,
               Check check) {
     constexpr std::size_t kPerChunk = kChunkBytes / sizeof(T);
     for (std::uint64_t first = 0; first < count; first += kPerChunk) {
         const std::size_t records = static_cast<std::size_t>(std::min<std::uint64_t>(kPerChunk, count - first));
         const auto bytes = chunks.at(offset + first * sizeof(T), records * sizeof(T));
         if (!bytes) return false;
-        sum.add(bytes->data(), bytes->size());
+        sums.add(bytes->data(), bytes->size());
         if (fault.empty()) fault = check(std::span<const T>(reinterpret_cast<const T*>(bytes->data()), records), first);
     }
     return true;
 }
+
+// What a symbol whose record cannot be read is drawn as.
+const SymbolView kUnreadableSymbol{{}, SymbolKind::Mask, false, false, 0, "<g/>", {0.0f, 0.0f, 1.0f},
+                                   0.0f, kNoDominantPalette};
+
+constexpr const char* kSumMismatch = "corrupt (index checksum mismatch)";
 
 }  // namespace
 
@@ -126,8 +216,20 @@ std::optional<PartsModel> PartsModel::parse(std::span<const std::uint8_t> bytes,
     return model;
 }
 
-std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t> bytes, std::string& reason,
-                                                   const IndexReader& readIndex) {
+struct PartsModel::Checks {
+    explicit Checks(std::size_t pages) : checked((pages + 63) / 64) {
+        for (auto& word : checked) word.store(0, std::memory_order_relaxed);
+    }
+
+    std::vector<std::atomic<std::uint64_t>> checked;  // a bit for each index page that matched its sum
+    std::atomic<bool> faulty{false};
+    std::mutex faultLock;
+    std::string fault;  // the first
+    std::once_flag lettersFound;
+    std::vector<std::uint32_t> letters;  // letters symbols sorted by name
+};
+
+std::optional<PartsModel> PartsModel::laidOut(std::span<const std::uint8_t> bytes, std::string& reason) {
     if (bytes.size() < sizeof(kModelMagic) || std::memcmp(bytes.data(), kModelMagic, sizeof(kModelMagic)) != 0) {
         reason = "not a nano model (wrong magic)";
         return std::nullopt;
@@ -148,12 +250,8 @@ std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t>
     model.background_ = readAt<std::uint32_t>(bytes, 20);
     const auto reserved = readAt<std::uint32_t>(bytes, 24);
     const auto sourceCount = readAt<std::uint32_t>(bytes, 28);
-    const auto symbolCount = readAt<std::uint32_t>(bytes, 32);
-    const auto termCount = readAt<std::uint32_t>(bytes, 36);
-    const auto postingCount = readAt<std::uint32_t>(bytes, 40);
     const auto stringBytes = readAt<std::uint32_t>(bytes, 44);
     const auto drawingBytes = readAt<std::uint64_t>(bytes, 48);
-    const auto checksum = readAt<std::uint64_t>(bytes, 56);
     if (!usableSides(model.pictureSide_, model.latentSide_) || reserved != 0 || (model.background_ >> 24) != 0 ||
         sourceCount == 0 || sourceCount > 0xFFFF) {
         reason = "corrupt header (sizes out of range)";
@@ -161,28 +259,45 @@ std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t>
     }
 
     const ModelSections at = modelSections(bytes.data());
-    const std::uint64_t drawingsAt = at.drawings;
-    if (drawingsAt > bytes.size() || bytes.size() - drawingsAt < drawingBytes) {
+    if (at.drawings > bytes.size() || bytes.size() - at.drawings < drawingBytes) {
         reason = "truncated (the file is shorter than its sections)";
         return std::nullopt;
     }
-    if (bytes.size() - drawingsAt != drawingBytes) {
+    if (bytes.size() - at.drawings != drawingBytes) {
         reason = "corrupt (unexpected bytes after the drawings)";
         return std::nullopt;
     }
+    model.pageSums_ = recordsAt<std::uint64_t>(bytes, at.pageSums, static_cast<std::uint32_t>(at.indexPages()));
+    if (modelChecksum(bytes.data() + at.pageSums, at.drawings - at.pageSums) != readAt<std::uint64_t>(bytes, 56)) {
+        reason = kSumMismatch;
+        return std::nullopt;
+    }
     model.sources_ = recordsAt<SourceRecord>(bytes, at.sources, sourceCount);
-    model.symbols_ = recordsAt<SymbolRecord>(bytes, at.symbols, symbolCount);
-    model.terms_ = recordsAt<TermRecord>(bytes, at.terms, termCount);
-    model.postings_ = recordsAt<PostingRecord>(bytes, at.postings, postingCount);
+    model.symbols_ = recordsAt<SymbolRecord>(bytes, at.symbols, readAt<std::uint32_t>(bytes, 32));
+    model.terms_ = recordsAt<TermRecord>(bytes, at.terms, readAt<std::uint32_t>(bytes, 36));
+    model.postings_ = recordsAt<PostingRecord>(bytes, at.postings, readAt<std::uint32_t>(bytes, 40));
     model.strings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + at.strings), stringBytes);
-    model.drawings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + drawingsAt), drawingBytes);
+    model.index_ = bytes.subspan(kModelHeaderBytes, at.pageSums - kModelHeaderBytes);
+    model.drawings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + at.drawings), drawingBytes);
+    model.checks_ = std::make_shared<Checks>(model.pageSums_.size());
+    return model;
+}
 
+std::string PartsModel::checkIndex(std::span<const std::uint8_t> bytes, const IndexReader& readIndex,
+                                   std::vector<std::uint32_t>& letters) const {
+    const ModelSections at = modelSections(bytes.data());
+    const auto sourceCount = static_cast<std::uint32_t>(sources_.size());
+    const auto symbolCount = static_cast<std::uint32_t>(symbols_.size());
+    const auto postingCount = static_cast<std::uint32_t>(postings_.size());
+    const std::uint64_t stringBytes = strings_.size();
+    const std::uint64_t drawingBytes = drawings_.size();
     IndexChunks chunks(bytes, readIndex);
-    ModelChecksum sum;
-    // The first fault in the tables; the rest is still summed, as a checksum mismatch is reported first.
+    TermOrder order(bytes, at.strings, strings_, readIndex);
+    PageSums sums(pageSums_, index_.size());
+    // The first fault in the tables; the rest is still summed, as a sum mismatch is reported first.
     std::string fault;
     const bool read =
-        sumTable<SourceRecord>(chunks, sum, at.sources, sourceCount, fault,
+        sumTable<SourceRecord>(chunks, sums, at.sources, sourceCount, fault,
                                [&](std::span<const SourceRecord> sources, std::size_t) -> std::string {
                                    for (const auto& source : sources)
                                        if (!inStrings(source.name, stringBytes) ||
@@ -190,7 +305,7 @@ std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t>
                                            return "corrupt source (name outside the strings)";
                                    return {};
                                }) &&
-        sumTable<SymbolRecord>(chunks, sum, at.symbols, symbolCount, fault,
+        sumTable<SymbolRecord>(chunks, sums, at.symbols, symbolCount, fault,
                                [&](std::span<const SymbolRecord> symbols, std::size_t first) -> std::string {
                                    for (std::size_t k = 0; k < symbols.size(); ++k) {
                                        const SymbolRecord& symbol = symbols[k];
@@ -198,59 +313,110 @@ std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t>
                                            return "corrupt symbol " + std::to_string(first + k) +
                                                   " (reference out of range)";
                                        if (symbol.kind == SymbolKind::Letters)
-                                           model.lettersByName_.push_back(static_cast<std::uint32_t>(first + k));
+                                           letters.push_back(static_cast<std::uint32_t>(first + k));
                                    }
                                    return {};
                                }) &&
-        sumTable<TermRecord>(chunks, sum, at.terms, termCount, fault,
-                             [&, previous = std::string_view()](std::span<const TermRecord> terms,
-                                                                std::size_t first) mutable -> std::string {
-                                 for (std::size_t k = 0; k < terms.size(); ++k) {
-                                     const TermRecord& term = terms[k];
-                                     if (!inStrings(term.text, stringBytes) || term.firstPosting > postingCount ||
-                                         postingCount - term.firstPosting < term.postingCount)
-                                         return "corrupt term " + std::to_string(first + k) +
-                                                " (reference out of range)";
-                                     const std::string_view current(model.strings_.data() + term.text.offset,
-                                                                    term.text.length);
-                                     if (first + k > 0 && !(previous < current))
-                                         return "corrupt word index (terms out of order)";
-                                     previous = current;
-                                 }
+        sumTable<TermRecord>(chunks, sums, at.terms, terms_.size(), fault,
+                             [&](std::span<const TermRecord> terms, std::size_t first) -> std::string {
+                                 std::size_t usable = 0;
+                                 while (usable < terms.size() && usableTerm(terms[usable], stringBytes, postingCount))
+                                     ++usable;
+                                 if (!order.inOrder(terms.first(usable)))
+                                     return "corrupt word index (terms out of order)";
+                                 if (usable < terms.size())
+                                     return "corrupt term " + std::to_string(first + usable) +
+                                            " (reference out of range)";
                                  return {};
                              }) &&
-        sumTable<PostingRecord>(chunks, sum, at.postings, postingCount, fault,
+        sumTable<PostingRecord>(chunks, sums, at.postings, postingCount, fault,
                                 [&](std::span<const PostingRecord> postings, std::size_t) -> std::string {
                                     return postingsUsable(postings, symbolCount)
                                                ? std::string()
                                                : "corrupt word index (posting out of range)";
                                 }) &&
-        sumTable<std::uint64_t>(chunks, sum, at.strings, (drawingsAt - at.strings) / 8, fault,
+        sumTable<std::uint64_t>(chunks, sums, at.strings, (at.pageSums - at.strings) / 8, fault,
                                 [](std::span<const std::uint64_t>, std::size_t) { return std::string(); });
-    if (!read) {
-        reason = "truncated (the index could not be read)";
-        return std::nullopt;
-    }
-    if (sum.result() != checksum) {
-        reason = "corrupt (index checksum mismatch)";
-        return std::nullopt;
-    }
-    if (!fault.empty()) {
+    if (!read) return "truncated (the index could not be read)";
+    if (!sums.matched()) return kSumMismatch;
+    return fault;
+}
+
+std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t> bytes, std::string& reason,
+                                                   const IndexReader& readIndex) {
+    auto model = laidOut(bytes, reason);
+    if (!model) return std::nullopt;
+    std::vector<std::uint32_t> letters;
+    if (std::string fault = model->checkIndex(bytes, readIndex, letters); !fault.empty()) {
         reason = std::move(fault);
         return std::nullopt;
     }
-    std::sort(model.lettersByName_.begin(), model.lettersByName_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return model.text(model.symbols_[a].name) < model.text(model.symbols_[b].name);
+    Checks& checks = *model->checks_;
+    for (auto& word : checks.checked) word.store(~std::uint64_t{0}, std::memory_order_relaxed);
+    std::call_once(checks.lettersFound, [&] {
+        std::sort(letters.begin(), letters.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return model->text(model->symbols_[a].name) < model->text(model->symbols_[b].name);
+        });
+        checks.letters = std::move(letters);
     });
     return model;
 }
 
+std::optional<PartsModel> PartsModel::open(std::span<const std::uint8_t> bytes, std::string& reason) {
+    if (reinterpret_cast<std::uintptr_t>(bytes.data()) % kTableAlignment != 0) return parse(bytes, reason);
+    return laidOut(bytes, reason);
+}
+
+std::string PartsModel::indexFault() const {
+    if (!checks_->faulty.load(std::memory_order_acquire)) return {};
+    const std::lock_guard lock(checks_->faultLock);
+    return checks_->fault;
+}
+
+void PartsModel::fail(std::string reason) const {
+    const std::lock_guard lock(checks_->faultLock);
+    if (checks_->fault.empty()) checks_->fault = std::move(reason);
+    checks_->faulty.store(true, std::memory_order_release);
+}
+
+bool PartsModel::readable(const void* at, std::size_t size) const {
+    if (size == 0) return true;
+    const auto from = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - index_.data());
+    for (std::size_t page = from / kIndexPageBytes; page <= (from + size - 1) / kIndexPageBytes; ++page) {
+        std::atomic<std::uint64_t>& word = checks_->checked[page / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (page % 64);
+        if (word.load(std::memory_order_relaxed) & bit) continue;
+        const std::size_t start = page * kIndexPageBytes;
+        if (modelChecksum(index_.data() + start, std::min(kIndexPageBytes, index_.size() - start)) != pageSums_[page]) {
+            fail(kSumMismatch);
+            return false;
+        }
+        word.fetch_or(bit, std::memory_order_relaxed);
+    }
+    return true;
+}
+
+std::string_view PartsModel::text(StringRef ref) const {
+    if (!inStrings(ref, strings_.size())) return {};
+    const std::string_view text = strings_.substr(ref.offset, ref.length);
+    return readable(text.data(), text.size()) ? text : std::string_view();
+}
+
 SourceInfo PartsModel::source(std::size_t i) const {
-    return {text(sources_[i].name), text(sources_[i].licence)};
+    const SourceRecord& record = sources_[i];
+    if (!readable(&record, sizeof record)) return {};
+    if (!inStrings(record.name, strings_.size()) || !inStrings(record.licence, strings_.size()))
+        fail("corrupt source (name outside the strings)");
+    return {text(record.name), text(record.licence)};
 }
 
 SymbolView PartsModel::symbol(std::size_t i) const {
     const SymbolRecord& record = symbols_[i];
+    if (!readable(&record, sizeof record)) return kUnreadableSymbol;
+    if (!usableSymbol(record, static_cast<std::uint32_t>(sources_.size()), strings_.size(), drawings_.size())) {
+        fail("corrupt symbol " + std::to_string(i) + " (reference out of range)");
+        return kUnreadableSymbol;
+    }
     return {text(record.name),
             record.kind,
             (record.flags & kOutlineFlag) != 0,
@@ -262,21 +428,49 @@ SymbolView PartsModel::symbol(std::size_t i) const {
             record.dominantPalette};
 }
 
+std::string_view PartsModel::term(std::size_t i) const {
+    return readable(&terms_[i], sizeof(TermRecord)) ? text(terms_[i].text) : std::string_view();
+}
+
 std::span<const PostingRecord> PartsModel::postings(std::string_view term) const {
     const auto found = std::lower_bound(terms_.begin(), terms_.end(), term,
                                         [&](const TermRecord& record, std::string_view wanted) {
-                                            return text(record.text) < wanted;
+                                            return readable(&record, sizeof record) && text(record.text) < wanted;
                                         });
-    if (found == terms_.end() || text(found->text) != term) return {};
-    return postings_.subspan(found->firstPosting, found->postingCount);
+    if (found == terms_.end() || !readable(&*found, sizeof(TermRecord)) || text(found->text) != term) return {};
+    if (!usableTerm(*found, strings_.size(), static_cast<std::uint32_t>(postings_.size()))) {
+        fail("corrupt term " + std::to_string(found - terms_.begin()) + " (reference out of range)");
+        return {};
+    }
+    const auto named = postings_.subspan(found->firstPosting, found->postingCount);
+    if (!readable(named.data(), named.size_bytes())) return {};
+    if (!postingsUsable(named, static_cast<std::uint32_t>(symbols_.size()))) {
+        fail("corrupt word index (posting out of range)");
+        return {};
+    }
+    return named;
+}
+
+const std::vector<std::uint32_t>& PartsModel::lettersByName() const {
+    Checks& checks = *checks_;
+    std::call_once(checks.lettersFound, [&] {
+        std::vector<std::uint32_t> letters;
+        for (std::size_t i = 0; i < symbols_.size(); ++i)
+            if (symbol(i).kind == SymbolKind::Letters) letters.push_back(static_cast<std::uint32_t>(i));
+        std::sort(letters.begin(), letters.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return text(symbols_[a].name) < text(symbols_[b].name);
+        });
+        checks.letters = std::move(letters);
+    });
+    return checks.letters;
 }
 
 std::optional<std::uint32_t> PartsModel::letters(std::string_view name) const {
-    const auto found = std::lower_bound(lettersByName_.begin(), lettersByName_.end(), name,
-                                        [&](std::uint32_t symbol, std::string_view wanted) {
-                                            return text(symbols_[symbol].name) < wanted;
-                                        });
-    if (found == lettersByName_.end() || text(symbols_[*found].name) != name) return std::nullopt;
+    const std::vector<std::uint32_t>& byName = lettersByName();
+    const auto found = std::lower_bound(byName.begin(), byName.end(), name, [&](std::uint32_t symbol, std::string_view wanted) {
+        return text(symbols_[symbol].name) < wanted;
+    });
+    if (found == byName.end() || text(symbols_[*found].name) != name) return std::nullopt;
     return *found;
 }
 

@@ -38,6 +38,12 @@ struct SymbolView {
 // A model file's contents, read in place: the tables are checked and read
 // where they are, so the bytes must outlive the model (or be handed to it as
 // owner). Bytes that do not start on a table boundary are copied first.
+//
+// A model from parse has its whole index checked. One from open has its pages
+// checked as they are read: a record is handed out only when the pages it lies
+// on match their sums and its references lie in range. Otherwise a term names
+// nothing, a symbol is drawn as nothing, and indexFault() names the fault.
+// Copies share what has been checked.
 class PartsModel {
 public:
     // The index is checked a chunk of this many bytes at a time, each chunk
@@ -52,8 +58,13 @@ public:
     // readIndex reads it rather than where it lies in bytes (the same file).
     static std::optional<PartsModel> parse(std::span<const std::uint8_t> bytes, std::string& reason,
                                            const IndexReader& readIndex = {});
+    // Checks the header, where the sections lie and the page sums; the rest as it is read.
+    static std::optional<PartsModel> open(std::span<const std::uint8_t> bytes, std::string& reason);
 
     void keepAlive(std::shared_ptr<const void> owner) { owner_ = std::move(owner); }
+
+    // The first fault found in what was read, or empty.
+    std::string indexFault() const;
 
     std::uint32_t pictureSide() const { return pictureSide_; }
     std::uint32_t latentSide() const { return latentSide_; }
@@ -64,7 +75,7 @@ public:
     std::size_t symbolCount() const { return symbols_.size(); }
     SymbolView symbol(std::size_t i) const;
     std::size_t termCount() const { return terms_.size(); }
-    std::string_view term(std::size_t i) const { return text(terms_[i].text); }
+    std::string_view term(std::size_t i) const;
 
     // The symbols a folded phrase names; empty when it is not a term.
     std::span<const PostingRecord> postings(std::string_view term) const;
@@ -72,9 +83,20 @@ public:
     std::optional<std::uint32_t> letters(std::string_view text) const;
 
 private:
+    struct Checks;
+
+    // The model with its tables placed, after the checks of the header and the page sums.
+    static std::optional<PartsModel> laidOut(std::span<const std::uint8_t> bytes, std::string& reason);
     static std::optional<PartsModel> parseAligned(std::span<const std::uint8_t> bytes, std::string& reason,
                                                   const IndexReader& readIndex);
-    std::string_view text(StringRef ref) const { return strings_.substr(ref.offset, ref.length); }
+    // Checks every table, naming the first fault; fills letters with the letters symbols.
+    std::string checkIndex(std::span<const std::uint8_t> bytes, const IndexReader& readIndex,
+                           std::vector<std::uint32_t>& letters) const;
+    // Whether the pages of the index under size bytes at at match their sums; a fault when not.
+    bool readable(const void* at, std::size_t size) const;
+    void fail(std::string reason) const;
+    std::string_view text(StringRef ref) const;
+    const std::vector<std::uint32_t>& lettersByName() const;
 
     std::uint32_t pictureSide_ = 0;
     std::uint32_t latentSide_ = 0;
@@ -83,9 +105,11 @@ private:
     std::span<const SymbolRecord> symbols_;
     std::span<const TermRecord> terms_;
     std::span<const PostingRecord> postings_;
-    std::vector<std::uint32_t> lettersByName_;  // letters symbols sorted by name
     std::string_view strings_;
+    std::span<const std::uint8_t> index_;
+    std::span<const std::uint64_t> pageSums_;
     std::string_view drawings_;
+    std::shared_ptr<Checks> checks_;
     std::shared_ptr<const void> owner_;
     std::shared_ptr<const void> alignedCopy_;  // the bytes, when they had to be copied
 };
