@@ -12,6 +12,7 @@
 #include "sources/EmojiSource.h"
 #include "sources/GlyphSource.h"
 #include "sources/LetterSource.h"
+#include "model/ModelReader.h"
 #include "model/ModelWriter.h"
 #include "sources/OtherLanguages.h"
 #include "RelatedPhrases.h"
@@ -213,6 +214,11 @@ int main(int argc, char** argv) {
 
     if (!nano::writeModel(content, options->output)) {
         std::fprintf(stderr, "cannot write %s\n", options->output.c_str());
+        return 1;
+    }
+    // The engine checks the pages of the index a job reads; the whole file, term order included, is checked here.
+    if (std::string error; !nano::readModel(options->output, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

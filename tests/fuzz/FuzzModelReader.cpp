@@ -1,7 +1,9 @@
 // nano's model file reader on arbitrary bytes: each input is accepted or
 // refused with a reason naming the file, never a crash or a huge allocation.
-// A second pass carries a valid index checksum, so the accepting path is
-// reached too; an accepted model is read through from end to end.
+// A second pass carries valid index sums, so the accepting path is reached
+// too; an accepted model is read through from end to end. Each input is also
+// opened without its index checked first, and read through the same way: a
+// model the whole check accepts opens without a fault.
 
 #include "FuzzCheck.h"
 #include "model/ModelFormat.h"
@@ -17,6 +19,7 @@ void readThrough(const nano::PartsModel& model) {
     for (std::size_t i = 0; i < model.sourceCount(); ++i)
         sum += model.source(i).name.size() + model.source(i).licence.size();
     for (std::size_t i = 0; i < model.termCount(); ++i) sum += model.postings(model.term(i)).size();
+    sum += model.letters("A").value_or(0);
     for (std::size_t i = 0; i < model.symbolCount(); ++i) {
         const nano::SymbolView symbol = model.symbol(i);
         fuzzCheck(symbol.source < model.sourceCount(), "symbol of an unknown source");
@@ -31,9 +34,16 @@ void parse(const std::uint8_t* data, std::size_t size) {
     const auto model = nano::parseModel({data, size}, "fuzz.ckpt", error);
     if (!model) {
         fuzzCheck(error.rfind("model file fuzz.ckpt: ", 0) == 0, error.c_str());
-        return;
+    } else {
+        readThrough(*model);
     }
-    readThrough(*model);
+    std::vector<std::uint64_t> aligned((size + 7) / 8);
+    if (size > 0) std::memcpy(aligned.data(), data, size);
+    std::string reason;
+    const auto opened = nano::PartsModel::open({reinterpret_cast<const std::uint8_t*>(aligned.data()), size}, reason);
+    if (!opened) return;
+    readThrough(*opened);
+    fuzzCheck(!model || opened->indexFault().empty(), "a fault in a model the whole check accepts");
 }
 
 }  // namespace

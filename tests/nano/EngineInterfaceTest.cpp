@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A current header: pictures 128, latent side 16, one source and
                       // 100,000,000 symbols in 64 bytes.
                       std::make_tuple("hostile", std::string("NANOICON"
-                                                             "\x03\x00\x00\x00\x80\x00\x00\x00"
+                                                             "\x04\x00\x00\x00\x80\x00\x00\x00"
                                                              "\x10\x00\x00\x00\xF0\xF0\xF0\x00"
                                                              "\x00\x00\x00\x00\x01\x00\x00\x00"
                                                              "\x00\xE1\xF5\x05\x00\x00\x00\x00"
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Sides in range for the arithmetic but not ones the engine works at:
                       // pictures 4096, latent side 512.
                       std::make_tuple("hugeSides", std::string("NANOICON"
-                                                               "\x03\x00\x00\x00\x00\x10\x00\x00"
+                                                               "\x04\x00\x00\x00\x00\x10\x00\x00"
                                                                "\x00\x02\x00\x00\xF0\xF0\xF0\x00"
                                                                "\x00\x00\x00\x00\x01\x00\x00\x00"
                                                                "\x00\x00\x00\x00\x00\x00\x00\x00"

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <tuple>
@@ -184,6 +187,33 @@ TEST_F(NanoJobs, OtherSizesAreResampledAndOutOfRangeSizesRefused) {
         EXPECT_EQ(generate("mail", 5, 1, width, height), nullptr) << width << "x" << height;
         EXPECT_TRUE(recorder().logged("refused"));
     }
+}
+
+// The model with one byte changed in the middle term of its word index, which
+// every lookup reads first: it opens, and a job hands over nothing and says why.
+TEST_F(NanoJobs, DamageWhereAJobReadsFailsThatJob) {
+    std::ifstream in(NANO_MODEL_FILE, std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto count = [&](std::size_t field) {
+        std::uint32_t value;
+        std::memcpy(&value, bytes.data() + field, sizeof value);
+        return std::uint64_t{value};
+    };
+    // Header 64 bytes; sources 16 bytes each, symbols 40, terms 16; a term's posting count at 12.
+    bytes[64 + count(28) * 16 + count(32) * 40 + count(36) / 2 * 16 + 12] ^= 1;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("damaged.ckpt").toStdString();
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+    sd_ctx_t* damaged = openModel(path);
+    ASSERT_NE(damaged, nullptr);
+    EXPECT_EQ(txt2img(damaged, "calculator", "", 0, 7.0f, 128, 128, EULER_A, 6, 1, 1, nullptr, 0.9f, 20.0f, false, ""),
+              nullptr);
+    free_sd_ctx(damaged);
+    ASSERT_FALSE(recorder().logLines.empty());
+    const auto& [level, text] = recorder().logLines.back();
+    EXPECT_EQ(level, kNanoErrorLevel);
+    EXPECT_NE(text.find(path + ": corrupt (index checksum mismatch)"), std::string::npos) << text;
 }
 
 TEST_F(NanoJobs, UnknownPromptGivesAMonogramAndAWarningNamingItsWords) {

@@ -361,5 +361,90 @@ INSTANTIATE_TEST_SUITE_P(
                "out of order"}),
     [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
+std::string lastTerm() { return "zz" + std::to_string(100000 + kTermsPerChunk + 99); }
+
+TEST(OpenedModel, ReadsAsTheParsedOne) {
+    const std::vector<std::uint8_t> bytes = withManyTerms();
+    std::string reason;
+    const auto parsedModel = PartsModel::parse(bytes, reason);
+    const auto openedModel = PartsModel::open(bytes, reason);
+    ASSERT_TRUE(parsedModel && openedModel) << reason;
+    for (const std::string term : {std::string("lock"), std::string("shopping cart"), lastTerm()}) {
+        const auto expected = parsedModel->postings(term), got = openedModel->postings(term);
+        ASSERT_EQ(got.size(), expected.size()) << term;
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin(), [](const auto& a, const auto& b) {
+            return a.symbol == b.symbol && a.strength == b.strength;
+        })) << term;
+    }
+    EXPECT_EQ(openedModel->letters("A"), testing::kLetterA);
+    EXPECT_EQ(openedModel->symbol(testing::kDisc).name, "red disc");
+    EXPECT_EQ(openedModel->indexFault(), "");
+}
+
+TEST(OpenedModel, RefusesPageSumsThatDoNotMatchTheHeader) {
+    std::vector<std::uint8_t> bytes = withManyTerms();
+    bytes[drawingsAt(bytes) - 1] ^= 1;
+    std::string reason;
+    EXPECT_FALSE(PartsModel::open(bytes, reason));
+    EXPECT_NE(reason.find("checksum"), std::string::npos) << reason;
+}
+
+// A damage, and a read of the damaged part that must come back empty.
+struct DamagedRead {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> apply;
+    std::function<bool(const PartsModel&)> readsNothing;
+    const char* reason;
+};
+
+// A term of the added ones, far enough from the end that neither it nor its
+// postings share a page with what reading the fixture's own terms reads.
+constexpr std::size_t kFromEnd = 300;
+
+std::size_t farTermAt(const std::vector<std::uint8_t>& bytes) {
+    return lastTermAt(bytes) - kFromEnd * sizeof(TermRecord);
+}
+
+// Each added term has two postings.
+std::size_t farPostingAt(const std::vector<std::uint8_t>& bytes) {
+    return lastPostingAt(bytes) - (2 * kFromEnd + 1) * sizeof(PostingRecord);
+}
+
+bool farTermNamesNothing(const PartsModel& model) {
+    return model.postings("zz" + std::to_string(100000 + kTermsPerChunk + 99 - kFromEnd)).empty();
+}
+
+class OpenedModelDamage : public ::testing::TestWithParam<DamagedRead> {};
+
+// An opened model checks what is read as it is read: the damaged part gives
+// nothing and names the fault, which is not found before it is read; the
+// parts on other pages still serve.
+TEST_P(OpenedModelDamage, IsFoundWhereItIsRead) {
+    std::vector<std::uint8_t> bytes = withManyTerms();
+    GetParam().apply(bytes);
+    std::string reason;
+    const auto model = PartsModel::open(bytes, reason);
+    ASSERT_TRUE(model) << reason;
+    EXPECT_EQ(model->postings("lock").size(), 4u);
+    EXPECT_EQ(model->indexFault(), "");
+    EXPECT_TRUE(GetParam().readsNothing(*model));
+    EXPECT_NE(model->indexFault().find(GetParam().reason), std::string::npos) << model->indexFault();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, OpenedModelDamage,
+    ::testing::Values(
+        DamagedRead{"PostingChangedUnsigned", [](auto& b) { put<float>(b, farPostingAt(b) + 4, 0.75f); },
+                    farTermNamesNothing, "checksum"},
+        DamagedRead{"TermChangedUnsigned", [](auto& b) { put<std::uint32_t>(b, farTermAt(b) + 12, 1); },
+                    farTermNamesNothing, "checksum"},
+        DamagedRead{"PostingOutOfRange", signedEdit<std::uint32_t>(farPostingAt, 0, 7), farTermNamesNothing,
+                    "posting out of range"},
+        DamagedRead{"TermPostingsOutOfRange", signedEdit<std::uint32_t>(farTermAt, 12, 1000000),
+                    farTermNamesNothing, "corrupt term"},
+        DamagedRead{"SymbolSourceOutOfRange", signedEdit<std::uint16_t>(symbolsAt, 20, 7),
+                    [](const PartsModel& model) { return model.symbol(0).name.empty(); }, "symbol 0"}),
+    [](const ::testing::TestParamInfo<DamagedRead>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace nano
