@@ -248,7 +248,9 @@ TEST_P(SmallLineWeight, IsRaisedUnlessItClosesTheGlyphUp) {
         const auto alpha = drawAlpha(symbolElement(glyph, layout.main, true, Rgb{0, 0, 0}, lineWeight), side);
         return std::accumulate(alpha.begin(), alpha.end(), 0.0);
     };
-    if (GetParam().raised) EXPECT_GT(ink(weight), 1.3 * ink(0));
+    if (GetParam().raised) {
+        EXPECT_GT(ink(weight), 1.3 * ink(0));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

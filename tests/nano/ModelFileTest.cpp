@@ -136,7 +136,7 @@ TEST(ModelChecksum, SumsPiecesAsTheWhole) {
     std::vector<std::uint8_t> bytes(1003);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + 7);
     // Pieces of whole words (the last one with a tail), starting on every lane.
-    for (const std::vector<std::size_t> pieces :
+    for (const std::vector<std::size_t>& pieces :
          {std::vector<std::size_t>{1003}, {8, 995}, {16, 24, 963}, {40, 280, 683}, {0, 1000, 3}, {992, 11}}) {
         ModelChecksum sum;
         std::size_t at = 0;
@@ -369,7 +369,7 @@ TEST(OpenedModel, ReadsAsTheParsedOne) {
     const auto parsedModel = PartsModel::parse(bytes, reason);
     const auto openedModel = PartsModel::open(bytes, reason);
     ASSERT_TRUE(parsedModel && openedModel) << reason;
-    for (const std::string term : {std::string("lock"), std::string("shopping cart"), lastTerm()}) {
+    for (const std::string& term : {std::string("lock"), std::string("shopping cart"), lastTerm()}) {
         const auto expected = parsedModel->postings(term), got = openedModel->postings(term);
         ASSERT_EQ(got.size(), expected.size()) << term;
         EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin(), [](const auto& a, const auto& b) {
