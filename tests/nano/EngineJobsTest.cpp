@@ -207,8 +207,9 @@ TEST_F(NanoJobs, DamageWhereAJobReadsFailsThatJob) {
 
     sd_ctx_t* damaged = openModel(path);
     ASSERT_NE(damaged, nullptr);
-    EXPECT_EQ(txt2img(damaged, "calculator", "", 0, 7.0f, 128, 128, EULER_A, 6, 1, 1, nullptr, 0.9f, 20.0f, false, ""),
-              nullptr);
+    EXPECT_EQ(
+        txt2img(damaged, "calculator", "", 0, 7.0f, 128, 128, EULER_A, 6, 1, 1, nullptr, 0.9f, 20.0f, false, ""),
+        nullptr);
     free_sd_ctx(damaged);
     ASSERT_FALSE(recorder().logLines.empty());
     const auto& [level, text] = recorder().logLines.back();
@@ -262,7 +263,9 @@ TEST_P(NanoSubjects, EverySeedDrawsASymbolOfTheSubjectAndNamesItsSourceAndLicenc
             ASSERT_NE(badge, std::string::npos) << described;
             EXPECT_NE(described.find(GetParam().badge, badge), std::string::npos) << described;
         }
-        if (GetParam().absent) EXPECT_EQ(described.find(GetParam().absent), std::string::npos) << described;
+        if (GetParam().absent) {
+            EXPECT_EQ(described.find(GetParam().absent), std::string::npos) << described;
+        }
         EXPECT_TRUE(described.find("(OFL-1.1)") != std::string::npos || described.find("(MIT)") != std::string::npos ||
                     described.find("(Apache-2.0)") != std::string::npos)
             << described;

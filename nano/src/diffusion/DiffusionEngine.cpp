@@ -80,7 +80,7 @@ std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelP
                                                        std::string& error) {
     const auto start = Clock::now();
     logFormat(NANO_LOG_INFO, "loading model %s", modelPath.c_str());
-    // The renderer's setup on first use takes about as long as checking the model: both at once.
+    // The renderer sets itself up on a process's first drawing, which takes longer than opening the model.
     const std::jthread preparing = prepareRendererAside();
     auto model = openModel(modelPath, error);
     if (!model) return nullptr;
@@ -96,8 +96,12 @@ std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelP
 }
 
 DiffusionEngine::DiffusionEngine(std::string modelPath, PartsModel model, const EngineSettings& settings)
-    : modelPath_(std::move(modelPath)), sharedModel_(std::make_shared<const PartsModel>(std::move(model))), model_(*sharedModel_), settings_(settings),
-      pool_(settings.threads), composer_(model_, &pool_) {}
+    : modelPath_(std::move(modelPath)),
+      sharedModel_(std::make_shared<const PartsModel>(std::move(model))),
+      model_(*sharedModel_),
+      settings_(settings),
+      pool_(settings.threads),
+      composer_(model_, &pool_) {}
 
 DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationRequest& request) {
     RequestReading reading{readPrompt(request.prompt, model_),

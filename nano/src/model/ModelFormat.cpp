@@ -31,7 +31,8 @@ void signIndex(std::uint8_t* file) {
     const ModelSections at = modelSections(file);
     for (std::uint64_t page = 0; page < at.indexPages(); ++page) {
         const std::uint64_t from = kModelHeaderBytes + page * kIndexPageBytes;
-        const std::uint64_t sum = modelChecksum(file + from, std::min<std::uint64_t>(kIndexPageBytes, at.pageSums - from));
+        const std::uint64_t sum =
+            modelChecksum(file + from, std::min<std::uint64_t>(kIndexPageBytes, at.pageSums - from));
         std::memcpy(file + at.pageSums + page * sizeof sum, &sum, sizeof sum);
     }
     const std::uint64_t sum = modelChecksum(file + at.pageSums, at.drawings - at.pageSums);

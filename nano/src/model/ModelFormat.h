@@ -37,10 +37,11 @@
 // painted in currentColor. Element ids in a drawing are unique in the model.
 //
 // Strings are (offset, length) pairs into the string bytes. A reader refuses a
-// file with another magic or version, sizes out of range, any reference
-// outside its section, unsorted terms, a length other than the sections add up
-// to, or an index whose sums do not match. The sums are kept by page so that
-// the pages a job reads can be checked as it reads them, not all at once. The
+// file with another magic or version, sizes out of range, a length other than
+// the sections add up to, or page sums that do not match their checksum. The
+// whole check also refuses any reference outside its section, unsorted terms,
+// and index pages that do not match their sums; a reader that checks pages as
+// a job reads them (PartsModel::open) finds the first and the last there. The
 // drawings are not summed.
 
 #include <cstddef>

@@ -467,9 +467,10 @@ const std::vector<std::uint32_t>& PartsModel::lettersByName() const {
 
 std::optional<std::uint32_t> PartsModel::letters(std::string_view name) const {
     const std::vector<std::uint32_t>& byName = lettersByName();
-    const auto found = std::lower_bound(byName.begin(), byName.end(), name, [&](std::uint32_t symbol, std::string_view wanted) {
-        return text(symbols_[symbol].name) < wanted;
-    });
+    const auto found = std::lower_bound(byName.begin(), byName.end(), name,
+                                        [&](std::uint32_t symbol, std::string_view wanted) {
+                                            return text(symbols_[symbol].name) < wanted;
+                                        });
     if (found == byName.end() || text(symbols_[*found].name) != name) return std::nullopt;
     return *found;
 }
