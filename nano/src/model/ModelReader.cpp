@@ -18,6 +18,17 @@ PartsModel::IndexReader fileReader(std::shared_ptr<const MappedFile> file) {
     };
 }
 
+// The model read from the file at path by read, which keeps the file mapped.
+template <typename Read>
+std::optional<PartsModel> mapped(const std::string& path, std::string& error, Read read) {
+    const std::shared_ptr<const MappedFile> file = MappedFile::open(path);
+    std::string reason = "cannot be read";
+    std::optional<PartsModel> model;
+    if (file && (model = read(file, reason))) model->keepAlive(file);
+    if (!model) error = refusal(path, reason);
+    return model;
+}
+
 }  // namespace
 
 std::optional<PartsModel> parseModel(std::span<const std::uint8_t> bytes, const std::string& name,
@@ -29,21 +40,15 @@ std::optional<PartsModel> parseModel(std::span<const std::uint8_t> bytes, const 
 }
 
 std::optional<PartsModel> readModel(const std::string& path, std::string& error) {
-    std::shared_ptr<const MappedFile> file = MappedFile::open(path);
-    std::string reason = "cannot be read";
-    std::optional<PartsModel> model;
-    if (file && (model = PartsModel::parse(file->bytes(), reason, fileReader(file)))) model->keepAlive(file);
-    if (!model) error = refusal(path, reason);
-    return model;
+    return mapped(path, error, [](const std::shared_ptr<const MappedFile>& file, std::string& reason) {
+        return PartsModel::parse(file->bytes(), reason, fileReader(file));
+    });
 }
 
 std::optional<PartsModel> openModel(const std::string& path, std::string& error) {
-    std::shared_ptr<const MappedFile> file = MappedFile::open(path);
-    std::string reason = "cannot be read";
-    std::optional<PartsModel> model;
-    if (file && (model = PartsModel::open(file->bytes(), reason))) model->keepAlive(file);
-    if (!model) error = refusal(path, reason);
-    return model;
+    return mapped(path, error, [](const std::shared_ptr<const MappedFile>& file, std::string& reason) {
+        return PartsModel::open(file->bytes(), reason);
+    });
 }
 
 }  // namespace nano
