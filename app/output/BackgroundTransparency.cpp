@@ -18,6 +18,9 @@ namespace {
 // itself: exactly its colour when the border is flat, more when the border is
 // noisy, as a generated picture's is, but never above MaxNoiseLevels.
 constexpr int MaxNoiseLevels = 12;
+// Corners of another colour than the rest of the border are the background
+// when they differ from it by more than the border's noise and this.
+constexpr int LeastCornerLevels = 6;
 // Background-coloured bands narrower than 2 x OpeningRadius + 1 pixels, such
 // as where a gradient inside the picture passes through the background
 // colour, belong to the picture.
@@ -174,13 +177,15 @@ BorderBackground borderBackground(const QImage& image)
     const int noiseLevels = std::min(2 * medianOf(values), MaxNoiseLevels);
     // A tile that fills a small picture up to its edges leaves the background
     // only in the rounded corners: four corners that agree with each other on a
-    // clearly different colour than most of the border are the background.
+    // clearly different colour than most of the border are the background. A
+    // pale tile may differ from the background by little more than the
+    // border's noise: beyond that, and beyond a few levels, is clear.
     const Rgb corners[] = {channels(image.pixel(0, 0)), channels(image.pixel(width - 1, 0)),
                            channels(image.pixel(0, height - 1)), channels(image.pixel(width - 1, height - 1))};
     const bool cornersAgree = std::all_of(std::begin(corners), std::end(corners), [&](const Rgb& corner) {
         return largestDifference(corner, corners[0]) <= noiseLevels;
     });
-    if (cornersAgree && largestDifference(corners[0], median) > MaxNoiseLevels)
+    if (cornersAgree && largestDifference(corners[0], median) > std::max(noiseLevels, LeastCornerLevels))
         return {corners[0], noiseLevels};
     return {median, noiseLevels};
 }
@@ -314,23 +319,29 @@ private:
         return taken;
     }
 
-    // A pixel of the background colour with lighter and darker ones close by
-    // is where a gradient of the picture passes through that colour.
+    // A pixel of the background colour between lighter and darker ones close
+    // by, on either side of it, is where a gradient of the picture passes
+    // through that colour. (Beside a dark rim with light ink further in, both
+    // lie on one side: the edge of a tile.)
     bool OnGradientThrough(int x, int y) const
     {
         const int background = FBorder.colour[0] + FBorder.colour[1] + FBorder.colour[2];
-        bool lighter = false;
-        bool darker = false;
+        std::vector<QPoint> lighter;
+        std::vector<QPoint> darker;
         for (int ny = std::max(0, y - GradientReach); ny <= std::min(FHeight - 1, y + GradientReach); ++ny)
             for (int nx = std::max(0, x - GradientReach); nx <= std::min(FWidth - 1, x + GradientReach); ++nx) {
                 const size_t n = index(nx, ny);
                 if (NearBackgroundColour(n))
                     continue;
                 const int sum = FPixels[n][0] + FPixels[n][1] + FPixels[n][2];
-                lighter |= sum > background;
-                darker |= sum < background;
+                if (sum != background)
+                    (sum > background ? lighter : darker).push_back(QPoint(nx - x, ny - y));
             }
-        return lighter && darker;
+        for (const QPoint& light : lighter)
+            for (const QPoint& dark : darker)
+                if (QPoint::dotProduct(light, dark) < 0)
+                    return true;
+        return false;
     }
 
     // The region of the background colour joined to the border, without the

@@ -10,7 +10,10 @@
 // pixels of the truth's opaque inside that lost alpha (below 250); and the
 // share of its partly covered pixels (rims, shadows) whose alpha is off by
 // more than 40 levels, of all and of those outside the picture's holes
-// (enclosed areas, which the transparency clears only in a one-colour mark).
+// (enclosed areas, which the transparency clears only in a one-colour mark);
+// and the pixels outside the truth's picture given more than 40 levels of
+// alpha, specks on the background. nano's icons are measured at 128, 32 and
+// 16 pixels, where it draws the symbol larger within the tile.
 //
 // transparency_bench [MODEL [OUTPUT_DIR]]: MODEL defaults to the build's model;
 // OUTPUT_DIR, when given, receives the worst pictures over the dark background.
@@ -177,6 +180,7 @@ std::vector<QImage> otherEnginePictures()
 struct Measure {
     double differingOverDark = 0;
     int insideCut = 0;
+    int outsideKept = 0;
     int partial = 0;
     int partialOff = 0;
     int partialOutsideHoles = 0;
@@ -203,6 +207,8 @@ Measure measure(const Known& known, const QImage& result)
             const int alpha = qAlpha(result.pixel(x, y));
             if (truthAlpha == 255 && alpha < OpaqueEnough)
                 ++m.insideCut;
+            if (truthAlpha == 0 && alpha > ToleratedLevels)
+                ++m.outsideKept;
             if (truthAlpha > 0 && truthAlpha < 255) {
                 const bool off = std::abs(alpha - truthAlpha) > ToleratedLevels;
                 ++m.partial;
@@ -262,6 +268,7 @@ void report(const char* title, const std::vector<Known>& pictures, const QString
         const Measure m = measure(pictures[i], result);
         shares.push_back(m.differingOverDark);
         total.insideCut += m.insideCut;
+        total.outsideKept += m.outsideKept;
         total.partial += m.partial;
         total.partialOff += m.partialOff;
         total.partialOutsideHoles += m.partialOutsideHoles;
@@ -288,11 +295,11 @@ void report(const char* title, const std::vector<Known>& pictures, const QString
     const auto percent = [](int part, int whole) { return whole ? 100.0 * part / whole : 0.0; };
     std::printf("  %-14s %3zu pictures: median %.3f%%, mean %.3f%%, worst %.3f%% differ over #%06x;"
                 " %d inside pixels cut (in %d pictures); partly covered pixels off: %.3f%% of %d,"
-                " %.3f%% of the %d outside holes\n",
+                " %.3f%% of the %d outside holes; %d pixels outside kept\n",
                 title, pictures.size(), 100.0 * shares[shares.size() / 2], 100.0 * mean, 100.0 * shares.back(),
                 DarkBackground & RGB_MASK, total.insideCut, picturesCut, percent(total.partialOff, total.partial),
                 total.partial, percent(total.partialOffOutsideHoles, total.partialOutsideHoles),
-                total.partialOutsideHoles);
+                total.partialOutsideHoles, total.outsideKept);
 }
 
 std::vector<Known> overFlat(const std::vector<QImage>& foregrounds, QRgb flat)
@@ -303,12 +310,11 @@ std::vector<Known> overFlat(const std::vector<QImage>& foregrounds, QRgb flat)
     return pictures;
 }
 
-std::vector<Known> nanoIcons(const std::string& modelFile)
+std::vector<Known> nanoIcons(NanoCoverage& nano, int side)
 {
-    NanoCoverage nano(modelFile);
     std::vector<Known> icons;
     for (const nano::Composition& composition : nano.spread(NanoIconCount)) {
-        NanoCoverage::Icon icon = nano.compose(composition);
+        NanoCoverage::Icon icon = nano.compose(composition, side);
         icons.push_back({std::move(icon.truth), std::move(icon.picture)});
     }
     return icons;
@@ -343,7 +349,9 @@ int main(int argc, char* argv[])
     }
     if (QFileInfo::exists(QString::fromStdString(modelFile))) {
         std::printf("nano, over its model's background:\n");
-        report("nano", nanoIcons(modelFile), outputDir);
+        NanoCoverage nano(modelFile);
+        for (const int side : {IconSize, 32, 16})
+            report(("nano at " + std::to_string(side)).c_str(), nanoIcons(nano, side), outputDir);
     } else {
         std::printf("nano: no model at %s\n", modelFile.c_str());
     }

@@ -4,6 +4,7 @@
 #include <QRadialGradient>
 #include <QtTest>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -92,7 +93,9 @@ private slots:
     void enclosedBackgroundClearsOnlyInsideOneColour();
     void softPictureKeepsItsLookOverOriginalBackground();
     void noisyBackgroundClearsWholly();
+    void tileReachingTheEdgesKeepsItsEdgesAndLosesItsCorners_data();
     void tileReachingTheEdgesKeepsItsEdgesAndLosesItsCorners();
+    void backgroundBesideATileEdgeClears();
     void emptyBitmapStaysEmpty();
 };
 
@@ -211,11 +214,18 @@ void BackgroundTransparencyTest::noisyBackgroundClearsWholly()
     QCOMPARE(result.pixel(4, 7), Ring);
 }
 
+void BackgroundTransparencyTest::tileReachingTheEdgesKeepsItsEdgesAndLosesItsCorners_data()
+{
+    QTest::addColumn<QColor>("tile");
+    QTest::newRow("orange") << QColor(249, 168, 37);
+    QTest::newRow("white, 12 levels from the background") << QColor(252, 252, 252);
+}
+
 // A small icon whose rounded tile fills the picture up to its edges: the
 // background shows only in the corners, so most of the border is the tile.
 void BackgroundTransparencyTest::tileReachingTheEdgesKeepsItsEdgesAndLosesItsCorners()
 {
-    const QColor tile(249, 168, 37);
+    QFETCH(QColor, tile);
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(QColor(240, 240, 240));
     {
@@ -235,6 +245,32 @@ void BackgroundTransparencyTest::tileReachingTheEdgesKeepsItsEdgesAndLosesItsCor
     for (const QPoint at : {QPoint(8, 0), QPoint(0, 8), QPoint(15, 8), QPoint(8, 15), QPoint(8, 8)})
         QVERIFY2(result.pixel(at) == image.pixel(at), qPrintable(QStringLiteral("(%1, %2) is %3")
                                                                   .arg(at.x()).arg(at.y()).arg(rgba(result.pixel(at)))));
+}
+
+// A disc with a white square inside whose corners come within two pixels of
+// its edge: the background beside the disc's dark edge, with the light square
+// further in, is no gradient through the background's colour.
+void BackgroundTransparencyTest::backgroundBesideATileEdgeClears()
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(QColor(240, 240, 240));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 30, 90));
+        painter.drawEllipse(QRectF(2, 2, 28, 28));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(7, 7, 18, 18));
+    }
+
+    const QImage result = WithTransparentBackground(image);
+
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (std::hypot(x + 0.5 - 16, y + 0.5 - 16) > 15)
+                QVERIFY2(qAlpha(result.pixel(x, y)) == 0,
+                         qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(rgba(result.pixel(x, y)))));
 }
 
 void BackgroundTransparencyTest::emptyBitmapStaysEmpty() { QVERIFY(WithTransparentBackground(QImage()).isNull()); }

@@ -115,7 +115,7 @@ void NanoTransparencyTest::keepsTheInsideAndTheRims()
     QFETCH(Symbol, symbol);
     icon.symbol = symbol.name ? nano->symbolNamed(symbol.kind, symbol.name, symbol.outline)
                               : nano->firstSymbol(symbol.kind);
-    const NanoCoverage::Icon truth = nano->compose(icon);
+    const NanoCoverage::Icon truth = nano->compose(icon, 128);
     const QImage result = WithTransparentBackground(truth.picture);
 
     int cut = 0;

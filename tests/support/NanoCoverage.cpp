@@ -106,9 +106,8 @@ NanoCoverage::NanoCoverage(const std::string& modelFile)
 
 NanoCoverage::~NanoCoverage() = default;
 
-NanoCoverage::Icon NanoCoverage::compose(const nano::Composition& composition)
+NanoCoverage::Icon NanoCoverage::compose(const nano::Composition& composition, int side)
 {
-    const int side = static_cast<int>(own_.pictureSide());
     const std::vector<std::uint8_t> own = ownComposer_.composePicture(composition, side);
     const std::vector<std::uint8_t> twin = twinComposer_.composePicture(composition, side);
     const nano::Rgb ownBackground = rgbOf(own_.background());

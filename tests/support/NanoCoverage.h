@@ -29,7 +29,8 @@ public:
         QImage picture;  // Format_RGB32, as nano outputs it: over the model's background
         QImage truth;    // Format_ARGB32: the picture's foreground with its exact alpha
     };
-    Icon compose(const nano::Composition& composition);
+    // The composition drawn side pixels square.
+    Icon compose(const nano::Composition& composition, int side);
 
     // `count` compositions that go through every tile shape, fill, tone,
     // treatment and palette, with emoji, filled and outline glyphs, letters
