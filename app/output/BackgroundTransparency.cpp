@@ -326,20 +326,25 @@ private:
     bool OnGradientThrough(int x, int y) const
     {
         const int background = FBorder.colour[0] + FBorder.colour[1] + FBorder.colour[2];
-        std::vector<QPoint> lighter;
-        std::vector<QPoint> darker;
+        constexpr int Window = (2 * GradientReach + 1) * (2 * GradientReach + 1);
+        std::array<QPoint, Window> lighter;
+        std::array<QPoint, Window> darker;
+        int lighterCount = 0;
+        int darkerCount = 0;
         for (int ny = std::max(0, y - GradientReach); ny <= std::min(FHeight - 1, y + GradientReach); ++ny)
             for (int nx = std::max(0, x - GradientReach); nx <= std::min(FWidth - 1, x + GradientReach); ++nx) {
                 const size_t n = index(nx, ny);
                 if (NearBackgroundColour(n))
                     continue;
                 const int sum = FPixels[n][0] + FPixels[n][1] + FPixels[n][2];
-                if (sum != background)
-                    (sum > background ? lighter : darker).push_back(QPoint(nx - x, ny - y));
+                if (sum > background)
+                    lighter[lighterCount++] = QPoint(nx - x, ny - y);
+                else if (sum < background)
+                    darker[darkerCount++] = QPoint(nx - x, ny - y);
             }
-        for (const QPoint& light : lighter)
-            for (const QPoint& dark : darker)
-                if (QPoint::dotProduct(light, dark) < 0)
+        for (int l = 0; l < lighterCount; ++l)
+            for (int d = 0; d < darkerCount; ++d)
+                if (QPoint::dotProduct(lighter[l], darker[d]) < 0)
                     return true;
         return false;
     }
