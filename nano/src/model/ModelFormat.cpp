@@ -27,12 +27,15 @@ ModelSections modelSections(const std::uint8_t* header) {
     return sections;
 }
 
+std::uint64_t indexPageSum(const std::uint8_t* index, std::uint64_t indexBytes, std::uint64_t page) {
+    const std::uint64_t from = page * kIndexPageBytes;
+    return modelChecksum(index + from, std::min<std::uint64_t>(kIndexPageBytes, indexBytes - from));
+}
+
 void signIndex(std::uint8_t* file) {
     const ModelSections at = modelSections(file);
     for (std::uint64_t page = 0; page < at.indexPages(); ++page) {
-        const std::uint64_t from = kModelHeaderBytes + page * kIndexPageBytes;
-        const std::uint64_t sum =
-            modelChecksum(file + from, std::min<std::uint64_t>(kIndexPageBytes, at.pageSums - from));
+        const std::uint64_t sum = indexPageSum(file + kModelHeaderBytes, at.pageSums - kModelHeaderBytes, page);
         std::memcpy(file + at.pageSums + page * sizeof sum, &sum, sizeof sum);
     }
     const std::uint64_t sum = modelChecksum(file + at.pageSums, at.drawings - at.pageSums);

@@ -119,6 +119,9 @@ struct ModelSections {
 };
 ModelSections modelSections(const std::uint8_t* header);
 
+// The sum of page page of an index of indexBytes bytes at index.
+std::uint64_t indexPageSum(const std::uint8_t* index, std::uint64_t indexBytes, std::uint64_t page);
+
 // Writes the page sums of a model file whose header and index are in place,
 // and their checksum into the header. file must reach the drawings.
 void signIndex(std::uint8_t* file);

@@ -201,7 +201,16 @@ bool sumTable(IndexChunks& chunks, PageSums& sums, std::uint64_t offset, std::ui
 const SymbolView kUnreadableSymbol{{}, SymbolKind::Mask, false, false, 0, "<g/>", {0.0f, 0.0f, 1.0f},
                                    0.0f, kNoDominantPalette};
 
+// The faults found in the index, named alike by the whole check and by the checks as it is read.
 constexpr const char* kSumMismatch = "corrupt (index checksum mismatch)";
+constexpr const char* kSourceFault = "corrupt source (name outside the strings)";
+constexpr const char* kPostingFault = "corrupt word index (posting out of range)";
+
+std::string symbolFault(std::size_t symbol) {
+    return "corrupt symbol " + std::to_string(symbol) + " (reference out of range)";
+}
+
+std::string termFault(std::size_t term) { return "corrupt term " + std::to_string(term) + " (reference out of range)"; }
 
 }  // namespace
 
@@ -302,7 +311,7 @@ std::string PartsModel::checkIndex(std::span<const std::uint8_t> bytes, const In
                                    for (const auto& source : sources)
                                        if (!inStrings(source.name, stringBytes) ||
                                            !inStrings(source.licence, stringBytes))
-                                           return "corrupt source (name outside the strings)";
+                                           return kSourceFault;
                                    return {};
                                }) &&
         sumTable<SymbolRecord>(chunks, sums, at.symbols, symbolCount, fault,
@@ -310,8 +319,7 @@ std::string PartsModel::checkIndex(std::span<const std::uint8_t> bytes, const In
                                    for (std::size_t k = 0; k < symbols.size(); ++k) {
                                        const SymbolRecord& symbol = symbols[k];
                                        if (!usableSymbol(symbol, sourceCount, stringBytes, drawingBytes))
-                                           return "corrupt symbol " + std::to_string(first + k) +
-                                                  " (reference out of range)";
+                                           return symbolFault(first + k);
                                        if (symbol.kind == SymbolKind::Letters)
                                            letters.push_back(static_cast<std::uint32_t>(first + k));
                                    }
@@ -325,15 +333,12 @@ std::string PartsModel::checkIndex(std::span<const std::uint8_t> bytes, const In
                                  if (!order.inOrder(terms.first(usable)))
                                      return "corrupt word index (terms out of order)";
                                  if (usable < terms.size())
-                                     return "corrupt term " + std::to_string(first + usable) +
-                                            " (reference out of range)";
+                                     return termFault(first + usable);
                                  return {};
                              }) &&
         sumTable<PostingRecord>(chunks, sums, at.postings, postingCount, fault,
                                 [&](std::span<const PostingRecord> postings, std::size_t) -> std::string {
-                                    return postingsUsable(postings, symbolCount)
-                                               ? std::string()
-                                               : "corrupt word index (posting out of range)";
+                                    return postingsUsable(postings, symbolCount) ? std::string() : kPostingFault;
                                 }) &&
         sumTable<std::uint64_t>(chunks, sums, at.strings, (at.pageSums - at.strings) / 8, fault,
                                 [](std::span<const std::uint64_t>, std::size_t) { return std::string(); });
@@ -386,8 +391,7 @@ bool PartsModel::readable(const void* at, std::size_t size) const {
         std::atomic<std::uint64_t>& word = checks_->checked[page / 64];
         const std::uint64_t bit = std::uint64_t{1} << (page % 64);
         if (word.load(std::memory_order_relaxed) & bit) continue;
-        const std::size_t start = page * kIndexPageBytes;
-        if (modelChecksum(index_.data() + start, std::min(kIndexPageBytes, index_.size() - start)) != pageSums_[page]) {
+        if (indexPageSum(index_.data(), index_.size(), page) != pageSums_[page]) {
             fail(kSumMismatch);
             return false;
         }
@@ -406,7 +410,7 @@ SourceInfo PartsModel::source(std::size_t i) const {
     const SourceRecord& record = sources_[i];
     if (!readable(&record, sizeof record)) return {};
     if (!inStrings(record.name, strings_.size()) || !inStrings(record.licence, strings_.size()))
-        fail("corrupt source (name outside the strings)");
+        fail(kSourceFault);
     return {text(record.name), text(record.licence)};
 }
 
@@ -414,7 +418,7 @@ SymbolView PartsModel::symbol(std::size_t i) const {
     const SymbolRecord& record = symbols_[i];
     if (!readable(&record, sizeof record)) return kUnreadableSymbol;
     if (!usableSymbol(record, static_cast<std::uint32_t>(sources_.size()), strings_.size(), drawings_.size())) {
-        fail("corrupt symbol " + std::to_string(i) + " (reference out of range)");
+        fail(symbolFault(i));
         return kUnreadableSymbol;
     }
     return {text(record.name),
@@ -439,13 +443,13 @@ std::span<const PostingRecord> PartsModel::postings(std::string_view term) const
                                         });
     if (found == terms_.end() || !readable(&*found, sizeof(TermRecord)) || text(found->text) != term) return {};
     if (!usableTerm(*found, strings_.size(), static_cast<std::uint32_t>(postings_.size()))) {
-        fail("corrupt term " + std::to_string(found - terms_.begin()) + " (reference out of range)");
+        fail(termFault(static_cast<std::size_t>(found - terms_.begin())));
         return {};
     }
     const auto named = postings_.subspan(found->firstPosting, found->postingCount);
     if (!readable(named.data(), named.size_bytes())) return {};
     if (!postingsUsable(named, static_cast<std::uint32_t>(symbols_.size()))) {
-        fail("corrupt word index (posting out of range)");
+        fail(kPostingFault);
         return {};
     }
     return named;
