@@ -7,6 +7,7 @@
 #include "EditorText.h"
 #include "ErrorBox.h"
 #include "IconBundle.h"
+#include "IconDrawingJob.h"
 #include "ImageViewer.h"
 #include "SD.FMX.h"
 #include "StableDiffusion.h"
@@ -339,14 +340,12 @@ void TFormMain::actExportAppIconsExecute()
     if (dlgExport->exec() != QDialog::Accepted)
         return;
     const QString folder = dlgExport->selectedFiles().constFirst();
-    const bool withSvg = TFMXStableDiffusion::CanDrawSvg();
-    TFormProgress::ExecuteSizes(FProvenance.prompt, FProvenance.negativePrompt, FProvenance.seed, IconBundleSizes(),
-                                withSvg);
     TIconBundle bundle;
     bundle.name = IconBundleNameForFolder(folder);
     bundle.provenance = FProvenance;
-    bundle.pictures = FormProgress->Drawings();
-    bundle.svg = FormProgress->DrawnSvg();
+    SetEngineAbilities(bundle);
+    TFormProgress::ExecuteDrawings(FProvenance.prompt, FProvenance.negativePrompt, FProvenance.seed,
+                                   IconBundleDrawings(bundle), bundle);
     WriteIconBundle(folder, bundle);
 }
 

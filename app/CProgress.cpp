@@ -2,6 +2,7 @@
 
 #include "DebugOutput.h"
 #include "ErrorBox.h"
+#include "IconDrawingJob.h"
 #include "IconGenerationSettings.h"
 #include "PreciseProgressBar.h"
 #include "PromptWarning.h"
@@ -10,6 +11,7 @@
 #include "SDError.h"
 
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -54,31 +56,26 @@ void TFormProgress::Execute(const QString& prompt, const QString& negative)
     form->SetPrompt(prompt);
     form->SetNegative(negative);
     form->FGivenSeed.reset();
-    form->FJobs = {TRunJob{}};
+    form->FJobs = {TRunJob()};
     form->RunModally();
 }
 
-void TFormProgress::ExecuteSizes(const QString& prompt, const QString& negative, qint64 seed,
-                                 const QList<int>& sizes, bool withSvg)
+void TFormProgress::ExecuteDrawings(const QString& prompt, const QString& negative, qint64 seed,
+                                    const QList<TIconDrawing>& drawings, TIconBundle& bundle)
 {
     TFormProgress* form = FormProgress;
     form->SetPrompt(prompt);
     form->SetNegative(negative);
     form->FGivenSeed = seed;
     form->FJobs.clear();
-    for (const int size : sizes)
-        form->FJobs.append({size, false});
-    if (withSvg)
-        form->FJobs.append({sizes.isEmpty() ? 0 : sizes.constLast(), true});
-    form->FDrawings.clear();
-    form->FDrawnSvg.clear();
-    try {
-        form->RunModally();
-    } catch (...) {
+    for (const TIconDrawing& drawing : drawings)
+        form->FJobs.append(drawing);
+    form->FBundle = &bundle;
+    const auto restore = qScopeGuard([form] {
+        form->FBundle = nullptr;
         ApplyIconSize(*form->FSdIcon);
-        throw;
-    }
-    ApplyIconSize(*form->FSdIcon);
+    });
+    form->RunModally();
 }
 
 void TFormProgress::RunModally()
@@ -127,13 +124,9 @@ bool TFormProgress::StartNextJob()
 {
     if (FJobsDone >= FJobs.size())
         return false;
-    const TRunJob& job = FJobs[FJobsDone];
-    if (job.size > 0) {
-        FSdIcon->SetWidth(job.size);
-        FSdIcon->SetHeight(job.size);
-    }
-    if (job.svg)
-        FSdIcon->Text2Svg(FPrompt, FNegative);
+    FDrawnSvg.clear();
+    if (const TRunJob& job = FJobs[FJobsDone])
+        StartIconDrawing(*FSdIcon, FPrompt, FNegative, *job);
     else
         FSdIcon->Text2Image(FPrompt, FNegative, nullptr);
     return true;
@@ -192,8 +185,10 @@ void TFormProgress::sdIconComplete(TFMXStableDiffusion*, const QList<QImage>& ou
     SetOutputs(outputs);
     const TRunJob job = FJobs.value(FJobsDone);
     ++FJobsDone;
-    if (job.size > 0 && !job.svg && !outputs.isEmpty())
-        FDrawings.insert(job.size, outputs.constFirst());
+    if (job && FBundle && job->svg)
+        FBundle->svgs.insert(*job, FDrawnSvg);
+    else if (job && FBundle && !outputs.isEmpty())
+        FBundle->pictures.insert(*job, outputs.constFirst());
     try {
         if (!FRunFailed && StartNextJob())
             return;

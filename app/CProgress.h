@@ -1,6 +1,8 @@
 #ifndef VANTOREL_C_PROGRESS_H
 #define VANTOREL_C_PROGRESS_H
 
+#include "IconBundle.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QList>
@@ -30,13 +32,13 @@ public:
     // images are then in FormProgress->Outputs(). Throws SDError with the job's
     // message when the run failed, and when the modal loop ended before the run.
     static void Execute(const QString& prompt, const QString& negative);
-    // Draws the picture of the prompt, negative prompt and seed at each of
-    // `sizes`, and as SVG when `withSvg`, one job after another on
-    // FormProgress with the bar following them all, and returns once all have
-    // ended; the pictures are then in Drawings(), the SVG in DrawnSvg().
-    // Create Icon's size is kept. Throws as Execute.
-    static void ExecuteSizes(const QString& prompt, const QString& negative, qint64 seed, const QList<int>& sizes,
-                             bool withSvg);
+    // Draws each of an app icon bundle's `drawings` of the prompt, negative
+    // prompt and seed, one job after another on FormProgress with the bar
+    // following them all, and returns once all have ended; they are then in
+    // `bundle`'s pictures and SVG documents. Create Icon's size is kept.
+    // Throws as Execute.
+    static void ExecuteDrawings(const QString& prompt, const QString& negative, qint64 seed,
+                                const QList<TIconDrawing>& drawings, TIconBundle& bundle);
 
     const QString& Prompt() const { return FPrompt; }
     void SetPrompt(const QString& value) { FPrompt = value; }
@@ -46,9 +48,6 @@ public:
     void SetOutputs(const QList<QImage>& value) { FOutputs = value; }
     // The seed drawn for the last run; 0 before the first.
     qint64 LastSeed() const { return FLastSeed; }
-    // What the last ExecuteSizes drew, by size.
-    const QMap<int, QImage>& Drawings() const { return FDrawings; }
-    const QString& DrawnSvg() const { return FDrawnSvg; }
     // The last run's warning about words of its prompts that the engine could
     // not use, without the line break; empty when it had none.
     const QString& PromptWarning() const { return FPromptWarning; }
@@ -75,11 +74,8 @@ private:
     // Runs the dialog modally and raises how the run ended.
     void RunModally();
 
-    // One job of a run: a picture of a size (0: the component's own), or the SVG.
-    struct TRunJob {
-        int size = 0;
-        bool svg = false;
-    };
+    // One job of a run: the component's own picture, or a bundle's drawing.
+    using TRunJob = std::optional<TIconDrawing>;
 
     TPreciseProgressBar* FPbProgress;
     TFMXStableDiffusion* FSdIcon;
@@ -94,7 +90,7 @@ private:
     std::optional<qint64> FGivenSeed;
     QList<TRunJob> FJobs;
     qsizetype FJobsDone = 0;
-    QMap<int, QImage> FDrawings;
+    TIconBundle* FBundle = nullptr;
     QString FDrawnSvg;
 };
 

@@ -1,5 +1,6 @@
 #include "BlockingGenerator.h"
 
+#include "IconDrawingJob.h"
 #include "IconGenerationSettings.h"
 #include "SD.FMX.h"
 #include "SDError.h"
@@ -68,6 +69,19 @@ QString TBlockingGenerator::GenerateSvg(const QString& prompt, const QString& ne
     FComponent->SetSeed(seed);
     RunJob([&] { FComponent->Text2Svg(prompt, negative); });
     return FSvg;
+}
+
+void TBlockingGenerator::DrawIntoBundle(const QString& prompt, const QString& negative, qint64 seed,
+                                        const TIconDrawing& drawing, TIconBundle& bundle)
+{
+    FComponent->SetSeed(seed);
+    RunJob([&] { StartIconDrawing(*FComponent, prompt, negative, drawing); });
+    if (drawing.svg)
+        bundle.svgs.insert(drawing, FSvg);
+    else if (FOutputs.isEmpty())
+        throw SDError(QStringLiteral("Stable Diffusion returned no image"));
+    else
+        bundle.pictures.insert(drawing, FOutputs.constFirst());
 }
 
 QImage TBlockingGenerator::Upscale(const QImage& input, const QString& model, uint32_t factor)

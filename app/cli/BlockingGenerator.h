@@ -1,6 +1,8 @@
 #ifndef VANTOREL_BLOCKING_GENERATOR_H
 #define VANTOREL_BLOCKING_GENERATOR_H
 
+#include "IconBundle.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,10 @@ public:
     // The same picture as an SVG document; throws SDError as Generate does,
     // and the component's message naming the engine when it cannot draw SVG.
     QString GenerateSvg(const QString& prompt, const QString& negative, qint64 seed);
+    // One drawing of an app icon bundle, stored into the bundle's pictures or
+    // SVG documents; throws SDError as Generate does.
+    void DrawIntoBundle(const QString& prompt, const QString& negative, qint64 seed, const TIconDrawing& drawing,
+                        TIconBundle& bundle);
     // The input enlarged `factor` times with the upscaler file `model`.
     QImage Upscale(const QImage& input, const QString& model, uint32_t factor);
 

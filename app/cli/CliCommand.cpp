@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 
 #include "BitmapWriter.h"
+#include "IconBundle.h"
 #include "IconProvenance.h"
 #include "IconSetFile.h"
 #include "RandomSeed.h"
@@ -37,11 +38,13 @@ struct Options {
     QCommandLineOption opaque{u"opaque"_qs};
     QCommandLineOption upscale{u"upscale"_qs, QString(), u"FACTOR"_qs};
     QCommandLineOption input{QStringList{u"i"_qs, u"input"_qs}, QString(), u"FILE"_qs};
+    QCommandLineOption name{u"name"_qs, QString(), u"ID"_qs};
+    QCommandLineOption noMetadata{u"no-metadata"_qs};
 
     QList<QCommandLineOption> All() const
     {
         return {prompt, negative, seed,    count, set,  format, output, transparent, verbose, quiet,
-                strict, version,  help,    size,  bundle, opaque, upscale, input};
+                strict, version,  help,    size,  bundle, opaque, upscale, input, name, noMetadata};
     }
 };
 
@@ -180,7 +183,8 @@ TUpscaleOrder ReadUpscale(const QCommandLineParser& parser, const Options& optio
 {
     RejectWith(parser,
                {options.prompt, options.negative, options.seed, options.count, options.set, options.format,
-                options.transparent, options.size, options.bundle, options.opaque},
+                options.transparent, options.size, options.bundle, options.opaque, options.name,
+                options.noMetadata},
                u"--upscale"_qs);
     TUpscaleOrder order;
     order.factor = ParseUpscaleFactor(SingleValue(parser, options.upscale));
@@ -211,9 +215,11 @@ void ReadBundles(const QCommandLineParser& parser, const Options& options, const
     const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
 
     if (parser.isSet(options.set)) {
-        RejectWith(parser, {options.prompt, options.seed}, u"--set"_qs);
+        RejectWith(parser, {options.prompt, options.seed, options.name}, u"--set"_qs);
         const QString suffix = u".png"_qs;
         const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), suffix.mid(1));
+        for (const TIconSetEntry& entry : entries)
+            IconBundleName(entry.fileName.chopped(suffix.size()));
         command.iconCount = entries.size();
         command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
             const TIconSetEntry& entry = entries[index];
@@ -230,6 +236,8 @@ void ReadBundles(const QCommandLineParser& parser, const Options& options, const
     std::optional<qint64> seed;
     if (parser.isSet(options.seed))
         seed = ParseSeed(SingleValue(parser, options.seed), u"--seed"_qs);
+    command.bundleName = parser.isSet(options.name) ? IconBundleName(SingleValue(parser, options.name))
+                                                    : IconBundleNameForFolder(command.outputFolder);
     command.iconCount = 1;
     command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype) {
         return TIconOrder{prompt, defaultNegative, seed ? *seed : RandomSeed(), folder, absoluteFolder};
@@ -273,11 +281,12 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
     if (!makesSet && !parser.isSet(options.prompt))
         Fail(QStringLiteral("give --prompt TEXT, or --set FILE for a set of icons"));
     command.opaque = parser.isSet(options.opaque);
+    command.metadata = !parser.isSet(options.noMetadata);
     if (parser.isSet(options.bundle)) {
         ReadBundles(parser, options, SingleValue(parser, options.bundle), command);
         return command;
     }
-    RejectWith(parser, {options.opaque}, u"anything but --bundle"_qs);
+    RejectWith(parser, {options.opaque, options.name}, u"anything but --bundle"_qs);
     const QString output = SingleValue(parser, options.output);
     if (output.isEmpty())
         Fail(QStringLiteral("-o is missing: name the file (or, with --set, the folder) to write"));
@@ -311,11 +320,14 @@ QString NumberedFileName(const QString& fileName, int index, int count)
 QString CliHelpText()
 {
     return QStringLiteral(R"(Usage: vantorel-cli --prompt TEXT [--negative TEXT] [--seed N] [--count N]
-                   [--size N] [--transparent] [--quiet] [--strict] -o FILE
+                   [--size N] [--transparent] [--no-metadata] [--quiet]
+                   [--strict] -o FILE
        vantorel-cli --set FILE.json [--negative TEXT] [--format EXT] [--size N]
-                   [--transparent] [--quiet] [--strict] -o FOLDER
-       vantorel-cli --bundle DIR (--prompt TEXT [--seed N] | --set FILE.json)
-                   [--negative TEXT] [--opaque] [--quiet] [--strict]
+                   [--transparent] [--no-metadata] [--quiet] [--strict]
+                   -o FOLDER
+       vantorel-cli --bundle DIR (--prompt TEXT [--seed N] [--name ID]
+                   | --set FILE.json) [--negative TEXT] [--opaque]
+                   [--no-metadata] [--quiet] [--strict]
        vantorel-cli --upscale FACTOR -i FILE -o FILE
 
 Makes icons (128 x 128 unless --size says otherwise) from a text prompt with
@@ -348,15 +360,28 @@ Options:
   --transparent      make the picture's flat background transparent (.jpg and
                      .bmp, which hold no transparency, show white there)
   --bundle DIR       write every platform's icon files into DIR (made when
-                     missing), each size drawn by the engine at that size:
-                     icon.ico (16 to 256), icon.icns (16 to 1024),
-                     hicolor/NxN/apps/NAME.png, favicon.ico, web and Android
-                     PNGs, store icons, icon.svg where the engine can draw SVG,
-                     manifest.webmanifest and a README.txt saying what each
-                     file is for. NAME is DIR's own name. With --set, one
-                     folder in DIR for each icon, named after it
-  --opaque           keep the engine's background in a bundle's files (they
-                     are transparent otherwise)
+                     missing), each drawn by the engine at its own size:
+                     Windows (icon.ico, windows/ Store logos), macOS
+                     (icon.icns), iOS (AppIcon.appiconset with its dark and
+                     tinted variants, store-icon-1024.png), Linux
+                     (hicolor/ PNGs, scalable and symbolic SVG), web
+                     (favicon.ico and .svg, apple-touch, manifest and
+                     maskable icons, manifest-icons.json), Android
+                     (mipmap-*/ launcher, round and adaptive layers,
+                     store-icon-512.png), icon.svg and a README.txt saying
+                     what each file is for. The SVG files and the adaptive,
+                     dark, tinted and symbolic icons where the engine can
+                     draw them. With --set, one folder in DIR for each icon,
+                     named after it
+  --name ID          the icon's name in a bundle's file names (default: DIR's
+                     own name): a reverse-DNS id such as org.example.Notes is
+                     kept as given; other text is made a file name (lower
+                     case, accents dropped, other characters than letters and
+                     digits turned into "-")
+  --opaque           keep the engine's background in a bundle's files that
+                     allow transparency (they are transparent otherwise)
+  --no-metadata      leave the prompt, seed and engine out of the files: no
+                     PNG text chunks, and no prompt in a bundle's README.txt
   --upscale FACTOR   enlarge the picture -i FILE FACTOR times (2 to 8) with
                      the upscaler file ../Models/lanczos3.upscaler, keeping
                      its transparency, and write it to -o FILE

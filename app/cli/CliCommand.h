@@ -35,6 +35,8 @@ struct TCliCommand {
     int size = DefaultPictureSize;
     bool bundle = false;   // each icon's file is the folder of its app icon bundle
     bool opaque = false;   // a bundle keeps the engine's background
+    QString bundleName;    // --name as an icon name; empty: each bundle's folder names its icon
+    bool metadata = true;  // PNG files carry the prompt, seed and engine as text
     std::optional<TUpscaleOrder> upscale;  // set: nothing but this picture to enlarge
 };
 

@@ -2,41 +2,30 @@
 
 #include "BlockingGenerator.h"
 #include "IconBundle.h"
+#include "IconDrawingJob.h"
 #include "ReportedJob.h"
-#include "SD.FMX.h"
 #include "StepProgress.h"
 
 #include <QDir>
 
-namespace {
-
-// The pixel size an SVG document states; it scales to any other.
-constexpr int SvgSize = 512;
-
-} // namespace
-
-void MakeIconBundle(TBlockingGenerator& generator, TStepProgress& progress, const TIconOrder& order, bool opaque,
-                    bool verbose, const QString& label)
+void MakeIconBundle(TBlockingGenerator& generator, TStepProgress& progress, const TIconOrder& order,
+                    const TCliCommand& command, const QString& label)
 {
     TIconBundle bundle;
-    bundle.name = IconBundleNameForFolder(order.path);
+    bundle.name = command.bundleName.isEmpty() ? IconBundleNameForFolder(order.path) : command.bundleName;
     bundle.provenance = ProvenanceOfRun(order.prompt, order.negative, order.seed);
-    bundle.opaque = opaque;
-    for (const int size : IconBundleSizes()) {
-        generator.SetSize(size);
-        bundle.pictures.insert(size, RunReportedJob(generator, progress, verbose,
-                                                    QStringLiteral("%1 %2 x %2").arg(label).arg(size), [&] {
-                                                        return generator.Generate(order.prompt, order.negative,
-                                                                                  order.seed);
-                                                    }));
-    }
-    const bool withSvg = TFMXStableDiffusion::CanDrawSvg();
-    if (withSvg) {
-        generator.SetSize(SvgSize);
-        bundle.svg = RunReportedJob(generator, progress, verbose, QStringLiteral("%1 SVG").arg(label),
-                                    [&] { return generator.GenerateSvg(order.prompt, order.negative, order.seed); });
+    bundle.opaque = command.opaque;
+    bundle.metadata = command.metadata;
+    SetEngineAbilities(bundle);
+    for (const TIconDrawing& drawing : IconBundleDrawings(bundle)) {
+        const QString what = drawing.svg ? QStringLiteral("%1 SVG %2 x %2").arg(label, QString::number(drawing.size))
+                                         : QStringLiteral("%1 %2 x %2").arg(label, QString::number(drawing.size));
+        RunReportedJob(generator, progress, command.verbose, what, [&] {
+            generator.DrawIntoBundle(order.prompt, order.negative, order.seed, drawing, bundle);
+            return true;
+        });
     }
     WriteIconBundle(order.path, bundle);
-    for (const QString& file : IconBundleFiles(bundle.name, withSvg))
+    for (const QString& file : IconBundleFiles(bundle))
         PrintWritten(QDir(order.fileName).filePath(file), order.seed);
 }

@@ -6,11 +6,11 @@
 class TBlockingGenerator;
 class TStepProgress;
 
-// Draws the order's app icon bundle, every size at its own size and the SVG
-// where the engine has it, and writes it into the folder order.path,
-// naming each written file on standard output with the seed. The icon's name
-// is the folder's. `label` heads its progress. Throws SDError.
-void MakeIconBundle(TBlockingGenerator& generator, TStepProgress& progress, const TIconOrder& order, bool opaque,
-                    bool verbose, const QString& label);
+// Draws the order's app icon bundle, every drawing at its own size, and
+// writes it into the folder order.path, naming each written file on standard
+// output with the seed. The icon's name is the command's bundle name, or the
+// folder's. `label` heads its progress. Throws SDError.
+void MakeIconBundle(TBlockingGenerator& generator, TStepProgress& progress, const TIconOrder& order,
+                    const TCliCommand& command, const QString& label);
 
 #endif

@@ -117,7 +117,7 @@ int MakeIcons(const TCliCommand& command)
             const QString label = QStringLiteral("[%1/%2] %3").arg(i + 1).arg(command.iconCount).arg(order.fileName);
             warnings.BeginPicture();
             if (command.bundle) {
-                MakeIconBundle(*generator, progress, order, command.opaque, command.verbose, label);
+                MakeIconBundle(*generator, progress, order, command, label);
                 continue;
             }
             if (IsSvgFileName(order.path)) {
@@ -129,7 +129,7 @@ int MakeIcons(const TCliCommand& command)
                 if (command.transparent)
                     picture = WithTransparentBackground(picture);
                 const IconProvenance provenance = ProvenanceOfRun(order.prompt, order.negative, order.seed);
-                SaveBitmapToFile(picture, order.path, &provenance);
+                SaveBitmapToFile(picture, order.path, command.metadata ? &provenance : nullptr);
             }
             PrintWritten(order.fileName, order.seed);
         }

@@ -12,23 +12,49 @@
 #include <QString>
 #include <QStringList>
 
-// Every platform's icon files from one prompt and seed: the pictures the
-// engine drew at each size the files need, and its SVG where it has one.
-struct TIconBundle {
-    QString name;                // the freedesktop icon name, see IconBundleName
-    IconProvenance provenance;
-    bool opaque = false;         // keep the engine's background in every file
-    QMap<int, QImage> pictures;  // the engine's pictures by size, one for each of IconBundleSizes
-    QString svg;                 // empty when the engine gives none
+#include <compare>
+
+// What one engine job of a bundle draws.
+enum class TIconLayer {
+    Picture,    // the engine's picture, with its own background
+    Icon,       // the same picture with the engine's true alpha
+    Background, // the tile's fill over the whole square
+    Foreground, // the symbol alone inside the central 66/108 circle
+    Monochrome, // the symbol's silhouette in white
 };
 
-// The square sizes the engine draws for a bundle, smallest first. Each file's
-// pictures are drawn at their own size, never scaled from another size; the
-// maskable web icon is drawn at 80% of its size and centred on its background.
-QList<int> IconBundleSizes();
+// One engine job: a layer drawn at a size, as a picture or an SVG document.
+struct TIconDrawing {
+    TIconLayer layer = TIconLayer::Picture;
+    int size = 0;
+    bool svg = false;
 
-// A freedesktop icon name made of `text`: lower-case letters, digits, "-" and
-// "_", other characters turned into "-"; "icon" when nothing is left.
+    auto operator<=>(const TIconDrawing&) const = default;
+};
+
+// Every platform's icon files from one prompt and seed. The caller fills in
+// the order (name, provenance, options and what the engine can draw), runs
+// the engine jobs IconBundleDrawings names and stores their results.
+struct TIconBundle {
+    QString name;              // the icon name, see IconBundleName
+    IconProvenance provenance;
+    bool opaque = false;       // keep the engine's background where the platform allows transparency
+    bool metadata = true;      // PNG text chunks and README.txt name the prompt, seed and engine
+    bool engineDrawsSvg = false;
+    bool engineDrawsLayers = false;
+    QMap<TIconDrawing, QImage> pictures;
+    QMap<TIconDrawing, QString> svgs;
+};
+
+// The engine jobs the bundle's files are made of, each once, smallest first
+// and the SVG documents last. Each file's pictures are drawn at their own
+// size, never scaled from another size.
+QList<TIconDrawing> IconBundleDrawings(const TIconBundle& bundle);
+
+// A file name for the icon made of `text`: a reverse-DNS id
+// ("org.example.Notes") as given; other text in lower case, its accented
+// letters without their accents, anything else than letters and digits turned
+// into "-". Throws SDError when no letter or digit is left.
 QString IconBundleName(const QString& text);
 
 // The icon name of a bundle written into `folder`: IconBundleName of the
@@ -36,15 +62,12 @@ QString IconBundleName(const QString& text);
 QString IconBundleNameForFolder(const QString& folder);
 
 // The paths, relative to the bundle folder, of the files WriteIconBundle
-// writes, in the order it writes them. The SVG files only with an SVG.
-QStringList IconBundleFiles(const QString& name, bool withSvg);
+// writes, in the order it writes them.
+QStringList IconBundleFiles(const TIconBundle& bundle);
 
 // Writes every file of the bundle into `folder`, made when missing, replacing
-// each file atomically. Files whose platform wants no alpha (the touch and
-// store icons) are opaque RGB; the others have the transparent background
-// unless `opaque`. Every PNG, also inside the ICO and ICNS files, carries the
-// provenance. Throws SDError when a picture is missing, a file cannot be
-// written or the folder cannot be made.
+// each file atomically. Throws SDError when a drawing is missing, a file
+// cannot be written or the folder cannot be made.
 void WriteIconBundle(const QString& folder, const TIconBundle& bundle);
 
 #endif

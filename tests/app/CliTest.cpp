@@ -466,7 +466,7 @@ void CliTest::helpDocumentsEveryOption()
     for (const char* option : {"--prompt TEXT", "--negative TEXT", "--seed N", "--count N", "-o, --output PATH",
                                "--set FILE.json", "--format EXT", "--transparent", "--verbose", "-q, --quiet",
                                "--strict", "--version", "-h, --help", "--size N", "--bundle DIR", "--opaque",
-                               "--upscale FACTOR", "-i, --input FILE",
+                               "--name ID", "--no-metadata", "--upscale FACTOR", "-i, --input FILE",
                                "\"name\"", "\"prompt\"", "\"negative\"", "\"seed\"", "Exit status"})
         QVERIFY2(run.out.contains(option), option);
     QVERIFY(CallsTo("sd_set_log_callback").isEmpty());
@@ -529,6 +529,18 @@ void CliTest::failureExitsWithOneAndAMessage_data()
                             << "" << "--size cannot be used with --bundle";
     row("opaque without a bundle") << single + QStringList{"--opaque"} << QByteArray() << "" << ""
                                    << "--opaque cannot be used with anything but --bundle";
+    row("name without a bundle") << single + QStringList{"--name", "notes"} << QByteArray() << "" << ""
+                                 << "--name cannot be used with anything but --bundle";
+    row("name of a set's bundles") << QStringList{"--bundle", "OUT/", "--set", "SET", "--name", "notes"} << oneIcon
+                                   << "" << "" << "--name cannot be used with --set";
+    row("name without Latin letters") << QStringList{"--bundle", "OUT/b", "--prompt", "x", "--name", "日本"}
+                                      << QByteArray() << "" << "" << "cannot make a file name of \"日本\" for the icon";
+    row("set entry without Latin letters") << QStringList{"--bundle", "OUT/", "--set", "SET"}
+                                           << QByteArray(R"([{"name": "日本", "prompt": "a"}])") << "" << ""
+                                           << "cannot make a file name of \"日本\" for the icon";
+    row("no metadata of an upscaled picture") << QStringList{"--upscale", "2", "-i", "IN", "-o", "OUT/up.png",
+                                                             "--no-metadata"}
+                                              << QByteArray() << "" << "" << "--no-metadata cannot be used with --upscale";
     row("upscale factor 1") << QStringList{"--upscale", "1", "-i", "IN", "-o", "OUT/up.png"} << QByteArray() << ""
                             << "" << "--upscale must be a whole number from 2 to 8";
     row("upscale input unreadable") << QStringList{"--upscale", "2", "-i", "SET", "-o", "OUT/up.png"}
