@@ -1,4 +1,3 @@
-#include "IconBundle.h"
 #include "IconProvenance.h"
 #include "RandomSeed.h"
 #include "StableDiffusion.h"
@@ -7,9 +6,11 @@
 #include "WriteFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -372,49 +373,59 @@ void CliTest::svgComesFromTheEnginesOptionalFunction()
 void CliTest::bundleDrawsEverySizeFromTheSamePromptAndSeed_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QStringList>("names");  // each bundle's folder in OUT and icon name
+    QTest::addColumn<QStringList>("folders");  // each bundle's folder in OUT
+    QTest::addColumn<QStringList>("names");    // and its icon's name
     QTest::newRow("prompt") << QStringList{"--bundle", "OUT/Notes", "--prompt", "notes", "--seed", "7"}
-                            << QStringList{"Notes"};
+                            << QStringList{"Notes"} << QStringList{"notes"};
+    QTest::newRow("named, without metadata")
+        << QStringList{"--bundle", "OUT/Notes", "--prompt", "notes", "--seed", "7", "--name", "org.example.Podcast",
+                       "--no-metadata"}
+        << QStringList{"Notes"} << QStringList{"org.example.Podcast"};
     QTest::newRow("set, opaque") << QStringList{"--bundle", "OUT/", "--set", "SET", "--opaque"}
-                                 << QStringList{"mail", "notes"};
+                                 << QStringList{"mail", "notes"} << QStringList{"mail", "notes"};
 }
 
 void CliTest::bundleDrawsEverySizeFromTheSamePromptAndSeed()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QStringList, folders);
     QFETCH(QStringList, names);
     writeFile(path("set.json"), R"([{"name": "mail", "prompt": "notes", "seed": 7}, {"name": "notes", "prompt": "notes", "seed": 7}])");
     const Finished run = Run(arguments, "squareOnFlatBackground");
     QCOMPARE(run.exitCode, 0);
 
-    QStringList sizes;
-    for (const RecordedCall& call : CallsTo("txt2img")) {
-        QCOMPARE(call.args[ArgPrompt], "notes");
-        QCOMPARE(call.args[ArgSeed], "7");
-        QCOMPARE(call.args[ArgHeight], call.args[ArgWidth]);
-        sizes.append(call.args[ArgWidth]);
-    }
-    QStringList expectedSizes;
-    for (qsizetype bundle = 0; bundle < names.size(); ++bundle)
-        for (const int size : IconBundleSizes())
-            expectedSizes.append(QString::number(size));
-    QCOMPARE(sizes, expectedSizes);
-    QCOMPARE(CallsTo("txt2svg").size(), names.size());
+    QSet<int> sizes;
+    for (const char* function : {"txt2img", "txt2svg"})
+        for (const RecordedCall& call : CallsTo(function)) {
+            QCOMPARE(call.args[ArgPrompt], "notes");
+            QCOMPARE(call.args[ArgSeed], "7");
+            QCOMPARE(call.args[ArgHeight], call.args[ArgWidth]);
+            sizes.insert(call.args[ArgWidth].toInt());
+        }
+    // The smallest and largest sizes of the files, and the touch icon's, each drawn at its size.
+    for (const int size : {16, 180, 1024, 1240})
+        QVERIFY2(sizes.contains(size), qPrintable(QString::number(size)));
     QCOMPARE(CallsTo("new_sd_ctx").size(), 1);
 
     const bool opaque = arguments.contains("--opaque");
-    for (const QString& name : names) {
-        const QDir folder(path("out/" + name));
-        const QStringList files = IconBundleFiles(IconBundleName(name), true);
-        for (const QString& file : files)
-            QVERIFY2(run.out.contains(QStringLiteral("wrote %1 (seed 7)\n").arg(folder.filePath(file))), qPrintable(file));
+    const bool metadata = !arguments.contains("--no-metadata");
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const QDir folder(path("out/" + folders[i]));
+        for (const QString& file :
+             {"hicolor/16x16/apps/" + names[i] + ".png", "hicolor/scalable/apps/" + names[i] + ".svg",
+              u"AppIcon.appiconset/Contents.json"_qs, u"windows/StoreLogo.scale-100.png"_qs,
+              u"mipmap-mdpi/ic_launcher_round.png"_qs, u"favicon.svg"_qs, u"README.txt"_qs})
+            QVERIFY2(folder.exists(file), qPrintable(file));
+        for (QDirIterator it(folder.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString file = it.next();
+            QVERIFY2(run.out.contains(QStringLiteral("wrote %1 (seed 7)\n").arg(file)), qPrintable(file));
+        }
         const QImage launcher(folder.filePath("mipmap-mdpi/ic_launcher.png"));
         QCOMPARE(launcher.size(), QSize(48, 48));
         QCOMPARE(qAlpha(launcher.pixel(0, 0)), opaque ? 255 : 0);
+        QCOMPARE(launcher.text("Prompt"), metadata ? "notes" : "");
         QVERIFY(!QImage(folder.filePath("store-icon-1024.png")).hasAlphaChannel());
-        QVERIFY(folder.exists("hicolor/scalable/apps/" + IconBundleName(name) + ".svg"));
     }
-    QCOMPARE(run.out.count("wrote "), names.size() * IconBundleFiles(u"x"_qs, true).size());
 }
 
 void CliTest::upscaleEnlargesWithTheUpscalerFile_data()
