@@ -65,8 +65,10 @@ constexpr int MaskableSafeZonePercent = 80;
 constexpr int AdaptiveCanvasDp = 108;
 constexpr int AdaptiveVisibleDp = 72;
 
-// Windows resource scales, in percent; a logo of side s is s * scale / 100 px, rounded half up.
+// Windows resource scales, in percent; a logo of side s is s * scale / 100 px,
+// rounded half up, where that is no larger than the engine draws.
 constexpr int WindowsScales[] = {100, 125, 150, 200, 400};
+constexpr int LargestDrawing = 1024;
 constexpr int WindowsUnplatedSizes[] = {16, 24, 32, 48, 256};
 
 struct AndroidDensity {
@@ -191,11 +193,14 @@ const QList<BundleFile>& bundleFiles()
                                                        {"Square310x310Logo", 310},
                                                        {"StoreLogo", 50}};
         for (const auto& [logo, side] : logos)
-            for (const int scale : WindowsScales)
-                list.append(picture(QStringLiteral("windows/%1.scale-%2.png").arg(QLatin1StringView(logo)).arg(scale),
-                                    Platform::Windows, Look::Transparent, (side * scale + 50) / 100, Needs::Nothing,
-                                    "the package's logos at each display scale (44: app list, 71 to 310: tiles, "
-                                    "Store: the package's logo)"));
+            for (const int scale : WindowsScales) {
+                const int size = (side * scale + 50) / 100;
+                if (size <= LargestDrawing)
+                    list.append(picture(QStringLiteral("windows/%1.scale-%2.png").arg(QLatin1StringView(logo)).arg(scale),
+                                        Platform::Windows, Look::Transparent, size, Needs::Nothing,
+                                        "the package's logos at each display scale (44: app list, 71 to 310: "
+                                        "tiles, Store: the package's logo)"));
+            }
         for (const int size : WindowsUnplatedSizes)
             list.append(picture(QStringLiteral("windows/Square44x44Logo.targetsize-%1_altform-unplated.png").arg(size),
                                 Platform::Windows, Look::Transparent, size, Needs::Nothing,

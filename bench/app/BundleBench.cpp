@@ -1,9 +1,10 @@
-// The cost of an app icon bundle, every size drawn by the engine plus the
+// The cost of an app icon bundle, every drawing made by the engine plus the
 // files written, against one warm 128 x 128 job: the generator component over
 // the nano engine in this process, both measured in the same run. Each
 // iteration takes a new seed, so neither side reuses an earlier composition.
 
 #include "IconBundle.h"
+#include "IconDrawingJob.h"
 #include "NanoGenerations.h"
 #include "RatioReporter.h"
 
@@ -40,15 +41,23 @@ void OneIcon128(benchmark::State& state)
         Draw(128, NextSeed());
 }
 
+// Every drawing of the bundle, as the command line and the window draw them.
 TIconBundle DrawnBundle(qint64 seed)
 {
     TIconBundle bundle;
     bundle.name = u"calculator"_qs;
-    bundle.provenance = ProvenanceOfRun(u"a red calculator"_qs, u"blurry"_qs, seed);
-    for (const int size : IconBundleSizes())
-        bundle.pictures.insert(size, Draw(size, seed));
-    if (TFMXStableDiffusion::CanDrawSvg())
-        bundle.svg = Generations().RunSvg(seed);
+    bundle.provenance = ProvenanceOfRun(NanoGenerations::Prompt(), NanoGenerations::Negative(), seed);
+    SetEngineAbilities(bundle);
+    for (const TIconDrawing& drawing : IconBundleDrawings(bundle)) {
+        Generations().RunJob(seed, [&] {
+            StartIconDrawing(Generations().Component(), NanoGenerations::Prompt(), NanoGenerations::Negative(),
+                             drawing);
+        });
+        if (drawing.svg)
+            bundle.svgs.insert(drawing, Generations().Svg());
+        else if (!Generations().Outputs().isEmpty())
+            bundle.pictures.insert(drawing, Generations().Outputs().constFirst());
+    }
     return bundle;
 }
 

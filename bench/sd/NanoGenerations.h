@@ -66,10 +66,11 @@ public:
         return FSvg;
     }
 
-private:
     static QString Prompt() { return QStringLiteral("a red calculator"); }
     static QString Negative() { return QStringLiteral("blurry"); }
 
+    // Runs the job `start` begins on the component with the seed; its results
+    // are then in Outputs() or Svg().
     template <typename Start>
     void RunJob(qint64 seed, Start start)
     {
@@ -80,6 +81,11 @@ private:
         start();
         FLoop.exec();
     }
+
+    const QList<QImage>& Outputs() const { return FOutputs; }
+    const QString& Svg() const { return FSvg; }
+
+private:
 
     QTemporaryDir FDir;
     std::unique_ptr<TFMXStableDiffusion> FComponent;

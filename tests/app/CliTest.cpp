@@ -403,7 +403,7 @@ void CliTest::bundleDrawsEverySizeFromTheSamePromptAndSeed()
             sizes.insert(call.args[ArgWidth].toInt());
         }
     // The smallest and largest sizes of the files, and the touch icon's, each drawn at its size.
-    for (const int size : {16, 180, 1024, 1240})
+    for (const int size : {16, 180, 1024})
         QVERIFY2(sizes.contains(size), qPrintable(QString::number(size)));
     QCOMPARE(CallsTo("new_sd_ctx").size(), 1);
 
