@@ -35,3 +35,4 @@ foreach(size 16 22 24 32 48 64 128 256)
        DESTINATION "${data_dir}/icons/hicolor/${size}x${size}/apps"
        RENAME vantorel.png)
 endforeach()
+file(INSTALL "${VANTOREL_DESKTOP_SOURCE}/icons/vantorel.svg" DESTINATION "${data_dir}/icons/hicolor/scalable/apps")

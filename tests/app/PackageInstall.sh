@@ -74,10 +74,11 @@ for line in 'Exec="/opt/vantorel/bin/vantorel"' 'Path=/opt/vantorel/bin' 'Icon=v
   grep -qxF "$line" "$entry" || fail "the entry lacks the line $line"
 done
 
-python3 - "$share/icons/hicolor" <<'PY' || fail "the icons are not the hicolor sizes as RGBA PNG"
+python3 - "$share/icons/hicolor" <<'PY' || fail "the icons are not the hicolor sizes as RGBA PNG and the scalable SVG"
 import os, struct, sys
 theme = sys.argv[1]
-sizes = sorted(int(d.split("x")[0]) for d in os.listdir(theme))
+assert os.listdir(os.path.join(theme, "scalable", "apps")) == ["vantorel.svg"]
+sizes = sorted(int(d.split("x")[0]) for d in os.listdir(theme) if d != "scalable")
 assert sizes == [16, 22, 24, 32, 48, 64, 128, 256], sizes
 for size in sizes:
     folder = os.path.join(theme, f"{size}x{size}", "apps")
