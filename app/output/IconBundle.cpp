@@ -363,6 +363,14 @@ QImage drawn(const TIconBundle& bundle, const TIconDrawing& drawing)
     return picture;
 }
 
+QString drawnSvg(const TIconBundle& bundle, const TIconDrawing& drawing)
+{
+    const QString svg = bundle.svgs.value(drawing);
+    if (svg.isEmpty())
+        throw SDError(QStringLiteral("the bundle has no %1").arg(drawingName(drawing)));
+    return svg;
+}
+
 QImage overBackground(const QImage& background, const QImage& foreground)
 {
     QImage square = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -450,11 +458,13 @@ QImage pictureOf(const TIconBundle& bundle, Look look, int size)
 // it, all at once on the machine's cores.
 class EncodedPictures {
 public:
-    // Throws SDError when the bundle lacks a drawing.
+    // Throws SDError when the bundle lacks a drawing or an SVG document.
     explicit EncodedPictures(const TIconBundle& bundle)
     {
         for (const TIconDrawing& drawing : IconBundleDrawings(bundle))
-            if (!drawing.svg)
+            if (drawing.svg)
+                drawnSvg(bundle, drawing);
+            else
                 drawn(bundle, drawing);
         QList<Key> needed;
         for (const BundleFile& file : bundleFiles())
@@ -569,13 +579,8 @@ QByteArray bytesOf(const TIconBundle& bundle, const EncodedPictures& encoded, co
     switch (file.container) {
     case Container::Text:
         return file.text(bundle);
-    case Container::Svg: {
-        const TIconDrawing drawing = svgDrawingOf(file, bundle);
-        const QString svg = bundle.svgs.value(drawing);
-        if (svg.isEmpty())
-            throw SDError(QStringLiteral("the bundle has no %1").arg(drawingName(drawing)));
-        return svg.toUtf8();
-    }
+    case Container::Svg:
+        return drawnSvg(bundle, svgDrawingOf(file, bundle)).toUtf8();
     default:
         return containerBytes(encoded, file);
     }
