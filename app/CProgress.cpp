@@ -70,9 +70,9 @@ void TFormProgress::ExecuteSizes(const QString& prompt, const QString& negative,
     form->FGivenSeed = seed;
     form->FJobs.clear();
     for (const int size : sizes)
-        form->FJobs.append({.size = size});
+        form->FJobs.append(TRunJob{.size = size});
     if (withSvg)
-        form->FJobs.append({.size = sizes.isEmpty() ? 0 : sizes.constLast(), .svg = true});
+        form->FJobs.append(TRunJob{.size = sizes.isEmpty() ? 0 : sizes.constLast(), .svg = true});
     form->FDrawings.clear();
     form->FDrawnSvg.clear();
     try {
@@ -101,7 +101,7 @@ void TFormProgress::ExecuteSeeds(const QString& prompt, const QString& negative,
     form->SetNegative(negative);
     QList<TRunJob> jobs;
     for (const qint64 seed : seeds)
-        jobs.append({.seed = seed});
+        jobs.append(TRunJob{.seed = seed});
     form->RunJobs(jobs);
 }
 
@@ -114,7 +114,7 @@ void TFormProgress::ExecuteImage2Image(const QString& prompt, const QString& neg
     form->FInput = input;
     QList<TRunJob> jobs;
     for (const qint64 seed : seeds)
-        jobs.append({.seed = seed, .fromInput = true, .strength = strength});
+        jobs.append(TRunJob{.seed = seed, .fromInput = true, .strength = strength});
     form->RunJobs(jobs);
 }
 

@@ -16,6 +16,7 @@
 #include "WriteFile.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
