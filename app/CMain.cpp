@@ -39,6 +39,7 @@
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QWidgetAction>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -453,20 +454,30 @@ void TFormMain::DrawPreview()
         return;
     }
     const quint64 icon = FPreviewIcon;
-    FormProgress->DrawInBackground(FProvenance.prompt, FProvenance.negativePrompt, FProvenance.seed,
-                                   TIconPreview::Sizes(), [this, icon](const QImage& drawing) {
-                                       if (icon == FPreviewIcon)
-                                           prvIcon->SetDrawing(chkTransparent->isChecked()
-                                                                   ? WithTransparentBackground(drawing)
-                                                                   : drawing);
-                                   });
+    const bool transparent = chkTransparent->isChecked();
+    FormProgress->DrawInBackground(
+        FProvenance.prompt, FProvenance.negativePrompt, FProvenance.seed, TIconPreview::Sizes(),
+        [this, icon, transparent](const QImage& drawing) {
+            if (icon != FPreviewIcon)
+                return;
+            if (!transparent) {
+                prvIcon->SetDrawing(drawing);
+                return;
+            }
+            // Off the UI thread: the larger sizes take longer than a frame.
+            QtConcurrent::run([drawing] { return WithTransparentBackground(drawing); })
+                .then(this, [this, icon](const QImage& clear) {
+                    if (icon == FPreviewIcon)
+                        prvIcon->SetDrawing(clear);
+                });
+        });
 }
 
 void TFormMain::KeepInHistory(const QList<THistoryEntry>& entries)
 {
     for (const THistoryEntry& entry : entries)
         FHistory->Add(entry);
-    grdHistory->SetEntries(FHistory->Entries());
+    grdHistory->Prepend(entries, TIconHistory::Capacity);
 }
 
 void TFormMain::grdHistoryChoose(int index)

@@ -1,11 +1,14 @@
 #include "IconGrid.h"
 
 #include <QFontMetrics>
+#include <QtMath>
 
 namespace {
 
-constexpr int CellWidth = 112;
+constexpr int CellWidth = 128;
 constexpr int CaptionLines = 2;
+// Room the view keeps beside a caption in its cell.
+constexpr int CaptionMargin = 24;
 
 } // namespace
 
@@ -16,7 +19,7 @@ TIconGrid::TIconGrid(QWidget* parent)
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     setWrapping(true);
-    setWordWrap(true);
+    setWordWrap(false);
     setUniformItemSizes(true);
     setIconSize(QSize(ThumbnailSize, ThumbnailSize));
     setGridSize(QSize(CellWidth, ThumbnailSize + (CaptionLines + 1) * fontMetrics().height()));
@@ -28,13 +31,27 @@ TIconGrid::TIconGrid(QWidget* parent)
 void TIconGrid::SetEntries(const QList<THistoryEntry>& entries)
 {
     clear();
-    const QFontMetrics metrics = fontMetrics();
-    for (const THistoryEntry& entry : entries) {
-        const QString prompt = metrics.elidedText(QString(entry.provenance.prompt).replace(u'\n', u' '), Qt::ElideRight,
-                                                  CellWidth - 8);
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(entry.icon)),
-                                         QStringLiteral("%1\nSeed %2").arg(prompt).arg(entry.provenance.seed));
-        item->setToolTip(entry.provenance.prompt);
-        addItem(item);
-    }
+    for (const THistoryEntry& entry : entries)
+        addItem(ItemOf(entry));
+}
+
+void TIconGrid::Prepend(const QList<THistoryEntry>& entries, qsizetype capacity)
+{
+    for (const THistoryEntry& entry : entries)
+        insertItem(0, ItemOf(entry));
+    while (count() > capacity)
+        delete takeItem(count() - 1);
+}
+
+QListWidgetItem* TIconGrid::ItemOf(const THistoryEntry& entry) const
+{
+    const QString prompt = fontMetrics().elidedText(QString(entry.provenance.prompt).replace(u'\n', u' '),
+                                                    Qt::ElideRight, CellWidth - CaptionMargin);
+    // Scaled once here rather than at every paint.
+    const int side = qCeil(ThumbnailSize * devicePixelRatioF());
+    QPixmap thumbnail = QPixmap::fromImage(entry.icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    thumbnail.setDevicePixelRatio(devicePixelRatioF());
+    auto* item = new QListWidgetItem(QIcon(thumbnail), QStringLiteral("%1\nSeed %2").arg(prompt).arg(entry.provenance.seed));
+    item->setToolTip(entry.provenance.prompt);
+    return item;
 }

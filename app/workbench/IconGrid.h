@@ -14,6 +14,12 @@ public:
     explicit TIconGrid(QWidget* parent = nullptr);
 
     void SetEntries(const QList<THistoryEntry>& entries);
+    // Puts `entries` in front, each before the one added earlier (as a history
+    // adding them in order has them), keeping at most `capacity` thumbnails.
+    void Prepend(const QList<THistoryEntry>& entries, qsizetype capacity);
+
+private:
+    QListWidgetItem* ItemOf(const THistoryEntry& entry) const;
 
 signals:
     // A thumbnail was clicked or activated from the keyboard.

@@ -1,7 +1,5 @@
 #include "IconHistory.h"
 
-#include "SDError.h"
-
 #include <QDir>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -22,6 +20,7 @@ QString FileNameOf(quint64 number)
 TIconHistory::TIconHistory(QString folder)
     : FFolder(std::move(folder))
 {
+    FDisk.setMaxThreadCount(1);
     const QDir dir(FFolder);
     // Numbered file names of equal length sort by age.
     const QStringList files = dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name | QDir::Reversed);
@@ -33,9 +32,14 @@ TIconHistory::TIconHistory(QString folder)
             continue;
         FEntries.append({icon.convertToFormat(QImage::Format_ARGB32), ProvenanceOf(icon),
                          icon.text(QString::fromLatin1(DrawnFromPictureKeyword)).isEmpty()});
-        FFiles.append(file);
+        FFiles.append(dir.filePath(file));
         FNextNumber = std::max(FNextNumber, QStringView(file).left(NumberDigits).toULongLong() + 1);
     }
+}
+
+TIconHistory::~TIconHistory()
+{
+    FDisk.waitForDone();
 }
 
 QString TIconHistory::DefaultFolder()
@@ -45,29 +49,33 @@ QString TIconHistory::DefaultFolder()
 
 void TIconHistory::Add(const THistoryEntry& entry)
 {
-    if (!QDir().mkpath(FFolder))
-        throw SDError(QStringLiteral("Cannot create the history folder \"%1\"").arg(FFolder));
-    const QString file = FileNameOf(FNextNumber);
-    QImage kept = entry.icon.convertToFormat(QImage::Format_ARGB32);
-    AttachProvenance(kept, entry.provenance);
-    if (!entry.fromPrompt)
-        kept.setText(QString::fromLatin1(DrawnFromPictureKeyword), QStringLiteral("yes"));
-    QSaveFile out(QDir(FFolder).filePath(file));
-    if (!out.open(QIODevice::WriteOnly) || !kept.save(&out, "PNG") || !out.commit())
-        throw SDError(QStringLiteral("Cannot keep the icon in \"%1\". %2").arg(out.fileName(), out.errorString()));
-    ++FNextNumber;
+    const QString file = QDir(FFolder).filePath(FileNameOf(FNextNumber++));
     FEntries.prepend(entry);
     FFiles.prepend(file);
+    QStringList dropped;
     while (FEntries.size() > Capacity) {
-        QFile::remove(QDir(FFolder).filePath(FFiles.takeLast()));
+        dropped.append(FFiles.takeLast());
         FEntries.removeLast();
     }
+    FDisk.start([folder = FFolder, file, entry, dropped] {
+        QImage kept = entry.icon.convertToFormat(QImage::Format_ARGB32);
+        AttachProvenance(kept, entry.provenance);
+        if (!entry.fromPrompt)
+            kept.setText(QString::fromLatin1(DrawnFromPictureKeyword), QStringLiteral("yes"));
+        QSaveFile out(file);
+        if (QDir().mkpath(folder) && out.open(QIODevice::WriteOnly) && kept.save(&out, "PNG"))
+            out.commit();
+        for (const QString& old : dropped)
+            QFile::remove(old);
+    });
 }
 
 void TIconHistory::Clear()
 {
-    for (const QString& file : std::as_const(FFiles))
-        QFile::remove(QDir(FFolder).filePath(file));
+    FDisk.start([files = FFiles] {
+        for (const QString& file : files)
+            QFile::remove(file);
+    });
     FEntries.clear();
     FFiles.clear();
 }

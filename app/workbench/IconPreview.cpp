@@ -32,6 +32,7 @@ void TIconPreview::SetIcon(const QImage& icon)
 {
     FIcon = icon.convertToFormat(QImage::Format_ARGB32);
     FDrawings.clear();
+    FPictures.clear();
     update();
 }
 
@@ -40,6 +41,7 @@ void TIconPreview::SetDrawing(const QImage& drawing)
     if (drawing.width() != drawing.height() || !Sizes().contains(drawing.width()))
         return;
     FDrawings.insert(drawing.width(), drawing.convertToFormat(QImage::Format_ARGB32));
+    FPictures.remove(drawing.width());
     update();
 }
 
@@ -49,8 +51,11 @@ QImage TIconPreview::Picture(int size) const
         return FDrawings.value(size);
     if (FIcon.isNull())
         return {};
-    return FIcon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_ARGB32);
+    auto cached = FPictures.find(size);
+    if (cached == FPictures.end())
+        cached = FPictures.insert(size, FIcon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                            .convertToFormat(QImage::Format_ARGB32));
+    return *cached;
 }
 
 int TIconPreview::GroundTop(TGround ground) const

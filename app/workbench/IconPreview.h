@@ -43,6 +43,8 @@ private:
 
     QImage FIcon;
     QMap<int, QImage> FDrawings;
+    // Each size's picture, scaled once.
+    mutable QMap<int, QImage> FPictures;
 };
 
 #endif

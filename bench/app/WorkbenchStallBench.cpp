@@ -13,6 +13,7 @@
 #include "IconGrid.h"
 #include "IconHistory.h"
 #include "ImageViewer.h"
+#include "Startup.h"
 #include "VariationsDialog.h"
 
 #include <QAction>
@@ -29,7 +30,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -71,15 +71,6 @@ void spin(int ms)
     loop.exec();
 }
 
-// Spins the loop until `done` holds, for at most `ms`.
-void spinUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        spin(2);
-}
-
 // Picks the grid's first icon once the grid is up, from inside its loop.
 void pickFirstWhenShown()
 {
@@ -105,6 +96,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    InitialiseModules();
     QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::stoi(argv[1]) : 5;
 

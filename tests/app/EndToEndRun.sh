@@ -110,6 +110,9 @@ xdotool type --delay 40 "podcast player"
 xdotool key ctrl+Return
 sleep 1
 wait_for 300 only_main_window_visible || fail "the progress dialog did not close after the second icon"
+# Without a window manager the keyboard focus leaves with the closed dialog;
+# a click on the viewer brings it back, as a window manager would.
+click 600 $((menu + 340))
 xdotool key ctrl+e
 timeout 30 xdotool search --sync --onlyvisible --name '^Export App Icons$' >/dev/null ||
   fail "export dialog did not appear"
@@ -118,10 +121,12 @@ xdotool key Return
 exported="$tree/home/Pictures/podcast-player"
 wait_for 120 test -s "$exported/icon.icns" || fail "no icons exported into $exported"
 wait_for 60 only_main_window_visible || fail "the progress dialog did not close after the export"
+click 600 $((menu + 340))
 for file in icon.ico icon.icns favicon.ico hicolor/48x48/apps/podcast-player.png; do
   [[ -s "$exported/$file" ]] || fail "export lacks $file"
 done
 xdotool key ctrl+h ctrl+p
+xdotool windowmove "$window" 0 0 windowsize "$window" 1280 800
 sleep 3 # the preview draws every size
 import -window "$window" "$output/workbench.png"
 
