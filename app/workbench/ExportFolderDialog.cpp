@@ -2,7 +2,6 @@
 
 #include "IconBundle.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -13,23 +12,20 @@
 TExportFolderDialog::TExportFolderDialog(QWidget* parent)
     : QFileDialog(parent, QStringLiteral("Export App Icons"))
     , FName(new QLineEdit)
-    , FLeaveOutPrompt(new QCheckBox(QStringLiteral("Leave out the prompt")))
 {
-    // The extra fields need Qt's own dialog.
+    // The extra field needs Qt's own dialog.
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::Directory);
     setOption(QFileDialog::ShowDirsOnly);
     setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
     FName->setObjectName(QStringLiteral("iconNameEdit"));
     FName->setPlaceholderText(QStringLiteral("made of the folder's name"));
-    FLeaveOutPrompt->setToolTip(QStringLiteral("Write the files without the prompt, negative prompt and seed"));
     if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
         const int row = grid->rowCount();
         auto* nameLabel = new QLabel(QStringLiteral("Icon &name:"));
         nameLabel->setBuddy(FName);
         grid->addWidget(nameLabel, row, 0);
         grid->addWidget(FName, row, 1);
-        grid->addWidget(FLeaveOutPrompt, row + 1, 1);
     }
     // Typing the name keeps its placeholder honest about the folder's name.
     connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) {
@@ -52,8 +48,6 @@ QString TExportFolderDialog::Folder() const
 }
 
 QString TExportFolderDialog::IconName() const { return FName->text().trimmed(); }
-
-bool TExportFolderDialog::LeaveOutPrompt() const { return FLeaveOutPrompt->isChecked(); }
 
 void TExportFolderDialog::accept()
 {

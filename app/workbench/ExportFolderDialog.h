@@ -3,12 +3,11 @@
 
 #include <QFileDialog>
 
-class QCheckBox;
 class QLineEdit;
 
 // Chooses the folder an export writes into. A typed path that does not exist
 // yet is made when the dialog is accepted; the dialog also takes the icon's
-// name and whether to leave the prompt out of the files.
+// name.
 class TExportFolderDialog : public QFileDialog {
     Q_OBJECT
 public:
@@ -21,17 +20,14 @@ public:
     QString Folder() const;
     // The icon's name as typed; empty for the name made of the folder's.
     QString IconName() const;
-    bool LeaveOutPrompt() const;
 
     QLineEdit* NameField() const { return FName; }
-    QCheckBox* LeaveOutPromptBox() const { return FLeaveOutPrompt; }
 
 public slots:
     void accept() override;
 
 private:
     QLineEdit* FName;
-    QCheckBox* FLeaveOutPrompt;
 };
 
 #endif
