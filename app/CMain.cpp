@@ -14,11 +14,11 @@
 #include "IconPreview.h"
 #include "ImageViewer.h"
 #include "RandomSeed.h"
-#include "VariationsDialog.h"
 #include "SD.FMX.h"
 #include "StableDiffusion.h"
 #include "TextTrim.h"
 #include "UpdatesSuspended.h"
+#include "VariationsDialog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -29,29 +29,29 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
-#include <QFileInfo>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QScrollArea>
-#include <QWidgetAction>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QStyle>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWidgetAction>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <filesystem>
 
