@@ -47,6 +47,8 @@ TFormProgress::TFormProgress(QWidget* parent)
 
 TFormProgress::~TFormProgress()
 {
+    FClosing = true;
+    StopDrawingInBackground();
     delete FSdIcon;
 }
 
@@ -56,7 +58,7 @@ void TFormProgress::Execute(const QString& prompt, const QString& negative)
     form->SetPrompt(prompt);
     form->SetNegative(negative);
     form->FGivenSeed.reset();
-    form->FJobs = {TRunJob()};
+    form->FJobs = {TRunJob{}};
     form->RunModally();
 }
 
@@ -69,13 +71,61 @@ void TFormProgress::ExecuteDrawings(const QString& prompt, const QString& negati
     form->FGivenSeed = seed;
     form->FJobs.clear();
     for (const TIconDrawing& drawing : drawings)
-        form->FJobs.append(drawing);
+        form->FJobs.append(TRunJob{.drawing = drawing});
     form->FBundle = &bundle;
     const auto restore = qScopeGuard([form] {
         form->FBundle = nullptr;
         ApplyIconSize(*form->FSdIcon);
     });
     form->RunModally();
+}
+
+void TFormProgress::ExecuteWithSeed(const QString& prompt, const QString& negative, qint64 seed)
+{
+    TFormProgress* form = FormProgress;
+    form->SetPrompt(prompt);
+    form->SetNegative(negative);
+    form->FGivenSeed = seed;
+    form->FJobs = {TRunJob{}};
+    form->RunModally();
+}
+
+void TFormProgress::ExecuteSeeds(const QString& prompt, const QString& negative, const QList<qint64>& seeds)
+{
+    TFormProgress* form = FormProgress;
+    form->SetPrompt(prompt);
+    form->SetNegative(negative);
+    QList<TRunJob> jobs;
+    for (const qint64 seed : seeds)
+        jobs.append(TRunJob{.seed = seed});
+    form->RunJobs(jobs);
+}
+
+void TFormProgress::ExecuteImage2Image(const QString& prompt, const QString& negative, const QImage& input,
+                                       float strength, const QList<qint64>& seeds)
+{
+    TFormProgress* form = FormProgress;
+    form->SetPrompt(prompt);
+    form->SetNegative(negative);
+    form->FInput = input;
+    QList<TRunJob> jobs;
+    for (const qint64 seed : seeds)
+        jobs.append(TRunJob{.seed = seed, .fromInput = true, .strength = strength});
+    form->RunJobs(jobs);
+}
+
+void TFormProgress::RunJobs(const QList<TRunJob>& jobs)
+{
+    const float designedStrength = FSdIcon->Strength();
+    const auto restore = qScopeGuard([this, designedStrength] {
+        ApplyIconSize(*FSdIcon);
+        FSdIcon->SetStrength(designedStrength);
+        FInput = QImage();
+    });
+    FGivenSeed = jobs.isEmpty() ? std::nullopt : jobs.constFirst().seed;
+    FJobs = jobs;
+    FRunOutputs.clear();
+    RunModally();
 }
 
 void TFormProgress::RunModally()
@@ -111,8 +161,12 @@ void TFormProgress::FormShow()
     FRunning = true;
     try {
         FLastSeed = FGivenSeed ? *FGivenSeed : RandomSeed();
-        FSdIcon->SetSeed(FLastSeed);
-        StartNextJob();
+        // The background drawing at work ends first and starts the run.
+        if (FBackgroundJob) {
+            FStartWhenFree = true;
+            return;
+        }
+        StartRun();
     } catch (...) {
         // The job never started, so no completion will close the dialog.
         sdIconError(FSdIcon, CurrentErrorMessage());
@@ -120,15 +174,87 @@ void TFormProgress::FormShow()
     }
 }
 
+void TFormProgress::StartRun()
+{
+    FSdIcon->SetSeed(FLastSeed);
+    StartNextJob();
+}
+
+void TFormProgress::DrawInBackground(const QString& prompt, const QString& negative, qint64 seed,
+                                     const QList<int>& sizes, std::function<void(const QImage&)> drawn)
+{
+    FBackground = {prompt, negative, seed, sizes, std::move(drawn)};
+    DrawNextInBackground();
+}
+
+void TFormProgress::StopDrawingInBackground()
+{
+    FBackground.sizes.clear();
+}
+
+void TFormProgress::DrawNextInBackground()
+{
+    if (FClosing || FRunning || FBackgroundJob || FBackground.sizes.isEmpty())
+        return;
+    TBackgroundDrawings job = FBackground;
+    const int size = FBackground.sizes.takeFirst();
+    job.sizes = {size};
+    FSdIcon->SetWidth(size);
+    FSdIcon->SetHeight(size);
+    FSdIcon->SetSeed(job.seed);
+    FBackgroundJob = std::move(job);
+    try {
+        FSdIcon->Text2Image(FBackgroundJob->prompt, FBackgroundJob->negative, nullptr);
+    } catch (...) {
+        FBackgroundJob.reset();
+        FBackground.sizes.clear();
+        ApplyIconSize(*FSdIcon);
+    }
+}
+
+void TFormProgress::BackgroundDrawingComplete(const QList<QImage>& outputs)
+{
+    const TBackgroundDrawings job = *FBackgroundJob;
+    FBackgroundJob.reset();
+    ApplyIconSize(*FSdIcon);
+    if (!outputs.isEmpty() && job.drawn)
+        job.drawn(outputs.constFirst());
+    if (FStartWhenFree) {
+        FStartWhenFree = false;
+        try {
+            StartRun();
+        } catch (...) {
+            sdIconError(FSdIcon, CurrentErrorMessage());
+            EndRun();
+        }
+        return;
+    }
+    // From the event loop, not from inside the job's final event.
+    QMetaObject::invokeMethod(this, [this] { DrawNextInBackground(); }, Qt::QueuedConnection);
+}
+
 bool TFormProgress::StartNextJob()
 {
     if (FJobsDone >= FJobs.size())
         return false;
+    const TRunJob& job = FJobs[FJobsDone];
     FDrawnSvg.clear();
-    if (const TRunJob& job = FJobs[FJobsDone])
-        StartIconDrawing(*FSdIcon, FPrompt, FNegative, *job);
-    else
+    if (job.drawing) {
+        StartIconDrawing(*FSdIcon, FPrompt, FNegative, *job.drawing);
+        return true;
+    }
+    if (job.seed) {
+        FLastSeed = *job.seed;
+        FSdIcon->SetSeed(*job.seed);
+    }
+    if (job.fromInput) {
+        // The job resizes its input in place and reads it until it completes.
+        FJobInput = FInput;
+        FSdIcon->SetStrength(job.strength);
+        FSdIcon->Image2Image(FPrompt, FNegative, &FJobInput, nullptr);
+    } else {
         FSdIcon->Text2Image(FPrompt, FNegative, nullptr);
+    }
     return true;
 }
 
@@ -136,6 +262,7 @@ void TFormProgress::EndRun()
 {
     FRunning = false;
     accept();
+    QMetaObject::invokeMethod(this, [this] { DrawNextInBackground(); }, Qt::QueuedConnection);
 }
 
 // The dialog offers no way to close it while a run is in progress: the job
@@ -168,13 +295,13 @@ void TFormProgress::CenterOnScreen()
 void TFormProgress::sdIconLog(TFMXStableDiffusion*, const QString& text)
 {
     WriteDebugOutput(text);
-    if (IsPromptWarning(text))
+    if (IsPromptWarning(text) && !FBackgroundJob)
         FPromptWarning = PromptWarningText(text);
 }
 
 void TFormProgress::sdIconProgress(TFMXStableDiffusion*, int32_t step, int32_t steps, float)
 {
-    if (steps <= 0)
+    if (steps <= 0 || FBackgroundJob)
         return;
     const double jobs = double(std::max<qsizetype>(FJobs.size(), 1));
     FPbProgress->SetValue((double(FJobsDone) + double(step) / double(steps)) / jobs * 100.0);
@@ -182,13 +309,19 @@ void TFormProgress::sdIconProgress(TFMXStableDiffusion*, int32_t step, int32_t s
 
 void TFormProgress::sdIconComplete(TFMXStableDiffusion*, const QList<QImage>& outputs)
 {
+    if (FBackgroundJob) {
+        BackgroundDrawingComplete(outputs);
+        return;
+    }
     SetOutputs(outputs);
     const TRunJob job = FJobs.value(FJobsDone);
     ++FJobsDone;
-    if (job && FBundle && job->svg)
-        FBundle->svgs.insert(*job, FDrawnSvg);
-    else if (job && FBundle && !outputs.isEmpty())
-        FBundle->pictures.insert(*job, outputs.constFirst());
+    if (job.drawing && FBundle && job.drawing->svg)
+        FBundle->svgs.insert(*job.drawing, FDrawnSvg);
+    else if (job.drawing && FBundle && !outputs.isEmpty())
+        FBundle->pictures.insert(*job.drawing, outputs.constFirst());
+    if (job.seed && !outputs.isEmpty())
+        FRunOutputs.append(outputs.constFirst());
     try {
         if (!FRunFailed && StartNextJob())
             return;
@@ -200,6 +333,8 @@ void TFormProgress::sdIconComplete(TFMXStableDiffusion*, const QList<QImage>& ou
 
 void TFormProgress::sdIconError(TFMXStableDiffusion*, const QString& text)
 {
+    if (FBackgroundJob)
+        return;
     FRunFailed = true;
     FRunError = text;
 }
