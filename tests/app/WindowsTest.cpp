@@ -712,13 +712,13 @@ void WindowsTest::exportAppIconsDrawsEverySizeOfTheShownPicture()
     QList<int> sizes;
     for (size_t i = callsBefore; i < (*FEngine)->calls.size(); ++i) {
         const recording::Call& call = (*FEngine)->calls[i];
-        if (call.function != "txt2img" && call.function != "txt2svg")
+        if (call.function != "txt2img" && call.function != "txt2svg" && call.function != "txt2layer" &&
+            call.function != "txt2svg_layer")
             continue;
         QCOMPARE(call.args[ArgPrompt], "notes");
         QCOMPARE(call.args[ArgNegative], "text");
         QCOMPARE(call.args[ArgSeed], std::to_string(seed));
-        if (call.function == "txt2img")
-            sizes.append(std::stoi(call.args[ArgWidth]));
+        sizes.append(std::stoi(call.args[ArgWidth]));
     }
     QCOMPARE(sizes.contains(16) && sizes.contains(1024), chosen);
     for (const char* file : {"icon.ico", "hicolor/16x16/apps/notes-app.png", "hicolor/scalable/apps/notes-app.svg",
