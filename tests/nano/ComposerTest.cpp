@@ -75,6 +75,30 @@ TEST_F(ComposerOnFixture, GlyphTakesItsReadableColourOnTheTile) {
     }
 }
 
+TEST_F(ComposerOnFixture, ASecondSymbolIsKnockedOutOfAFilledContainerOrCutFreeOfTheFirst) {
+    struct Case {
+        Arrangement arrangement;
+        std::uint32_t second;
+        int x, y;
+        bool tileThere;  // the tile's colour, else the glyph's
+    };
+    // Inside: the lock's bar in the middle of the square. Over: a square at the bottom right,
+    // the main square's corner under its gap, and its own middle.
+    for (const Case& c : {Case{Arrangement::Inside, testing::kLock, 32, 34, true},
+                          Case{Arrangement::Inside, testing::kLock, 20, 20, false},
+                          Case{Arrangement::Over, kSquare, 32, 36, true},
+                          Case{Arrangement::Over, kSquare, 36, 36, false},
+                          Case{Arrangement::Over, kSquare, 20, 20, false}}) {
+        Composition composition{kSquare, c.second, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
+                                Treatment::Plain, kBlue};
+        composition.arrangement = c.arrangement;
+        const auto rgb = composer_.composePicture(composition, kSide);
+        const CompositionColours colours = coloursOf(composition, testing::kFixtureBackground);
+        EXPECT_EQ(pixelAt(rgb, kSide, c.x, c.y), rounded(c.tileThere ? colours.tileTopLeft : colours.glyph))
+            << int(c.arrangement) << " at " << c.x << "," << c.y;
+    }
+}
+
 TEST_F(ComposerOnFixture, EmojiKeepItsOwnColoursOnAnyPalette) {
     for (std::uint8_t palette : {std::uint8_t{0}, kBlue}) {
         const auto rgb = composer_.composePicture(

@@ -1,8 +1,11 @@
 #include "compose/CandidateSet.h"
 
+#include "compose/CompositionLayout.h"
 #include "compose/DesignRules.h"
 #include "compose/SeedStyle.h"
 #include "compose/SymbolColours.h"
+
+#include "prompt/Words.h"
 
 #include <algorithm>
 #include <map>
@@ -21,6 +24,7 @@ SymbolFamily familyOf(const SymbolView& symbol) {
 }
 
 bool allows(std::uint32_t mask, auto value) { return (mask >> static_cast<unsigned>(value)) & 1u; }
+constexpr std::uint32_t bit(auto value) { return 1u << static_cast<unsigned>(value); }
 
 double strengthFor(const Subject& subject, std::uint32_t symbol) {
     for (const auto& posting : subject.symbols)
@@ -28,19 +32,37 @@ double strengthFor(const Subject& subject, std::uint32_t symbol) {
     return 0.0;
 }
 
+// Whether every word of words is a word of the symbol's name ("houses" in "houses", not in "house").
+bool nameHolds(std::string_view name, std::string_view words) {
+    const auto nameWords = splitWords(name);
+    for (const auto& word : splitWords(words))
+        if (std::find(nameWords.begin(), nameWords.end(), word) == nameWords.end()) return false;
+    return true;
+}
+
 // What the negative prompt removes from the symbols, main and badge alike.
 class NegativeSymbols {
 public:
     NegativeSymbols(const PromptReading& negative, const PartsModel& model) : negative_(negative), model_(model) {}
 
-    bool removes(std::uint32_t index) const {
+    bool removes(std::uint32_t index) const { return !reasons(index).empty(); }
+
+    // The negative words that remove the symbol.
+    std::vector<std::string> reasons(std::uint32_t index) const {
+        std::vector<std::string> words;
         for (const auto& subject : negative_.subjects)
-            if (strengthFor(subject, index) > 0.0) return true;
+            if (strengthFor(subject, index) > 0.0) words.push_back(subject.words);
         const SymbolView symbol = model_.symbol(index);
-        if (negative_.style.narrowsSymbols() && negative_.style.allowsSymbol(symbol)) return true;
-        if (negative_.colourPalettes == 0) return false;
-        const auto dominant = dominantPalette(symbol);
-        return dominant && allows(negative_.colourPalettes, *dominant);
+        for (const auto& named : negative_.removedNameWords)
+            if (nameHolds(symbol.name, named)) words.push_back(named);
+        if (negative_.style.narrowsSymbols() && negative_.style.allowsSymbol(symbol))
+            words.insert(words.end(), negative_.styleWords.begin(), negative_.styleWords.end());
+        if (negative_.colourPalettes != 0) {
+            const auto dominant = dominantPalette(symbol);
+            if (dominant && allows(negative_.colourPalettes, *dominant))
+                words.push_back(std::string(kPalettes[*dominant].name));
+        }
+        return words;
     }
 
 private:
@@ -48,17 +70,26 @@ private:
     const PartsModel& model_;
 };
 
+void addOnce(std::vector<std::string>& words, const std::vector<std::string>& more) {
+    for (const auto& word : more)
+        if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
+}
+
 // The subject's symbols that the style allows and the negative prompt keeps
-// (failing that, the allowed ones, then all), strongest first.
+// (failing that, the allowed ones, then all), strongest first. The negative
+// words that would have removed every allowed symbol go to unobeyed.
 std::vector<PostingRecord> usableSymbols(const Subject& subject, const StyleChoice& style, const PartsModel& model,
-                                         const NegativeSymbols& negative) {
+                                         const NegativeSymbols& negative, std::vector<std::string>& unobeyed) {
     std::vector<PostingRecord> allowed, kept;
     for (const auto& posting : subject.symbols)
         if (style.allowsSymbol(model.symbol(posting.symbol))) allowed.push_back(posting);
     if (allowed.empty()) allowed = subject.symbols;
     for (const auto& posting : allowed)
         if (!negative.removes(posting.symbol)) kept.push_back(posting);
-    if (!kept.empty()) allowed = std::move(kept);
+    if (!kept.empty())
+        allowed = std::move(kept);
+    else
+        for (const auto& posting : allowed) addOnce(unobeyed, negative.reasons(posting.symbol));
     std::sort(allowed.begin(), allowed.end(), [](const PostingRecord& a, const PostingRecord& b) {
         return a.strength > b.strength || (a.strength == b.strength && a.symbol < b.symbol);
     });
@@ -98,13 +129,51 @@ struct SymbolChoice {
     std::uint32_t symbol;
     std::uint32_t badge;
     double score;
+    Arrangement arrangement = Arrangement::Badge;
+    std::uint8_t room = 0;
 };
 
+// A single symbol that names every subject at least this well draws them all,
+// and is preferred to two symbols arranged.
+constexpr double kNamesEach = 0.8;
+constexpr double kOneSymbolBonus = kNearlyEqual / 2;
+
+// The ways the first subject's symbol (first) and the second's (second) are
+// arranged as the relation between them says: which is drawn first, and how.
+std::vector<SymbolChoice> arranged(Relation relation, const PostingRecord& first, const PostingRecord& second,
+                                   const PartsModel& model) {
+    const double score = (first.strength + second.strength) / 2.0;
+    const auto inside = [&](const PostingRecord& container, const PostingRecord& content) {
+        return SymbolChoice{container.symbol, content.symbol, score, Arrangement::Inside,
+                            containerRoom(model.symbol(container.symbol).name)};
+    };
+    switch (relation) {
+    case Relation::Inside:
+        return {inside(second, first)};
+    case Relation::With:
+        if (isContainer(model.symbol(first.symbol).name))
+            return {inside(first, second), {first.symbol, second.symbol, score}};
+        return {{first.symbol, second.symbol, score}};
+    case Relation::On:
+        return {{second.symbol, first.symbol, score, Arrangement::On}};
+    case Relation::Over:
+        return {{second.symbol, first.symbol, score, Arrangement::Over}};
+    case Relation::And:
+        return {{first.symbol, second.symbol, score, Arrangement::Pair}};
+    case Relation::None:
+        return {{first.symbol, second.symbol, score * kUnjoinedBadge}};
+    default:
+        return {{first.symbol, second.symbol, score}};
+    }
+}
+
 std::vector<SymbolChoice> symbolChoices(const PromptReading& prompt, const PartsModel& model,
-                                        const NegativeSymbols& negative, const std::optional<SeedStyle>& seed) {
+                                        const NegativeSymbols& negative, const std::optional<SeedStyle>& seed,
+                                        std::vector<std::string>& unobeyed) {
     const auto& subjects = prompt.subjects;
     std::vector<std::vector<PostingRecord>> usable;
-    for (const auto& subject : subjects) usable.push_back(usableSymbols(subject, prompt.style, model, negative));
+    for (const auto& subject : subjects)
+        usable.push_back(usableSymbols(subject, prompt.style, model, negative, unobeyed));
     const auto family = preferredFamily(usable.front(), model, seed);
 
     // Single symbols, scored by the share of the subjects they name.
@@ -114,17 +183,23 @@ std::vector<SymbolChoice> symbolChoices(const PromptReading& prompt, const Parts
             coverage.emplace(posting.symbol, 0.0);
     std::vector<SymbolChoice> choices;
     for (auto& [symbol, score] : coverage) {
-        for (const auto& subject : subjects) score += strengthFor(subject, symbol);
-        choices.push_back({symbol, kNoBadge, score / static_cast<double>(subjects.size())});
+        bool namesEach = true;
+        for (const auto& subject : subjects) {
+            const double strength = strengthFor(subject, symbol);
+            score += strength;
+            namesEach = namesEach && strength >= kNamesEach;
+        }
+        score /= static_cast<double>(subjects.size());
+        if (subjects.size() >= 2 && namesEach) score = std::max(score, 1.0) + kOneSymbolBonus;
+        choices.push_back({symbol, kNoBadge, score});
     }
     if (subjects.size() >= 2 && prompt.style.badges) {
-        for (const auto& main : nearBest(usable[0], family, model, kBadgedSymbols))
-            for (const auto& badge : nearBest(usable[1], family, model, kBadgedSymbols)) {
-                if (main.symbol == badge.symbol || !badgeSuits(model.symbol(main.symbol), model.symbol(badge.symbol)))
-                    continue;
-                const double score = (main.strength + badge.strength) / 2.0 * (prompt.joined ? 1.0 : kUnjoinedBadge);
-                choices.push_back({main.symbol, badge.symbol, score});
-            }
+        for (const auto& first : nearBest(usable[0], family, model, kBadgedSymbols))
+            for (const auto& second : nearBest(usable[1], family, model, kBadgedSymbols))
+                for (const auto& choice : arranged(prompt.relation, first, second, model))
+                    if (choice.symbol != choice.badge &&
+                        badgeSuits(model.symbol(choice.symbol), model.symbol(choice.badge)))
+                        choices.push_back(choice);
     }
     double best = 0.0;
     for (const auto& choice : choices) best = std::max(best, choice.score);
@@ -158,22 +233,24 @@ StyleOrders styleOrders(const StyleChoice& style, const PromptReading& negative,
     const StyleChoice& avoid = negative.style;
     const std::uint32_t avoidPalettes =
         negative.colourPalettes | (avoid.palettes != open.palettes ? avoid.palettes : 0u);
+    const std::uint32_t shapes =
+        negative.namesTile ? bit(TileShape::None) : narrowed(style.shapes, avoid.shapes, open.shapes);
     return {
         orderOf(seed, StyleAspect::Palette, narrowed(style.palettes, avoidPalettes, 0xFFFF), kPalettes.size()),
-        orderOf(seed, StyleAspect::Shape, narrowed(style.shapes, avoid.shapes, open.shapes), 4),
+        orderOf(seed, StyleAspect::Shape, shapes, 4),
         orderOf(seed, StyleAspect::Fill, narrowed(style.fills, avoid.fills, open.fills), 2),
-        orderOf(seed, StyleAspect::Tone, narrowed(style.tones, avoid.tones, open.tones), 2),
+        orderOf(seed, StyleAspect::Tone, narrowed(style.tones, avoid.tones, open.tones), 3),
         orderOf(seed, StyleAspect::Treatment, narrowed(style.treatments, avoid.treatments, open.treatments), 3),
     };
 }
 
-// Without a tile only a glyph, on the background in a colour that shows (no fill or tone to choose).
+// Without a tile a symbol alone, a glyph in a colour that shows on the background (no fill or tone to choose).
 bool suits(const Composition& composition, const PartsModel& model) {
     if (composition.shape != TileShape::None) return true;
-    const SymbolView symbol = model.symbol(composition.symbol);
-    return symbol.kind != SymbolKind::Colour && !composition.hasBadge() &&
-           kPalettes[composition.palette].name != "white" && composition.fill == TileFill::Flat &&
-           composition.tone == Tone::Dark;
+    if ((composition.hasBadge() && composition.arrangement == Arrangement::Badge) ||
+        composition.fill != TileFill::Flat || composition.tone != Tone::Dark)
+        return false;
+    return model.symbol(composition.symbol).kind == SymbolKind::Colour || kPalettes[composition.palette].name != "white";
 }
 
 // The styles that suit the symbols in the seed's order: only the first with a seed.
@@ -191,7 +268,9 @@ std::vector<Composition> composed(const SymbolChoice& choice, const StyleOrders&
                                                 static_cast<TileFill>(fill),
                                                 static_cast<Tone>(tone),
                                                 static_cast<Treatment>(treatment),
-                                                static_cast<std::uint8_t>(palette)};
+                                                static_cast<std::uint8_t>(palette),
+                                                choice.arrangement,
+                                                choice.room};
                         if (composition.shape == TileShape::None) {
                             composition.fill = TileFill::Flat;
                             composition.tone = Tone::Dark;
@@ -213,16 +292,25 @@ std::vector<Candidate> enumerateCandidates(const PromptReading& prompt, const Pr
     std::optional<SeedStyle> seedStyle;
     if (seed) seedStyle.emplace(*seed);
     const NegativeSymbols negativeSymbols(negative, model);
+    std::vector<std::string> notRemoved;
     const std::vector<SymbolChoice> choices = monogram ? std::vector<SymbolChoice>{{*monogram, kNoBadge, 1.0}}
                                               : prompt.subjects.empty()
                                                   ? std::vector<SymbolChoice>{}
-                                                  : symbolChoices(prompt, model, negativeSymbols, seedStyle);
+                                                  : symbolChoices(prompt, model, negativeSymbols, seedStyle, notRemoved);
     const StyleOrders orders = styleOrders(prompt.style, negative, seedStyle);
     std::vector<Candidate> candidates;
     for (const auto& choice : choices)
         for (const auto& composition : composed(choice, orders, model, seed.has_value()))
             candidates.push_back({composition, guidance * choice.score / kPromptTemperature});
     return candidates;
+}
+
+std::vector<std::string> unobeyedNegatives(const PromptReading& prompt, const PromptReading& negative,
+                                           const PartsModel& model) {
+    const NegativeSymbols negativeSymbols(negative, model);
+    std::vector<std::string> unobeyed;
+    for (const auto& subject : prompt.subjects) usableSymbols(subject, prompt.style, model, negativeSymbols, unobeyed);
+    return unobeyed;
 }
 
 }  // namespace nano

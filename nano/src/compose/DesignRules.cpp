@@ -63,6 +63,8 @@ bool followsDesignRules(const Composition& composition, const PartsModel& model)
     if (!composition.hasBadge()) return true;
     const SymbolView badge = model.symbol(composition.badge);
     if (!badgeSuits(main, badge)) return false;
+    // Arranged otherwise, the second symbol is drawn in the main one's ink or knocked out of it.
+    if (composition.arrangement != Arrangement::Badge) return true;
     return badge.kind == SymbolKind::Colour || contrastRatio(colours.badgeGlyph, colours.disc) >= kLeastGlyphContrast;
 }
 

@@ -52,16 +52,28 @@ std::string monogramLetters(const std::vector<std::string>& words) {
     return letters.empty() ? "?" : letters;
 }
 
-// A negative phrase that the prompt also names would cancel the prompt itself.
+// A negative phrase that the prompt also names would cancel the prompt itself;
+// written otherwise ("houses" for "house") it still removes the symbols named so.
 std::vector<std::string> dropSharedSubjects(PromptReading& negative, const PromptReading& prompt) {
     std::vector<std::string> dropped;
     std::erase_if(negative.subjects, [&](const Subject& subject) {
-        const bool shared = std::any_of(prompt.subjects.begin(), prompt.subjects.end(),
-                                        [&](const Subject& own) { return own.phrase == subject.phrase; });
-        if (shared) dropped.push_back(subject.phrase);
-        return shared;
+        const auto own = std::find_if(prompt.subjects.begin(), prompt.subjects.end(),
+                                      [&](const Subject& own) { return own.phrase == subject.phrase; });
+        if (own == prompt.subjects.end()) return false;
+        if (own->words != subject.words)
+            negative.removedNameWords.push_back(subject.words);
+        else
+            dropped.push_back(subject.phrase);
+        return true;
     });
     return dropped;
+}
+
+// The negative prompt and what the prompt itself rules out ("no pepperoni"), as one text.
+std::string negativeText(const std::string& negativePrompt, const PromptReading& prompt) {
+    std::string text = negativePrompt;
+    for (const auto& phrase : prompt.negatedPhrases) text += " and " + phrase;
+    return text;
 }
 
 }  // namespace
@@ -104,10 +116,10 @@ DiffusionEngine::DiffusionEngine(std::string modelPath, PartsModel model, const 
       composer_(model_, &pool_) {}
 
 DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationRequest& request) {
-    RequestReading reading{readPrompt(request.prompt, model_),
-                           readPrompt(request.negativePrompt, model_, PromptRole::Negative), std::nullopt};
+    RequestReading reading{readPrompt(request.prompt, model_), {}, std::nullopt};
     const PromptReading& prompt = reading.prompt;
     PromptReading& negative = reading.negative;
+    negative = readPrompt(negativeText(request.negativePrompt, prompt), model_, PromptRole::Negative);
     if (const auto dropped = dropSharedSubjects(negative, prompt); !dropped.empty())
         logFormat(NANO_LOG_INFO, "negative prompt words also meant by the prompt are ignored: %s",
                   joined(dropped).c_str());
@@ -127,7 +139,8 @@ DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationReq
         if (!prompt.ignoredWords.empty())
             logFormat(NANO_LOG_DEBUG, "program kinds taken as context: %s", joined(prompt.ignoredWords).c_str());
     }
-    if (const std::string line = notUnderstoodLine(prompt, negative); !line.empty())
+    if (const std::string line = notUnderstoodLine(prompt, negative, unobeyedNegatives(prompt, negative, model_));
+        !line.empty())
         logLine(NANO_LOG_WARN, line.c_str());
     for (const auto& word : prompt.styleWords)
         logFormat(NANO_LOG_INFO, paletteOfWord(word) ? "colour word \"%s\"" : "style word \"%s\"", word.c_str());
@@ -320,11 +333,16 @@ std::string DiffusionEngine::describe(const Composition& composition) const {
                std::string(source.licence) + ")";
     };
     std::string text = symbolText(composition.symbol);
-    if (composition.hasBadge()) text += " with the badge " + symbolText(composition.badge);
+    if (composition.hasBadge()) {
+        static constexpr const char* kArranged[] = {" with the badge ", " holding ", " under ", " under ", " beside "};
+        text += kArranged[static_cast<int>(composition.arrangement)] + symbolText(composition.badge);
+    }
     text += std::string("; ") + std::string(kPalettes[composition.palette].name) + " " + shapeName(composition.shape);
     if (composition.shape != TileShape::None)
         text += std::string(composition.fill == TileFill::Gradient ? ", gradient" : ", flat") +
-                (composition.tone == Tone::Dark ? ", dark" : ", light");
+                (composition.tone == Tone::Dark    ? ", dark"
+                 : composition.tone == Tone::Deep ? ", dark mode"
+                                                  : ", light");
     text += std::string(", ") + treatmentName(composition.treatment);
     return text;
 }

@@ -20,11 +20,13 @@ void addGroup(std::string& line, const char* title, const std::vector<const std:
 
 }  // namespace
 
-std::string notUnderstoodLine(const PromptReading& prompt, const PromptReading& negative) {
+std::string notUnderstoodLine(const PromptReading& prompt, const PromptReading& negative,
+                              const std::vector<std::string>& unobeyedNegatives) {
     std::string line;
     addGroup(line, "unknown words", {&prompt.unknownWords, &negative.unknownWords});
     addGroup(line, "unsupported style words", {&prompt.unsupportedStyleWords, &negative.unsupportedStyleWords});
     addGroup(line, "dropped subjects", {&prompt.droppedSubjects, &negative.droppedSubjects});
+    addGroup(line, "negative words not obeyed", {&unobeyedNegatives});
     return line;
 }
 

@@ -145,6 +145,7 @@ const std::unordered_set<std::string_view>& fillerWords() {
         "inspired", "programs", "service", "platform", "daily", "tracking", "remember", "remembering",
         "managing", "keeping", "organizing", "every", "each", "all", "lots", "many", "much", "more", "most",
         "want", "wants", "need", "needs", "easy", "easily", "quick", "quickly", "better", "best", "good", "great",
+        "sitting", "standing", "lying", "perched", "placed", "floating", "hovering", "resting", "held", "put",
     };
     return words;
 }
