@@ -147,6 +147,11 @@ TEST_F(Candidates, ANegativeThatWouldLeaveNoSymbolIsNamedAsNotObeyed) {
     EXPECT_EQ(unobeyed("folder", "cart and shopping cart"), (std::vector<std::string>{"cart", "shopping cart"}));
     EXPECT_TRUE(unobeyed("folder", "cart").empty());
     EXPECT_TRUE(unobeyed("folder", "tile").empty());
+    // a part every car symbol draws
+    PromptReading wheels;
+    wheels.subjects = {Subject{"wheel", {}, "wheels"}};
+    EXPECT_EQ(unobeyedNegatives(readPrompt("car", fixture_.model), wheels, fixture_.model),
+              (std::vector<std::string>{"wheels"}));
 }
 
 struct ArrangementCase {

@@ -65,6 +65,25 @@ public:
         return words;
     }
 
+    // The negative words naming a part that every symbol of the subject draws
+    // ("pepperoni" on every pizza), which no choice of symbol leaves out.
+    std::vector<std::string> partsDrawnBy(const Subject& subject) const {
+        static const std::map<std::string_view, std::vector<std::string_view>> kDrawnParts = {
+            {"pizza", {"pepperoni", "salami", "topping", "sausage"}},
+            {"hamburger", {"cheese", "lettuce", "patty", "bun", "tomato"}},
+            {"burger", {"cheese", "lettuce", "patty", "bun", "tomato"}},
+            {"bicycle", {"wheel"}},
+            {"car", {"wheel"}},
+        };
+        std::vector<std::string> words;
+        const auto parts = kDrawnParts.find(subject.phrase);
+        if (parts == kDrawnParts.end()) return words;
+        for (const auto& named : negative_.subjects)
+            if (std::find(parts->second.begin(), parts->second.end(), named.phrase) != parts->second.end())
+                words.push_back(named.words);
+        return words;
+    }
+
 private:
     const PromptReading& negative_;
     const PartsModel& model_;
@@ -90,6 +109,7 @@ std::vector<PostingRecord> usableSymbols(const Subject& subject, const StyleChoi
         allowed = std::move(kept);
     else
         for (const auto& posting : allowed) addOnce(unobeyed, negative.reasons(posting.symbol));
+    addOnce(unobeyed, negative.partsDrawnBy(subject));
     std::sort(allowed.begin(), allowed.end(), [](const PostingRecord& a, const PostingRecord& b) {
         return a.strength > b.strength || (a.strength == b.strength && a.symbol < b.symbol);
     });

@@ -26,6 +26,8 @@ constexpr double kLeastGridShareOfRoom = 0.75;
 constexpr double kBesideBadgeAt = 8, kBesideBadgeSize = 36, kBesideBadgeOnCircleSize = 34;
 constexpr double kDiscRadius = 10, kRingWidth = 2, kBadgeSymbolSize = 14;
 constexpr double kGridUnits = 24;
+// The plug's radius, in sides of the room's box.
+constexpr double kPlugShare = 0.5;
 // A rounded square's corner radius, as a share of half its side.
 constexpr double kCornerShare = 0.44;
 
@@ -151,6 +153,9 @@ CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid) {
         const double size = room.size * inkSize * 24 / 20;
         layout.badge = PixelBox{layout.main.left + inkAt + room.x * inkSize - size / 2,
                                 layout.main.top + inkAt + room.y * inkSize - size / 2, size};
+        // The room's plug: a filled glyph's own openings there (a bubble's lines) are closed
+        // before the second symbol is knocked out of it.
+        layout.disc = PixelCircle{layout.badge->left + size / 2, layout.badge->top + size / 2, size * kPlugShare};
     } else if (drawn.hasBadge() && drawn.arrangement != Arrangement::Badge) {
         const ArrangedBoxes boxes = arrangedBoxes(drawn.arrangement, drawn.shape);
         layout.main = unitBox(boxes.mainLeft, boxes.mainTop, boxes.mainSize, side);

@@ -30,6 +30,8 @@ struct CompositionLayout {
     bool mainOnGrid = false;  // a glyph drawn on its own 24-unit grid, strokes on whole pixels
     double mainRaisedLineWeight = 0;  // an outline glyph's lines, in grid units, raised at a small side; 0: its own
     std::optional<PixelCircle> ring;  // with a badge on a disc
+    // The badge's disc; Inside, the plug drawn in the glyph's ink under a second
+    // symbol knocked out of a filled glyph (and left out otherwise).
     std::optional<PixelCircle> disc;
     std::optional<PixelBox> badge;    // the second symbol, however arranged
     double gap = 0;                   // Over, On, Pair: the ring of tile cut out around the second symbol, in pixels

@@ -304,6 +304,13 @@ const Composer::SymbolLayers& Composer::latentSymbol(std::uint32_t symbol, const
     return latentSymbols_.emplace(key, std::move(small)).first->second;
 }
 
+bool Composer::drawsDisc(const Composition& drawn, const CompositionLayout& layout) const {
+    if (!layout.disc) return false;
+    if (drawn.arrangement == Arrangement::Badge) return true;
+    const SymbolView main = model_.symbol(drawn.symbol);
+    return main.kind == SymbolKind::Mask && !main.outline;
+}
+
 Rgb Composer::badgeInk(const Composition& drawn, const PixelBox& box, int side) const {
     const SymbolView main = model_.symbol(drawn.symbol);
     const bool filledGlyph = main.kind == SymbolKind::Mask && !main.outline;
@@ -371,10 +378,8 @@ NANO_ROW_LOOP void Composer::compose(const Composition& composition, const Layer
         if (layers.outline)
             overRow(row, layers.outlineColour, alpha.data(), coverageRow(*layers.outline, p, side, alpha.data()));
         overSymbol(row, *layers.main, p, colours.glyph, alpha.data());
-        if (layers.ring) {
-            overRow(row, tileColours, alpha.data(), coverageRow(*layers.ring, p, side, alpha.data()));
-            overRow(row, colours.disc, alpha.data(), coverageRow(*layers.disc, p, side, alpha.data()));
-        }
+        if (layers.ring) overRow(row, tileColours, alpha.data(), coverageRow(*layers.ring, p, side, alpha.data()));
+        if (layers.disc) overRow(row, layers.discInk, alpha.data(), coverageRow(*layers.disc, p, side, alpha.data()));
         if (layers.gap) overRow(row, tileColours, alpha.data(), coverageRow(*layers.gap, p, side, alpha.data()));
         if (layers.badge) overSymbol(row, *layers.badge, p, layers.badgeInk, alpha.data());
         store(p, row);
@@ -428,8 +433,14 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         if (layout.ring) {
             placeOnBadge(drawings_.ring);
             drawLayerSquare(circleElement(*layout.ring), side, drawings_.ring);
-            placeOnBadge(drawings_.disc);
-            drawLayerSquare(circleElement(*layout.disc), side, drawings_.disc);
+        }
+        if (drawsDisc(drawn, layout)) {
+            const PixelCircle& disc = *layout.disc;
+            if (layout.ring)
+                placeOnBadge(drawings_.disc);
+            else
+                placeAround(drawings_.disc, disc.x - disc.radius, disc.y - disc.radius, 2 * disc.radius, side);
+            drawLayerSquare(circleElement(disc), side, drawings_.disc);
         }
         if (layout.badge) {
             const SymbolView badge = model_.symbol(drawn.badge);
@@ -484,9 +495,11 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         layers.outline = &drawings_.outline;
         layers.outlineColour = outline->colour;
     }
-    if (layout.ring) {
-        layers.ring = &drawings_.ring;
+    if (layout.ring) layers.ring = &drawings_.ring;
+    if (drawsDisc(drawn, layout)) {
         layers.disc = &drawings_.disc;
+        layers.discInk = drawn.arrangement == Arrangement::Badge ? coloursOf(drawn, model_.background()).disc
+                                                                  : coloursOf(drawn, model_.background()).glyph;
     }
     if (layout.gap > 0) layers.gap = &drawings_.gap;
     if (layout.badge) {
@@ -536,6 +549,7 @@ void Composer::composeLatent(const Composition& composition, float* latent) {
     if (layout.ring) {
         layers.ring = &latentMask(LatentMask::Ring, drawn.shape, layout);
         layers.disc = &latentMask(LatentMask::Disc, drawn.shape, layout);
+        layers.discInk = coloursOf(drawn, model_.background()).disc;
     }
     if (layout.badge) {
         layers.badge = &latentSymbol(drawn.badge, *layout.badge, false).symbol;

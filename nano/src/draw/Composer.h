@@ -64,6 +64,7 @@ private:
         const Symbol* main = nullptr;
         const Mask* ring = nullptr;  // null without a badge on a disc
         const Mask* disc = nullptr;
+        Rgb discInk{};
         const std::vector<float>* gap = nullptr;  // coverage, in the tile's colours under the second symbol
         const Symbol* badge = nullptr;  // the second symbol, however arranged; null without one
         Rgb badgeInk{};
@@ -81,6 +82,8 @@ private:
 
     // The ink of a mask second symbol in its box (see secondSymbolInk).
     Rgb badgeInk(const Composition& drawn, const PixelBox& box, int side) const;
+    // Whether the layout's disc is drawn: a badge's, or the plug inside a filled glyph.
+    bool drawsDisc(const Composition& drawn, const CompositionLayout& layout) const;
     Plane drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const;
     SymbolLayers drawMainSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const;
     // The tile's mask of a shape, or the badge's ring or disc on a tile of that shape.

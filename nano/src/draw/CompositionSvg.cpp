@@ -89,10 +89,11 @@ std::string compositionSvg(const Composition& composition, const PartsModel& mod
                contourPath(outlineOf(alpha, side, outline->width), side, 0.5f, 1.0) + "\"/>";
     }
     svg += symbolElement(main, glyph.box, layout.mainOnGrid, colours.glyph, glyph.lineWeight);
-    if (layout.ring) {
-        svg += circleElement(*layout.ring, tiled ? "url(#tileFill)" : background);
-        svg += circleElement(*layout.disc, colourText(colours.disc));
-    }
+    const bool filledGlyph = main.kind == SymbolKind::Mask && !main.outline;
+    if (layout.ring) svg += circleElement(*layout.ring, tiled ? "url(#tileFill)" : background);
+    if (layout.disc && drawn.arrangement == Arrangement::Badge) svg += circleElement(*layout.disc, colourText(colours.disc));
+    if (layout.disc && drawn.arrangement == Arrangement::Inside && filledGlyph)
+        svg += circleElement(*layout.disc, colourText(colours.glyph));
     if (layout.badge) {
         const SymbolView second = model.symbol(drawn.badge);
         if (layout.gap > 0) {
@@ -102,7 +103,6 @@ std::string compositionSvg(const Composition& composition, const PartsModel& mod
                    contourPath(outlineOf(alpha, side, layout.gap), side, 0.5f, 1.0) + "\"/>";
         }
         const PixelBox& box = *layout.badge;
-        const bool filledGlyph = main.kind == SymbolKind::Mask && !main.outline;
         const Rgb ink =
             secondSymbolInk(drawn, colours, filledGlyph, (box.left + box.top + box.size) / (2.0 * side));
         svg += symbolElement(second, box, false, ink);
