@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ArrangementCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(Candidates, OneSymbolNamingBothSubjectsIsPreferred) {
-    // the square is "folder" and "key" (0.9), beside the pair of a square and the "key" lock
+    // the square is "folder" and "key" (0.95), beside the pair of a square and the "key" lock
     int seedsWithBoth = 0;
     for (std::int64_t seed = 0; seed < 20; ++seed) {
         const auto candidates = of("folder and a key", seed);

@@ -62,7 +62,7 @@ inline ModelContent partsFixtureContent() {
         {"bus", {{kSquare, 1.0f}}},
         {"lens", {{kOutlineSquare, 1.0f}}},
         {"app", {{kSquare, 0.8f}}},
-        {"key", {{kLock, 1.0f}, {kSquare, 0.9f}}},
+        {"key", {{kLock, 1.0f}, {kSquare, 0.95f}}},
     };
     return content;
 }

@@ -155,7 +155,7 @@ struct SymbolChoice {
 
 // A single symbol that names every subject at least this well draws them all,
 // and is preferred to two symbols arranged.
-constexpr double kNamesEach = 0.8;
+constexpr double kNamesEach = 0.9;
 constexpr double kOneSymbolBonus = kNearlyEqual / 2;
 
 // The ways the first subject's symbol (first) and the second's (second) are
@@ -214,12 +214,17 @@ std::vector<SymbolChoice> symbolChoices(const PromptReading& prompt, const Parts
         choices.push_back({symbol, kNoBadge, score});
     }
     if (subjects.size() >= 2 && prompt.style.badges) {
-        for (const auto& first : nearBest(usable[0], family, model, kBadgedSymbols))
-            for (const auto& second : nearBest(usable[1], family, model, kBadgedSymbols))
+        for (const auto& first : nearBest(usable[0], family, model, kBadgedSymbols)) {
+            // The second subject's strongest symbols that share the first's style (its set and weight).
+            std::vector<PostingRecord> suiting;
+            for (const auto& second : usable[1])
+                if (second.symbol != first.symbol &&
+                    badgeSuits(model.symbol(first.symbol), model.symbol(second.symbol)))
+                    suiting.push_back(second);
+            for (const auto& second : nearBest(std::move(suiting), std::nullopt, model, kBadgedSymbols))
                 for (const auto& choice : arranged(prompt.relation, first, second, model))
-                    if (choice.symbol != choice.badge &&
-                        badgeSuits(model.symbol(choice.symbol), model.symbol(choice.badge)))
-                        choices.push_back(choice);
+                    if (badgeSuits(model.symbol(choice.symbol), model.symbol(choice.badge))) choices.push_back(choice);
+        }
     }
     double best = 0.0;
     for (const auto& choice : choices) best = std::max(best, choice.score);
