@@ -3,6 +3,7 @@
 #include "compose/CompositionColours.h"
 #include "compose/SymbolOutline.h"
 #include "diffusion/LatentEncoder.h"
+#include "draw/DistanceSpread.h"
 #include "draw/Layers.h"
 #include "draw/SmallGlyph.h"
 #include "draw/SvgDrawing.h"
@@ -472,7 +473,7 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
     }
     if (layout.gap > 0) {
         alphaOf(drawings_.badge, {0, 0, side, side}, drawings_.badgeAlpha, runner);
-        drawings_.gap = outlineOf(drawings_.badgeAlpha.values, side, layout.gap);
+        drawings_.gap = spreadByDistance(drawings_.badgeAlpha.values, side, layout.gap);
     }
     if (shadowed) {
         alphaOf(drawings_.main, inkOf(drawings_.main), drawings_.mainAlpha, runner);

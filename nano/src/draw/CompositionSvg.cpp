@@ -4,6 +4,7 @@
 #include "compose/CompositionLayout.h"
 #include "compose/SymbolOutline.h"
 #include "draw/ContourTracer.h"
+#include "draw/DistanceSpread.h"
 #include "draw/Layers.h"
 #include "draw/SmallGlyph.h"
 #include "draw/SvgDrawing.h"
@@ -100,7 +101,7 @@ std::string compositionSvg(const Composition& composition, const PartsModel& mod
             // Traced from the coverage the picture draws, like the outline.
             const std::vector<float> alpha = drawAlpha(symbolElement(second, *layout.badge, false, Rgb{0, 0, 0}), side);
             svg += std::string("<path fill=\"") + (tiled ? "url(#tileFill)" : background) + "\" d=\"" +
-                   contourPath(outlineOf(alpha, side, layout.gap), side, 0.5f, 1.0) + "\"/>";
+                   contourPath(spreadByDistance(alpha, side, layout.gap), side, 0.5f, 1.0) + "\"/>";
         }
         const PixelBox& box = *layout.badge;
         const Rgb ink =
