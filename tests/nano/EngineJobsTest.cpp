@@ -237,6 +237,11 @@ TEST_F(NanoJobs, WordsNotUnderstoodAreNamedInOneWarning) {
                            "dropped subjects \"bee\"\n");
 }
 
+TEST_F(NanoJobs, ANegativeThatCannotBeObeyedIsNamed) {
+    ASSERT_NE(generate("pizza", 3, 1, 128, 128, EULER_A, 6, "pepperoni"), nullptr);
+    EXPECT_TRUE(recorder().logged("Not understood: negative words not obeyed \"pepperoni\""));
+}
+
 struct Subject {
     const char* prompt;
     std::vector<const char*> names;  // one of them is the main symbol's name
@@ -254,14 +259,17 @@ TEST_P(NanoSubjects, EverySeedDrawsASymbolOfTheSubjectAndNamesItsSourceAndLicenc
         std::string described;
         for (const auto& [level, text] : recorder().logLines)
             if (text.starts_with("image: ")) described = text;
-        const std::string main = described.substr(0, described.find(" with the badge"));
+        // The second symbol follows the main one's text, however arranged.
+        std::size_t second = std::string::npos;
+        for (const char* arranged : {" with the badge ", " holding ", " under ", " beside "})
+            second = std::min(second, described.find(arranged));
+        const std::string main = described.substr(0, second);
         EXPECT_TRUE(std::any_of(GetParam().names.begin(), GetParam().names.end(),
                                 [&](const char* name) { return main.find(name) != std::string::npos; }))
             << described;
         if (GetParam().badge) {
-            const auto badge = described.find(" with the badge");
-            ASSERT_NE(badge, std::string::npos) << described;
-            EXPECT_NE(described.find(GetParam().badge, badge), std::string::npos) << described;
+            ASSERT_NE(second, std::string::npos) << described;
+            EXPECT_NE(described.find(GetParam().badge, second), std::string::npos) << described;
         }
         if (GetParam().absent) {
             EXPECT_EQ(described.find(GetParam().absent), std::string::npos) << described;
@@ -279,6 +287,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Subject{"shopping cart", {"cart"}},
                       Subject{"padlock", {"lock"}},
                       Subject{"folder with a lock", {"folder"}, "lock"},
+                      // two things as the words relate them, the first drawn is the one behind or around
+                      Subject{"heart inside a speech bubble", {"message", "bubble", "balloon", "chat", "comment"}, "heart"},
+                      Subject{"cat sitting on a laptop", {"laptop"}, "cat"},
+                      Subject{"magnifier over a document", {"file", "page", "document"}, "magnif"},
+                      // style phrases style the subject
+                      Subject{"line art rocket", {"rocket"}, nullptr, "", "Noto"},
+                      Subject{"dark mode terminal", {"terminal", "console"}, nullptr, "", ", light"},
+                      Subject{"voice recorder", {"microphone"}},
+                      // negatives remove tiles and other forms of the subject
+                      Subject{"house", {"no tile"}, nullptr, "tile", "houses"},
+                      Subject{"owl", {"no tile"}, nullptr, "background"},
+                      Subject{"house", {"\"house\""}, nullptr, "houses"},
                       Subject{"print", {"printer"}},                         // the drawable sense
                       Subject{"goldfish", {"fish"}},                         // a hypernym
                       Subject{"translator", {"translat", "language", "globe"}},       // a derived form

@@ -94,6 +94,22 @@ void addOnce(std::vector<std::string>& words, const std::vector<std::string>& mo
         if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
 }
 
+// A symbol named by another form of the subject's word ("houses" for "house")
+// shows another thing than one named as written.
+constexpr double kOtherForm = 0.05;
+
+bool namedByAnotherForm(std::string_view name, const Subject& subject) {
+    const auto written = splitWords(subject.words);
+    const auto folded = splitWords(subject.phrase);
+    for (const auto& word : splitWords(name)) {
+        const std::string base = foldWord(word);
+        if (base != word && std::find(folded.begin(), folded.end(), base) != folded.end() &&
+            std::find(written.begin(), written.end(), word) == written.end())
+            return true;
+    }
+    return false;
+}
+
 // The subject's symbols that the style allows and the negative prompt keeps
 // (failing that, the allowed ones, then all), strongest first. The negative
 // words that would have removed every allowed symbol go to unobeyed.
@@ -105,6 +121,9 @@ std::vector<PostingRecord> usableSymbols(const Subject& subject, const StyleChoi
     if (allowed.empty()) allowed = subject.symbols;
     for (const auto& posting : allowed)
         if (!negative.removes(posting.symbol)) kept.push_back(posting);
+    for (auto& posting : kept)
+        if (namedByAnotherForm(model.symbol(posting.symbol).name, subject))
+            posting.strength = std::max(0.0f, posting.strength - static_cast<float>(kOtherForm));
     if (!kept.empty())
         allowed = std::move(kept);
     else
@@ -157,15 +176,27 @@ struct SymbolChoice {
 // and is preferred to two symbols arranged.
 constexpr double kNamesEach = 0.9;
 constexpr double kOneSymbolBonus = kNearlyEqual / 2;
+constexpr double kMarkedContainer = 0.05;
+
+bool hasMarks(std::string_view name) {
+    static constexpr std::string_view kMarks[] = {"minus", "plus", "x", "check", "off", "question", "exclamation",
+                                                  "dots", "text", "edit", "cancel", "lines", "up", "down", "share",
+                                                  "search", "star", "heart", "lock", "code", "dollar", "bolt"};
+    for (const auto& word : splitWords(name))
+        if (std::find(std::begin(kMarks), std::end(kMarks), word) != std::end(kMarks)) return true;
+    return false;
+}
 
 // The ways the first subject's symbol (first) and the second's (second) are
 // arranged as the relation between them says: which is drawn first, and how.
 std::vector<SymbolChoice> arranged(Relation relation, const PostingRecord& first, const PostingRecord& second,
                                    const PartsModel& model) {
     const double score = (first.strength + second.strength) / 2.0;
+    // A container drawn with marks of its own ("bubble-minus") leaves less room than a plain one.
     const auto inside = [&](const PostingRecord& container, const PostingRecord& content) {
-        return SymbolChoice{container.symbol, content.symbol, score, Arrangement::Inside,
-                            containerRoom(model.symbol(container.symbol).name)};
+        const std::string_view name = model.symbol(container.symbol).name;
+        return SymbolChoice{container.symbol, content.symbol, score - (hasMarks(name) ? kMarkedContainer : 0.0),
+                            Arrangement::Inside, containerRoom(name)};
     };
     switch (relation) {
     case Relation::Inside:
