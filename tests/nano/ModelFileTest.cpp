@@ -66,10 +66,10 @@ TEST(ModelFile, RoundTripsEveryTable) {
     EXPECT_EQ(model.pictureSide(), 64u);
     EXPECT_EQ(model.latentSide(), 8u);
     EXPECT_EQ(model.background(), testing::kFixtureBackground);
-    ASSERT_EQ(model.sourceCount(), 2u);
+    ASSERT_EQ(model.sourceCount(), 3u);
     EXPECT_EQ(model.source(1).name, "Test emoji");
     EXPECT_EQ(model.source(1).licence, "Apache-2.0");
-    ASSERT_EQ(model.symbolCount(), 7u);
+    ASSERT_EQ(model.symbolCount(), 8u);
     const SymbolView disc = model.symbol(testing::kDisc);
     EXPECT_EQ(disc.name, "red disc");
     EXPECT_EQ(disc.kind, SymbolKind::Colour);
@@ -86,9 +86,7 @@ TEST(ModelFile, RoundTripsEveryTable) {
     EXPECT_FLOAT_EQ(lock[0].strength, 0.6f);
     EXPECT_TRUE(model.postings("lo").empty());
     EXPECT_TRUE(model.postings("zebra").empty());
-    EXPECT_EQ(model.letters("A"), testing::kLetterA);
-    EXPECT_EQ(model.letters("?"), testing::kQuestionMark);
-    EXPECT_FALSE(model.letters("B"));
+    EXPECT_EQ(model.faceGlyphs(), std::vector<std::uint32_t>{testing::kFaceGlyphB});
 }
 
 TEST(ModelFile, BytesOffATableBoundaryAreReadFromACopy) {
@@ -376,7 +374,7 @@ TEST(OpenedModel, ReadsAsTheParsedOne) {
             return a.symbol == b.symbol && a.strength == b.strength;
         })) << term;
     }
-    EXPECT_EQ(openedModel->letters("A"), testing::kLetterA);
+    EXPECT_EQ(openedModel->faceGlyphs(), std::vector<std::uint32_t>{testing::kFaceGlyphB});
     EXPECT_EQ(openedModel->symbol(testing::kDisc).name, "red disc");
     EXPECT_EQ(openedModel->indexFault(), "");
 }

@@ -28,6 +28,7 @@ struct PromptReading {
     std::vector<std::string> unknownWords;
     std::vector<std::string> unsupportedStyleWords;  // "glossy", "neon": styles nano cannot draw
     std::vector<std::string> droppedSubjects;        // subjects past kMostSubjects
+    std::vector<std::string> tooLongText;   // text asked for with more than kMostTextCharacters characters
     std::vector<std::string> ignoredWords;  // program kinds and fillers next to a real subject
     std::vector<std::string> contentWords;  // every word but fillers and connectors, for a monogram
 };
