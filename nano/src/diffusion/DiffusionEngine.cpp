@@ -112,7 +112,7 @@ const TypeFaces& DiffusionEngine::faces() {
 
 DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationRequest& request) {
     const TextReading text = readTextRequest(request.prompt);
-    RequestReading reading{readPrompt(text.rest, model_),
+    RequestReading reading{readPrompt(text.rest, model_, text.request ? PromptRole::BesideText : PromptRole::Positive),
                            readPrompt(request.negativePrompt, model_, PromptRole::Negative)};
     PromptReading& prompt = reading.prompt;
     PromptReading& negative = reading.negative;
@@ -121,7 +121,7 @@ DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationReq
         if (auto subject = textSubject(text.request->text, text.request->traits, faces(), model_)) {
             // The text takes its place among the subjects: after one named before it, as its badge.
             const bool second =
-                !prompt.subjects.empty() && !readPrompt(text.request->before, model_).subjects.empty();
+                !prompt.subjects.empty() && !readPrompt(text.request->before, model_, PromptRole::BesideText).subjects.empty();
             prompt.subjects.insert(prompt.subjects.begin() + (second ? 1 : 0), std::move(*subject));
             if (second) prompt.joined = text.request->afterConnector;
             if (prompt.subjects.size() > kMostSubjects) {
