@@ -334,13 +334,13 @@ TEST(ModelFile, NamesTheTermAtFaultPastTheFirstChunk) {
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedPostings,
     ::testing::Values(
-        Damage{"SymbolOutOfRange", signedEdit<std::uint32_t>(postingsAt, 0, 7), "posting out of range"},
+        Damage{"SymbolOutOfRange", signedEdit<std::uint32_t>(postingsAt, 0, 8), "posting out of range"},
         Damage{"NoStrength", signedEdit<float>(postingsAt, 4, 0.0f), "posting out of range"},
         Damage{"StrengthNotANumber", signedEdit<float>(postingsAt, 4, std::numeric_limits<float>::quiet_NaN()),
                "posting out of range"},
         Damage{"StrengthAboveOne", signedEdit<float>(postingsAt, 4, 1.5f), "posting out of range"},
         Damage{"PostingChangedUnsigned", [](auto& b) { put<float>(b, postingsAt(b) + 4, 1.5f); }, "checksum"},
-        Damage{"LastSymbolOutOfRange", signedEdit<std::uint32_t>(lastPostingAt, 0, 7), "posting out of range"},
+        Damage{"LastSymbolOutOfRange", signedEdit<std::uint32_t>(lastPostingAt, 0, 8), "posting out of range"},
         Damage{"LastStrengthNegative", signedEdit<float>(lastPostingAt, 4, -0.5f), "posting out of range"},
         Damage{"LastTermsOutOfOrder",
                [](auto& b) {
@@ -353,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"TermsOutOfOrderBeforeABadPosting",
                [](auto& b) {
                    std::memcpy(b.data() + termsAt(b), b.data() + termsAt(b) + sizeof(TermRecord), 8);
-                   put<std::uint32_t>(b, postingsAt(b), 7);
+                   put<std::uint32_t>(b, postingsAt(b), 8);
                    resign(b);
                },
                "out of order"}),
@@ -436,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
                     farTermNamesNothing, "checksum"},
         DamagedRead{"TermChangedUnsigned", [](auto& b) { put<std::uint32_t>(b, farTermAt(b) + 12, 1); },
                     farTermNamesNothing, "checksum"},
-        DamagedRead{"PostingOutOfRange", signedEdit<std::uint32_t>(farPostingAt, 0, 7), farTermNamesNothing,
+        DamagedRead{"PostingOutOfRange", signedEdit<std::uint32_t>(farPostingAt, 0, 8), farTermNamesNothing,
                     "posting out of range"},
         DamagedRead{"TermPostingsOutOfRange", signedEdit<std::uint32_t>(farTermAt, 12, 1000000),
                     farTermNamesNothing, "corrupt term"},
