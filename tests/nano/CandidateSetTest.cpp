@@ -133,7 +133,7 @@ TEST_F(Candidates, NegativeNameWordsRemoveTheSymbolsNamedSoAlone) {
     negative.removedNameWords = {"outline"};
     for (std::int64_t seed = 0; seed < 20; ++seed)
         for (const auto& candidate : enumerateCandidates(readPrompt("folder", fixture_.model), negative, 7.0,
-                                                         fixture_.model, std::nullopt, seed))
+                                                         fixture_.model, seed))
             EXPECT_EQ(candidate.composition.symbol, testing::kSquare);
 }
 
@@ -173,7 +173,7 @@ TEST_P(Arrangements, TheRelationPlacesBothSubjects) {
     bool arranged = false;
     for (std::int64_t seed = 0; seed < 20; ++seed)
         for (const auto& candidate : enumerateCandidates(readPrompt(c.prompt, fixture_.model), {}, 7.0,
-                                                         fixture_.model, std::nullopt, seed)) {
+                                                         fixture_.model, seed)) {
             const Composition& composition = candidate.composition;
             if (!composition.hasBadge()) continue;
             arranged = true;

@@ -298,17 +298,49 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
     return pictures;
 }
 
+namespace {
+
+bool svgSizeAllowed(const GenerationRequest& request) {
+    if (request.width == request.height && request.width >= kLeastDrawnSide && request.width <= kMostSide) return true;
+    logFormat(NANO_LOG_ERROR, "SVG of %dx%d refused: it must be square, %d..%d a side", request.width, request.height,
+              kLeastDrawnSide, kMostSide);
+    return false;
+}
+
+}  // namespace
+
 std::optional<std::string> DiffusionEngine::generateSvg(const GenerationRequest& request) {
-    if (request.width != request.height || request.width < kLeastDrawnSide || request.width > kMostSide) {
-        logFormat(NANO_LOG_ERROR, "SVG of %dx%d refused: it must be square, %d..%d a side", request.width,
-                  request.height, kLeastDrawnSide, kMostSide);
-        return std::nullopt;
-    }
+    if (!svgSizeAllowed(request)) return std::nullopt;
     GenerationRequest one = request;
     one.batch = 1;
     const auto compositions = compositionsFor(one);
     if (!compositions) return std::nullopt;
     std::string svg = compositionSvg(compositions->front(), model_, request.width);
+    if (!indexSound()) return std::nullopt;
+    return svg;
+}
+
+std::optional<Picture> DiffusionEngine::generateLayer(const GenerationRequest& request, PictureLayer layer) {
+    GenerationRequest one = request;
+    one.batch = 1;
+    const auto compositions = compositionsFor(one);
+    if (!compositions) return std::nullopt;
+    const int side = std::max({request.width, request.height, kLeastDrawnSide});
+    Picture picture{static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side), 4,
+                    composer_.composeLayer(compositions->front(), side, layer)};
+    if (request.width != side || request.height != side)
+        picture = resample(picture, request.width, request.height, ResampleFilter{}, true);
+    if (!indexSound()) return std::nullopt;
+    return picture;
+}
+
+std::optional<std::string> DiffusionEngine::generateLayerSvg(const GenerationRequest& request, PictureLayer layer) {
+    if (!svgSizeAllowed(request)) return std::nullopt;
+    GenerationRequest one = request;
+    one.batch = 1;
+    const auto compositions = compositionsFor(one);
+    if (!compositions) return std::nullopt;
+    std::string svg = compositionLayerSvg(compositions->front(), model_, request.width, layer);
     if (!indexSound()) return std::nullopt;
     return svg;
 }

@@ -77,6 +77,11 @@ public:
     std::optional<std::vector<Picture>> generate(const GenerationRequest& request);
     // The SVG document of the picture generate draws for the request with a batch of one.
     std::optional<std::string> generateSvg(const GenerationRequest& request);
+    // One layer of the picture generate draws for the request with a batch of
+    // one (RGBA, straight alpha; other sizes resampled as generate does), and
+    // that layer's SVG document (square sizes only, as generateSvg).
+    std::optional<Picture> generateLayer(const GenerationRequest& request, PictureLayer layer);
+    std::optional<std::string> generateLayerSvg(const GenerationRequest& request, PictureLayer layer);
 
     const PartsModel& model() const { return model_; }
     WorkerPool& pool() { return pool_; }
