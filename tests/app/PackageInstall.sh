@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Usage: PackageInstall.sh CPACK_CONFIG MODEL
 #
-# Builds the Debian package with cpack from a copy of the build tree and has
-# lintian check it; unpacks it into a temporary root with dpkg -x and checks
-# what it declares, the tree under /opt/vantorel, the desktop entry, icons,
-# launchers, manual pages, copyright file and changelog under /usr; then makes
-# one icon with the unpacked vantorel-cli, run from another folder with the
-# packaged engine and model.
+# Builds the Debian package with cpack and has lintian check it; unpacks it
+# into a temporary root with dpkg -x and checks what it declares, the tree under
+# /opt/vantorel, the desktop entry, icons, launchers, manual pages, copyright
+# file and changelog under /usr; then makes one icon with the unpacked
+# vantorel-cli, run from another folder with the packaged engine and model.
 # Exits 77 (skipped) when the model has not been built.
 set -euo pipefail
 
@@ -22,19 +21,7 @@ fail() {
   exit 1
 }
 
-# cpack builds the tree's preinstall target and runs its install scripts, which
-# write files into the tree: all of that happens in a copy of the build tree,
-# every path to it rewritten and every file time kept, so that nothing is
-# rebuilt and the shared tree is only read.
-build=$(cd "$(dirname "$config")" && pwd)
-tree="$work/tree"
-cp -a "$build" "$tree"
-grep -rlIZ -F "$build" "$tree" | while IFS= read -r -d '' file; do
-  touch -r "$file" "$work/file-time"
-  OLD=$build NEW=$tree perl -pi -e 's/\Q$ENV{OLD}\E(?![\w.-])/$ENV{NEW}/g' "$file"
-  touch -r "$work/file-time" "$file"
-done
-cpack --config "$tree/$(basename "$config")" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
+cpack --config "$config" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack did not build the package"; }
 debs=("$work"/package/vantorel_*.deb)
 [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one vantorel_*.deb, found: ${debs[*]}"
