@@ -5,6 +5,7 @@
 #include "IconSetFile.h"
 #include "RandomSeed.h"
 #include "SDError.h"
+#include "SvgFileName.h"
 #include "TextTrim.h"
 
 #include <QCommandLineParser>
@@ -154,26 +155,37 @@ QString SetExtension(const QCommandLineParser& parser, const Options& options)
     return extension;
 }
 
+// The icons of the --set file, each written into `folder` (command.outputFolder
+// absolute): as a file of the entry's name, or as a bundle's folder named
+// after the entry without the extension that made the names comparable.
+void ReadSetEntries(const QCommandLineParser& parser, const Options& options, const QString& folder,
+                    const QString& extension, bool bundles, TCliCommand& command)
+{
+    const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), extension);
+    QStringList names;
+    for (const TIconSetEntry& entry : entries) {
+        names.append(bundles ? entry.fileName.chopped(extension.size() + 1) : entry.fileName);
+        if (!bundles)
+            RequireReplaceableFile(QDir(command.outputFolder).filePath(names.constLast()),
+                                   QDir(folder).filePath(names.constLast()));
+    }
+    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
+    command.iconCount = entries.size();
+    command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
+        const TIconSetEntry& entry = entries[index];
+        return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative),
+                          entry.seed ? *entry.seed : RandomSeed(), QDir(folder).filePath(names[index]),
+                          QDir(absoluteFolder).filePath(names[index])};
+    };
+}
+
 void ReadSet(const QCommandLineParser& parser, const Options& options, const QString& folder, TCliCommand& command)
 {
     const QString extension = SetExtension(parser, options);
     command.outputFolder = AbsolutePath(folder);
     if (QFileInfo::exists(command.outputFolder))
         RequireWritableFolder(folder);
-
-    const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), extension);
-    for (const TIconSetEntry& entry : entries)
-        RequireReplaceableFile(QDir(command.outputFolder).filePath(entry.fileName),
-                               QDir(folder).filePath(entry.fileName));
-
-    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
-    command.iconCount = entries.size();
-    command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
-        const TIconSetEntry& entry = entries[index];
-        return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative),
-                          entry.seed ? *entry.seed : RandomSeed(), QDir(folder).filePath(entry.fileName),
-                          QDir(absoluteFolder).filePath(entry.fileName)};
-    };
+    ReadSetEntries(parser, options, folder, extension, false, command);
 }
 
 TUpscaleOrder ReadUpscale(const QCommandLineParser& parser, const Options& options)
@@ -208,22 +220,12 @@ void ReadBundles(const QCommandLineParser& parser, const Options& options, const
     command.outputFolder = AbsolutePath(folder);
     if (QFileInfo::exists(command.outputFolder))
         RequireWritableFolder(folder);
-    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
-
     if (parser.isSet(options.set)) {
         RejectWith(parser, {options.prompt, options.seed}, u"--set"_qs);
-        const QString suffix = u".png"_qs;
-        const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), suffix.mid(1));
-        command.iconCount = entries.size();
-        command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
-            const TIconSetEntry& entry = entries[index];
-            const QString name = entry.fileName.chopped(suffix.size());
-            return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative),
-                              entry.seed ? *entry.seed : RandomSeed(), QDir(folder).filePath(name),
-                              QDir(absoluteFolder).filePath(name)};
-        };
+        ReadSetEntries(parser, options, folder, u"png"_qs, true, command);
         return;
     }
+    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
     const QString prompt = TrimControl(SingleValue(parser, options.prompt));
     if (prompt.isEmpty())
         Fail(QStringLiteral("--prompt is empty"));

@@ -2,6 +2,7 @@
 #define VANTOREL_CLI_COMMAND_H
 
 #include "SizeOptions.h"
+#include "UpscaleOptions.h"
 
 #include <QString>
 #include <QStringList>

@@ -17,6 +17,7 @@
 #include "SDError.h"
 #include "StepProgress.h"
 #include "Startup.h"
+#include "SvgFileName.h"
 
 #include <QCoreApplication>
 #include <QDir>

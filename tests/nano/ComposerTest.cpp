@@ -9,6 +9,7 @@
 #include "draw/SvgDrawing.h"
 #include "draw/Layers.h"
 #include "draw/SvgRenderer.h"
+#include "WcagContrast.h"
 
 #include <QImage>
 #include <QPainter>
@@ -27,6 +28,8 @@ namespace {
 
 using testing::kDisc;
 using testing::kSquare;
+using testing::kWcagGraphicsContrast;
+using testing::wcagContrast;
 constexpr int kSide = 64;  // the fixture's picture side
 constexpr std::uint8_t kBlue = 5;  // index of "blue" in kPalettes
 
@@ -72,7 +75,7 @@ TEST_F(ComposerOnFixture, GlyphTakesItsReadableColourOnTheTile) {
         const CompositionColours colours = coloursOf(composition, testing::kFixtureBackground);
         EXPECT_EQ(pixelAt(rgb, kSide, 32, 32), rounded(colours.glyph));
         EXPECT_EQ(pixelAt(rgb, kSide, 16, 32), rounded(colours.tileTopLeft));  // the tile beside the glyph
-        EXPECT_GE(contrastRatio(colours.glyph, colours.tileTopLeft), kLeastGlyphContrast);
+        EXPECT_GE(wcagContrast(colours.glyph, colours.tileTopLeft), kWcagGraphicsContrast);
     }
 }
 

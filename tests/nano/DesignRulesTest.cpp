@@ -4,6 +4,7 @@
 #include "compose/SymbolOutline.h"
 #include "PartsFixture.h"
 #include "SymbolSet.h"
+#include "WcagContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@ using testing::kDisc;
 using testing::kLock;
 using testing::kOutlineSquare;
 using testing::kSquare;
+using testing::kWcagGraphicsContrast;
+using testing::wcagContrast;
 
 TEST(DesignRules, EveryGlyphKeepsThreeToOneAgainstWhatItIsDrawnOn) {
     for (std::uint8_t palette = 0; palette < kPalettes.size(); ++palette)
@@ -29,9 +32,9 @@ TEST(DesignRules, EveryGlyphKeepsThreeToOneAgainstWhatItIsDrawnOn) {
                     const CompositionColours colours = coloursOf(composition, testing::kFixtureBackground);
                     const std::string where = std::string(kPalettes[palette].name) + " " +
                                               std::to_string(shape) + std::to_string(fill) + std::to_string(tone);
-                    EXPECT_GE(contrastRatio(colours.glyph, colours.tileTopLeft), kLeastGlyphContrast) << where;
-                    EXPECT_GE(contrastRatio(colours.glyph, colours.tileBottomRight), kLeastGlyphContrast) << where;
-                    EXPECT_GE(contrastRatio(colours.badgeGlyph, colours.disc), kLeastGlyphContrast) << where;
+                    EXPECT_GE(wcagContrast(colours.glyph, colours.tileTopLeft), kWcagGraphicsContrast) << where;
+                    EXPECT_GE(wcagContrast(colours.glyph, colours.tileBottomRight), kWcagGraphicsContrast) << where;
+                    EXPECT_GE(wcagContrast(colours.badgeGlyph, colours.disc), kWcagGraphicsContrast) << where;
                 }
 }
 
