@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -339,6 +340,15 @@ void TFormMain::actExportAppIconsExecute()
     if (dlgExport->exec() != QDialog::Accepted)
         return;
     const QString folder = dlgExport->selectedFiles().constFirst();
+    const QList<TForeignEntry> foreign = ForeignEntriesOfBundleFolder(folder, IconBundleNameForFolder(folder));
+    if (!foreign.isEmpty() &&
+        QMessageBox::question(this, QStringLiteral("Export App Icons"),
+                              QStringLiteral("The folder \"%1\" holds files that no app icon export made: %2.\n\n"
+                                             "Write the app icons there anyway? Those with the name of an app "
+                                             "icon file or folder are replaced, the others are kept.")
+                                  .arg(QDir::toNativeSeparators(folder), ForeignEntriesText(foreign)),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
     const bool withSvg = TFMXStableDiffusion::CanDrawSvg();
     TFormProgress::ExecuteSizes(FProvenance.prompt, FProvenance.negativePrompt, FProvenance.seed, IconBundleSizes(),
                                 withSvg);
@@ -347,7 +357,7 @@ void TFormMain::actExportAppIconsExecute()
     bundle.provenance = FProvenance;
     bundle.pictures = FormProgress->Drawings();
     bundle.svg = FormProgress->DrawnSvg();
-    WriteIconBundle(folder, bundle);
+    WriteIconBundle(folder, bundle, !foreign.isEmpty());
 }
 
 void TFormMain::actExitExecute() { QCoreApplication::quit(); }

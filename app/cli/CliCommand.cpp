@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 
 #include "BitmapWriter.h"
+#include "IconBundle.h"
 #include "IconProvenance.h"
 #include "IconSetFile.h"
 #include "RandomSeed.h"
@@ -35,13 +36,14 @@ struct Options {
     QCommandLineOption size{u"size"_qs, QString(), u"N"_qs};
     QCommandLineOption bundle{u"bundle"_qs, QString(), u"DIR"_qs};
     QCommandLineOption opaque{u"opaque"_qs};
+    QCommandLineOption force{u"force"_qs};
     QCommandLineOption upscale{u"upscale"_qs, QString(), u"FACTOR"_qs};
     QCommandLineOption input{QStringList{u"i"_qs, u"input"_qs}, QString(), u"FILE"_qs};
 
     QList<QCommandLineOption> All() const
     {
         return {prompt, negative, seed,    count, set,  format, output, transparent, verbose, quiet,
-                strict, version,  help,    size,  bundle, opaque, upscale, input};
+                strict, version,  help,    size,  bundle, opaque, force, upscale, input};
     }
 };
 
@@ -180,7 +182,7 @@ TUpscaleOrder ReadUpscale(const QCommandLineParser& parser, const Options& optio
 {
     RejectWith(parser,
                {options.prompt, options.negative, options.seed, options.count, options.set, options.format,
-                options.transparent, options.size, options.bundle, options.opaque},
+                options.transparent, options.size, options.bundle, options.opaque, options.force},
                u"--upscale"_qs);
     TUpscaleOrder order;
     order.factor = ParseUpscaleFactor(SingleValue(parser, options.upscale));
@@ -197,6 +199,18 @@ TUpscaleOrder ReadUpscale(const QCommandLineParser& parser, const Options& optio
     return order;
 }
 
+// A bundle can go into the folder: it is no place the program keeps out of,
+// and it holds nothing the bundle did not make, unless --force.
+void RequireBundleFolder(const QString& path, const QString& shown, bool force)
+{
+    const QList<TForeignEntry> foreign = ForeignEntriesOfBundleFolder(path, IconBundleNameForFolder(path));
+    if (!foreign.isEmpty() && !force)
+        Fail(QStringLiteral("the folder \"%1\" holds files the bundle did not make: %2; give --force to write the "
+                            "bundle anyway, replacing those with the name of a bundle's file or folder and keeping "
+                            "the others")
+                 .arg(shown, ForeignEntriesText(foreign)));
+}
+
 // One bundle for --prompt into the folder, or one for each entry of --set into
 // a folder of the entry's name within it.
 void ReadBundles(const QCommandLineParser& parser, const Options& options, const QString& folder,
@@ -205,17 +219,24 @@ void ReadBundles(const QCommandLineParser& parser, const Options& options, const
     RejectWith(parser, {options.output, options.count, options.format, options.transparent, options.size},
                u"--bundle (each size is drawn; the background is transparent unless --opaque)"_qs);
     command.bundle = true;
-    command.outputFolder = AbsolutePath(folder);
-    if (QFileInfo::exists(command.outputFolder))
-        RequireWritableFolder(folder);
+    command.force = parser.isSet(options.force);
+    RefuseReservedFolder(folder);
+    const QString absoluteFolder = AbsolutePath(folder);
     const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
 
     if (parser.isSet(options.set)) {
         RejectWith(parser, {options.prompt, options.seed}, u"--set"_qs);
+        command.outputFolder = absoluteFolder;
+        if (QFileInfo::exists(command.outputFolder))
+            RequireWritableFolder(folder);
         const QString suffix = u".png"_qs;
         const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), suffix.mid(1));
+        for (const TIconSetEntry& entry : entries) {
+            const QString name = entry.fileName.chopped(suffix.size());
+            RequireBundleFolder(QDir(absoluteFolder).filePath(name), QDir(folder).filePath(name), command.force);
+        }
         command.iconCount = entries.size();
-        command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
+        command.iconAt = [=](qsizetype index) {
             const TIconSetEntry& entry = entries[index];
             const QString name = entry.fileName.chopped(suffix.size());
             return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative),
@@ -230,8 +251,9 @@ void ReadBundles(const QCommandLineParser& parser, const Options& options, const
     std::optional<qint64> seed;
     if (parser.isSet(options.seed))
         seed = ParseSeed(SingleValue(parser, options.seed), u"--seed"_qs);
+    RequireBundleFolder(absoluteFolder, folder, command.force);
     command.iconCount = 1;
-    command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype) {
+    command.iconAt = [=](qsizetype) {
         return TIconOrder{prompt, defaultNegative, seed ? *seed : RandomSeed(), folder, absoluteFolder};
     };
 }
@@ -277,7 +299,7 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
         ReadBundles(parser, options, SingleValue(parser, options.bundle), command);
         return command;
     }
-    RejectWith(parser, {options.opaque}, u"anything but --bundle"_qs);
+    RejectWith(parser, {options.opaque, options.force}, u"anything but --bundle"_qs);
     const QString output = SingleValue(parser, options.output);
     if (output.isEmpty())
         Fail(QStringLiteral("-o is missing: name the file (or, with --set, the folder) to write"));
@@ -315,7 +337,7 @@ QString CliHelpText()
        vantorel-cli --set FILE.json [--negative TEXT] [--format EXT] [--size N]
                    [--transparent] [--quiet] [--strict] -o FOLDER
        vantorel-cli --bundle DIR (--prompt TEXT [--seed N] | --set FILE.json)
-                   [--negative TEXT] [--opaque] [--quiet] [--strict]
+                   [--negative TEXT] [--opaque] [--force] [--quiet] [--strict]
        vantorel-cli --upscale FACTOR -i FILE -o FILE
 
 Makes icons (128 x 128 unless --size says otherwise) from a text prompt with
@@ -352,11 +374,21 @@ Options:
                      icon.ico (16 to 256), icon.icns (16 to 1024),
                      hicolor/NxN/apps/NAME.png, favicon.ico, web and Android
                      PNGs, store icons, icon.svg where the engine can draw SVG,
-                     manifest.webmanifest and a README.txt saying what each
-                     file is for. NAME is DIR's own name. With --set, one
-                     folder in DIR for each icon, named after it
+                     manifest.webmanifest, a README.txt saying what each
+                     file is for, and bundle.sha256, the files' SHA-256 sums.
+                     NAME is DIR's own name. With --set, one folder in DIR for
+                     each icon, named after it. The bundle is made in a new
+                     folder beside DIR and takes DIR's place whole, so a
+                     failure or an interrupt leaves DIR as it was. Links in
+                     DIR are never followed. DIR must not be the root folder
+                     or the program's own folders
   --opaque           keep the engine's background in a bundle's files (they
                      are transparent otherwise)
+  --force            write a bundle into a folder that holds files the bundle
+                     did not make (a file is the bundle's when bundle.sha256
+                     lists it with its sum): those with the name of a bundle's
+                     file or folder are replaced, never followed (a read-only
+                     file never is), and the others kept
   --upscale FACTOR   enlarge the picture -i FILE FACTOR times (2 to 8) with
                      the upscaler file ../Models/lanczos3.upscaler, keeping
                      its transparency, and write it to -o FILE
@@ -385,8 +417,8 @@ that a picture can be made again.
 
 Exit status: 0 when every file was written; 1 for bad options or a bad set
 file, a missing engine or model, an engine failure, a file that cannot be
-written (files written before the failure stay), or, with --strict, a prompt
-that was not understood.
+written (files written before the failure stay; a bundle is written whole or
+not at all), or, with --strict, a prompt that was not understood.
 )");
 }
 
