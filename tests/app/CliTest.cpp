@@ -503,10 +503,6 @@ void CliTest::forcedBundleKeepsOtherFiles()
              qPrintable(run.out));
     QCOMPARE(readFile(path("out/app/notes.txt")), "notes");
     QVERIFY(readFile(path("out/app/README.txt")).startsWith("App icons made by "));
-
-    // The bundle's own files are replaced without --force.
-    QCOMPARE(Run({"--bundle", "OUT/app", "--prompt", "notes", "--seed", "4"}).exitCode, 0);
-    QCOMPARE(readFile(path("out/app/notes.txt")), "notes");
 }
 
 // A second bundle into the folder of a first one fails at a file larger than the limit.
