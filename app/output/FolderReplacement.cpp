@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +21,7 @@
 
 namespace {
 
-constexpr size_t CopyBlock = 1 << 16;
+constexpr size_t CopyBlock = size_t(1) << 16;
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -37,6 +39,21 @@ QByteArray joined(const QByteArray& folder, const QByteArray& name) { return fol
 }
 
 [[noreturn]] void failToWrite(const QString& finalPath) { fail(QStringLiteral("Cannot create file \"%1\". %2"), finalPath); }
+
+// Whether every byte was written; errno tells why not.
+bool writeAll(int descriptor, const char* bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return false;
+        bytes += written;
+        size -= size_t(written);
+    }
+    return true;
+}
 
 mode_t currentUmask()
 {
@@ -196,20 +213,7 @@ public:
             ::close(descriptor);
             errno = saved;
         };
-        const char* next = file.bytes.constData();
-        size_t left = size_t(file.bytes.size());
-        while (left > 0) {
-            const ssize_t written = ::write(descriptor, next, left);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written < 0) {
-                closed();
-                failToWrite(finalPath);
-            }
-            next += written;
-            left -= size_t(written);
-        }
-        if (::fsync(descriptor) != 0) {
+        if (!writeAll(descriptor, file.bytes.constData(), size_t(file.bytes.size())) || ::fsync(descriptor) != 0) {
             closed();
             failToWrite(finalPath);
         }
@@ -218,15 +222,15 @@ public:
         CheckInterrupt();
     }
 
-    // Gives the new folder the old one's permissions (and owner, for root) and flushes its folders.
+    // Gives the new folder the old one's permissions (and owner, when run as root) and flushes its folders.
     void Finish()
     {
         for (const QByteArray& folder : FFolders)
             flushFolder(folder);
-        if (FTargetExists && ::geteuid() == 0)
-            ::lchown(FFresh.constData(), FOwner, FGroup);
-        if (::chmod(FFresh.constData(), FMode) != 0)
-            fail(QStringLiteral("cannot set the permissions of the new folder beside \"%1\": %2"), FTarget);
+        if ((FTargetExists && ::geteuid() == 0 && ::lchown(FFresh.constData(), FOwner, FGroup) != 0) ||
+            ::chmod(FFresh.constData(), FMode) != 0)
+            fail(QStringLiteral("cannot give the new folder beside \"%1\" the old one's owner and permissions: %2"),
+                 FTarget);
         flushFolder(FFresh);
     }
 
@@ -259,9 +263,8 @@ private:
                 fail(QStringLiteral("cannot keep \"%1\": %2"), QFile::decodeName(from));
             for (const QByteArray& name : namesIn(from))
                 CarryEntry(joined(from, name), joined(to, name));
-            if (::geteuid() == 0)
-                ::lchown(to.constData(), status.st_uid, status.st_gid);
-            if (::chmod(to.constData(), status.st_mode & 07777) != 0)
+            if ((::geteuid() == 0 && ::lchown(to.constData(), status.st_uid, status.st_gid) != 0) ||
+                ::chmod(to.constData(), status.st_mode & 07777) != 0)
                 fail(QStringLiteral("cannot keep \"%1\": %2"), QFile::decodeName(from));
             return;
         }
@@ -278,36 +281,29 @@ private:
         const int source = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (source < 0)
             cannotKeep();
+        const auto closeSource = qScopeGuard([source] { ::close(source); });
         const int copy = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (copy < 0) {
-            ::close(source);
+        if (copy < 0)
             cannotKeep();
-        }
-        std::unique_ptr<char[]> block(new char[CopyBlock]);
-        bool copied = true;
+        bool copyOpen = true;
+        const auto closeCopy = qScopeGuard([&] {
+            if (copyOpen)
+                ::close(copy);
+        });
+        std::vector<char> block(CopyBlock);
         for (;;) {
-            const ssize_t read = ::read(source, block.get(), CopyBlock);
+            const ssize_t read = ::read(source, block.data(), block.size());
+            if (read == 0)
+                break;
             if (read < 0 && errno == EINTR)
                 continue;
-            if (read <= 0) {
-                copied = read == 0;
-                break;
-            }
-            for (ssize_t done = 0; copied && done < read;) {
-                const ssize_t written = ::write(copy, block.get() + done, size_t(read - done));
-                if (written < 0 && errno != EINTR)
-                    copied = false;
-                done += written > 0 ? written : 0;
-            }
-            if (!copied)
-                break;
+            if (read < 0 || !writeAll(copy, block.data(), size_t(read)))
+                cannotKeep();
         }
-        copied = copied && ::fchmod(copy, mode) == 0 && ::fsync(copy) == 0;
-        const int saved = errno;
-        ::close(source);
-        copied = ::close(copy) == 0 && copied;
-        errno = copied ? errno : saved;
-        if (!copied)
+        if (::fchmod(copy, mode) != 0 || ::fsync(copy) != 0)
+            cannotKeep();
+        copyOpen = false;
+        if (::close(copy) != 0)
             cannotKeep();
     }
 

@@ -21,7 +21,8 @@ struct TFolderFile {
 // failure, or SIGINT, SIGTERM or SIGHUP, before that step leaves the old
 // folder as it was and nothing new behind (the signal is delivered once that
 // is undone). Kept entries are hard links to the old ones (copies where a link
-// cannot be made), with their permissions. Throws SDError: "Cannot create file
+// cannot be made), with their permissions; the new folder gets the old one's
+// permissions (and owner, when run as root). Throws SDError: "Cannot create file
 // "%s". %s" with the file's final path and the system's reason when a file
 // cannot be written, other messages naming the path for the other steps.
 void ReplaceFolder(const QString& folder, const QList<TFolderFile>& files, const QStringList& kept);

@@ -229,7 +229,9 @@ QString readmeText(const TIconBundle& bundle)
     return text;
 }
 
-QByteArray bytesOf(const TIconBundle& bundle, const EncodedPictures& encoded, const BundleFile& file)
+// The file's content; the record is of the files made before it.
+QByteArray bytesOf(const TIconBundle& bundle, const EncodedPictures& encoded, const BundleFile& file,
+                   const QList<TFolderFile>& madeBefore)
 {
     switch (file.container) {
     case Container::Manifest:
@@ -239,7 +241,7 @@ QByteArray bytesOf(const TIconBundle& bundle, const EncodedPictures& encoded, co
     case Container::Svg:
         return bundle.svg.toUtf8();
     case Container::Record:
-        return {};
+        return BundleRecordText(madeBefore);
     default:
         return containerBytes(encoded, file);
     }
@@ -254,8 +256,7 @@ QList<TFolderFile> filesOf(const TIconBundle& bundle)
         if (!isWritten(file, bundle))
             continue;
         const QString path = pathOf(file, bundle.name);
-        const QByteArray bytes =
-            file.container == Container::Record ? BundleRecordText(files) : bytesOf(bundle, encoded, file);
+        const QByteArray bytes = bytesOf(bundle, encoded, file, files);
         if (bytes.isEmpty())
             throw SDError(QStringLiteral("Saving bitmap failed (%1).").arg(path));
         files.append({path, bytes});
