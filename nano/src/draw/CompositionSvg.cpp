@@ -4,6 +4,7 @@
 #include "compose/CompositionLayout.h"
 #include "compose/SymbolOutline.h"
 #include "draw/ContourTracer.h"
+#include "draw/DistanceSpread.h"
 #include "draw/Layers.h"
 #include "draw/SmallGlyph.h"
 #include "draw/SvgDrawing.h"
@@ -89,10 +90,23 @@ std::string compositionSvg(const Composition& composition, const PartsModel& mod
                contourPath(outlineOf(alpha, side, outline->width), side, 0.5f, 1.0) + "\"/>";
     }
     svg += symbolElement(main, glyph.box, layout.mainOnGrid, colours.glyph, glyph.lineWeight);
+    const bool filledGlyph = main.kind == SymbolKind::Mask && !main.outline;
+    if (layout.ring) svg += circleElement(*layout.ring, tiled ? "url(#tileFill)" : background);
+    if (layout.disc && drawn.arrangement == Arrangement::Badge) svg += circleElement(*layout.disc, colourText(colours.disc));
+    if (layout.disc && drawn.arrangement == Arrangement::Inside && filledGlyph)
+        svg += circleElement(*layout.disc, colourText(colours.glyph));
     if (layout.badge) {
-        svg += circleElement(*layout.ring, tiled ? "url(#tileFill)" : background);
-        svg += circleElement(*layout.disc, colourText(colours.disc));
-        svg += symbolElement(model.symbol(drawn.badge), *layout.badge, false, colours.badgeGlyph);
+        const SymbolView second = model.symbol(drawn.badge);
+        if (layout.gap > 0) {
+            // Traced from the coverage the picture draws, like the outline.
+            const std::vector<float> alpha = drawAlpha(symbolElement(second, *layout.badge, false, Rgb{0, 0, 0}), side);
+            svg += std::string("<path fill=\"") + (tiled ? "url(#tileFill)" : background) + "\" d=\"" +
+                   contourPath(spreadByDistance(alpha, side, layout.gap), side, 0.5f, 1.0) + "\"/>";
+        }
+        const PixelBox& box = *layout.badge;
+        const Rgb ink =
+            secondSymbolInk(drawn, colours, filledGlyph, (box.left + box.top + box.size) / (2.0 * side));
+        svg += symbolElement(second, box, false, ink);
     }
     svg += kSvgEnd;
     return svg;
