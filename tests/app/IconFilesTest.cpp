@@ -75,6 +75,14 @@ TIconBundle sampleBundle(bool withSvg)
     return bundle;
 }
 
+// The sample bundle without the transparent background, quicker to write where the pictures do not matter.
+TIconBundle opaqueBundle()
+{
+    TIconBundle bundle = sampleBundle(true);
+    bundle.opaque = true;
+    return bundle;
+}
+
 QStringList filesUnder(const QString& folder)
 {
     QStringList files;
@@ -146,7 +154,7 @@ void prepareFolder(const QString& root, const QString& setup)
     writeFile(dir.filePath("outside/icons/keep.png"), "not the bundle's either");
     const QString app = dir.filePath("app");
     if (setup.startsWith("earlier bundle"))
-        WriteIconBundle(app, sampleBundle(true));
+        WriteIconBundle(app, opaqueBundle());
     if (setup == "earlier bundle, README edited") {
         QFile readme(QDir(app).filePath("README.txt"));
         QVERIFY(readme.open(QIODevice::Append));
@@ -417,7 +425,7 @@ void IconFilesTest::bundleTextQuotesThePrompt()
 {
     QFETCH(QString, prompt);
     QFETCH(QString, line);
-    TIconBundle bundle = sampleBundle(false);
+    TIconBundle bundle = opaqueBundle();
     bundle.provenance.prompt = prompt;
     const QString folder = FDir.filePath("quoted");
     WriteIconBundle(folder, bundle, true);
@@ -472,7 +480,7 @@ void IconFilesTest::bundleFolderKeepsWhatNoBundleMade()
     const QMap<QString, QByteArray> before = folderTree(app);
     const QMap<QString, QByteArray> outside = folderTree(QDir(root.path()).filePath("outside"));
 
-    const QString message = thrownMessage([&] { WriteIconBundle(app, sampleBundle(true), force); });
+    const QString message = thrownMessage([&] { WriteIconBundle(app, opaqueBundle(), force); });
     QVERIFY2(refusal.isEmpty() ? message.isEmpty() : message.contains(refusal), qPrintable(message));
     QCOMPARE(folderTree(QDir(root.path()).filePath("outside")), outside);
     QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
@@ -528,7 +536,7 @@ void IconFilesTest::failedBundleLeavesTheOldFolder()
         std::optional<TFileSizeLimit> limit;
         if (fault == "file size limit")
             limit.emplace(1024);
-        message = thrownMessage([&] { WriteIconBundle(app, sampleBundle(true), true); });
+        message = thrownMessage([&] { WriteIconBundle(app, opaqueBundle(), true); });
     }
     QVERIFY2(message.startsWith(QStringLiteral("Cannot create file \"%1/").arg(app)) && message.endsWith(reason),
              qPrintable(message));
