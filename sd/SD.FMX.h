@@ -33,6 +33,11 @@
 class CallbackErrorTrap;
 class TFMXStableDiffusion;
 
+// The layers of a picture an engine may draw (see sd_layer_t): the icon with
+// true alpha, the tile's fill over the whole square, the symbol alone inside
+// the adaptive icons' safe circle, and that symbol's white silhouette.
+enum class TSDLayer { Icon, Background, Foreground, Monochrome };
+
 // The engine's callbacks; `data` is the registered component, or null once it withdrew.
 extern "C" void SD_CALL SDLogCallback(int32_t level, const char* text, void* data);
 extern "C" void SD_CALL SDProgressCallback(int32_t step, int32_t steps, float time, void* data);
@@ -180,6 +185,19 @@ public:
     // "The engine %1 cannot draw SVG (it has no txt2svg)", naming the engine library.
     static QString NoSvgMessage();
 
+    // One layer of the picture Text2Image would make without a control image,
+    // with Width, Height and the same settings: OnComplete delivers one
+    // Format_ARGB32 bitmap with the layer's alpha. Throws SDError when the
+    // loaded engine cannot draw layers (see CanDrawLayers).
+    void Text2Layer(const QString& prompt, const QString& negative, TSDLayer layer);
+    // The same layer as an SVG document delivered by OnSvg, as Text2Svg does.
+    void Text2SvgLayer(const QString& prompt, const QString& negative, TSDLayer layer);
+
+    // Whether the loaded engine offers the optional layer functions.
+    static bool CanDrawLayers();
+    // "The engine %1 cannot draw layers (it has no txt2layer)", naming the engine library.
+    static QString NoLayersMessage();
+
 protected:
     // Each raises its event on the UI thread and returns once the handler has
     // run there (at once when no handler is assigned); an exception from the
@@ -215,6 +233,8 @@ private:
                                  QImage* controlImage);
     QList<QImage> RunUpscaleImage(QImage* Input, const QString& ScaleModel, uint32_t Scale);
     QList<QImage> RunText2Svg(const QString& prompt, const QString& negative);
+    QList<QImage> RunText2Layer(const QString& prompt, const QString& negative, TSDLayer layer);
+    QList<QImage> RunText2SvgLayer(const QString& prompt, const QString& negative, TSDLayer layer);
     // Runs `work` on the component's worker thread and reports how it ended.
     void StartJob(std::function<QList<QImage>()> work);
     // Throws SDError in design mode, where no engine functions are at hand.

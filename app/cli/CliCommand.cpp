@@ -277,8 +277,9 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
         ReadBundles(parser, options, SingleValue(parser, options.bundle), command);
         return command;
     }
-    RejectWith(parser, {options.opaque}, u"anything but --bundle"_qs);
     const QString output = SingleValue(parser, options.output);
+    if (command.opaque && (makesSet || !IsSvgFileName(output)))
+        Fail(QStringLiteral("--opaque cannot be used with anything but --bundle or an .svg file"));
     if (output.isEmpty())
         Fail(QStringLiteral("-o is missing: name the file (or, with --set, the folder) to write"));
 
@@ -311,7 +312,7 @@ QString NumberedFileName(const QString& fileName, int index, int count)
 QString CliHelpText()
 {
     return QStringLiteral(R"(Usage: vantorel-cli --prompt TEXT [--negative TEXT] [--seed N] [--count N]
-                   [--size N] [--transparent] [--quiet] [--strict] -o FILE
+                   [--size N] [--transparent] [--opaque] [--quiet] [--strict] -o FILE
        vantorel-cli --set FILE.json [--negative TEXT] [--format EXT] [--size N]
                    [--transparent] [--quiet] [--strict] -o FOLDER
        vantorel-cli --bundle DIR (--prompt TEXT [--seed N] | --set FILE.json)
@@ -337,16 +338,19 @@ Options:
                      icon-2.png, ...
   -o, --output PATH  the file to write; its extension chooses the type: .ico
                      (six sizes from 16 to 128), .png, .jpg, .bmp, .tif,
-                     .gif, or .svg (the engine's own drawing, where the
-                     engine can make one). With --set, the folder to write
-                     into (made when missing)
+                     .gif, or .svg (the engine's own drawing at --size, where
+                     the engine can make one; transparent unless --opaque).
+                     With --set, the folder to write into (made when missing)
   --size N           width and height of the pictures, 16 to 1024 (default
                      128)
   --set FILE.json    make every icon listed in a set file (see below)
   --format EXT       file type of a set's icons: ico, png, jpg, bmp, tif or
                      gif, with or without a dot (default png)
-  --transparent      make the picture's flat background transparent (.jpg and
-                     .bmp, which hold no transparency, show white there)
+  --transparent      make the picture's background transparent: exactly, from
+                     the engine's own drawing where it offers one, else
+                     guessed from the flat colour of the picture's border
+                     (.jpg and .bmp, which hold no transparency, show white
+                     there)
   --bundle DIR       write every platform's icon files into DIR (made when
                      missing), each size drawn by the engine at that size:
                      icon.ico (16 to 256), icon.icns (16 to 1024),
@@ -355,8 +359,8 @@ Options:
                      manifest.webmanifest and a README.txt saying what each
                      file is for. NAME is DIR's own name. With --set, one
                      folder in DIR for each icon, named after it
-  --opaque           keep the engine's background in a bundle's files (they
-                     are transparent otherwise)
+  --opaque           keep the engine's background in a bundle's files and in
+                     an .svg file (they are transparent otherwise)
   --upscale FACTOR   enlarge the picture -i FILE FACTOR times (2 to 8) with
                      the upscaler file ../Models/lanczos3.upscaler, keeping
                      its transparency, and write it to -o FILE

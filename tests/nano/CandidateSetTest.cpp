@@ -18,10 +18,10 @@ auto styleOf(const Composition& c) { return std::tuple{c.palette, c.shape, c.fil
 class Candidates : public ::testing::Test {
 protected:
     std::vector<Candidate> of(const char* prompt, std::int64_t seed = 1, const char* negative = "",
-                              double guidance = 7.0, std::optional<std::uint32_t> monogram = std::nullopt) {
+                              double guidance = 7.0) {
         return enumerateCandidates(readPrompt(prompt, fixture_.model),
                                    readPrompt(negative, fixture_.model, PromptRole::Negative), guidance,
-                                   fixture_.model, monogram, seed);
+                                   fixture_.model, seed);
     }
 
     testing::PartsFixture fixture_;
@@ -98,7 +98,7 @@ TEST_P(NegativePrompt, RemovesWhatItNames) {
     for (std::int64_t seed = 0; seed < 30; ++seed) {
         const auto candidates = enumerateCandidates(readPrompt(c.prompt, fixture_.model),
                                                     readPrompt(c.negative, fixture_.model, PromptRole::Negative),
-                                                    7.0, fixture_.model, std::nullopt, seed);
+                                                    7.0, fixture_.model, seed);
         ASSERT_FALSE(candidates.empty()) << seed;
         for (const auto& candidate : candidates) EXPECT_FALSE(c.removed(candidate.composition)) << "seed " << seed;
     }
@@ -133,7 +133,7 @@ TEST_F(Candidates, NegativeNameWordsRemoveTheSymbolsNamedSoAlone) {
     negative.removedNameWords = {"outline"};
     for (std::int64_t seed = 0; seed < 20; ++seed)
         for (const auto& candidate : enumerateCandidates(readPrompt("folder", fixture_.model), negative, 7.0,
-                                                         fixture_.model, std::nullopt, seed))
+                                                         fixture_.model, seed))
             EXPECT_EQ(candidate.composition.symbol, testing::kSquare);
 }
 
@@ -173,7 +173,7 @@ TEST_P(Arrangements, TheRelationPlacesBothSubjects) {
     bool arranged = false;
     for (std::int64_t seed = 0; seed < 20; ++seed)
         for (const auto& candidate : enumerateCandidates(readPrompt(c.prompt, fixture_.model), {}, 7.0,
-                                                         fixture_.model, std::nullopt, seed)) {
+                                                         fixture_.model, seed)) {
             const Composition& composition = candidate.composition;
             if (!composition.hasBadge()) continue;
             arranged = true;
@@ -219,11 +219,24 @@ TEST_F(Candidates, ALongPromptKeepsTheCandidatesFew) {
     EXPECT_LE(of(prompt.c_str()).size(), kMostSubjects * kSymbolsPerSubject + kBadgedSymbols * kBadgedSymbols);
 }
 
-TEST_F(Candidates, MonogramComposesTheLettersOnTiles) {
-    const auto candidates = of("zxqv", 5, "", 7.0, testing::kLetterA);
-    ASSERT_EQ(candidates.size(), 1u);
-    EXPECT_EQ(candidates.front().composition.symbol, testing::kLetterA);
-    EXPECT_NE(candidates.front().composition.shape, TileShape::None);
+TEST_F(Candidates, TextComposesOnTilesAndBesideASymbol) {
+    PromptReading text;
+    text.subjects.push_back({"\"A\"", {{testing::kLetterA, 1.0f}}});
+    const auto alone = enumerateCandidates(text, {}, 7.0, fixture_.model, 5);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(alone.front().composition.symbol, testing::kLetterA);
+    EXPECT_NE(alone.front().composition.shape, TileShape::None);
+
+    // "a lock with the letter A": the lock carries the text as its badge.
+    PromptReading withLock = readPrompt("lock", fixture_.model);
+    withLock.subjects.push_back(text.subjects.front());
+    withLock.relation = Relation::With;
+    for (std::int64_t seed = 0; seed < 8; ++seed) {
+        const auto candidates = enumerateCandidates(withLock, {}, 7.0, fixture_.model, seed);
+        EXPECT_TRUE(std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) {
+            return c.composition.badge == testing::kLetterA;
+        })) << "seed " << seed;
+    }
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ protected:
                                    "<circle cx=\"12\" cy=\"12\" r=\"10\" fill=\"#101010\"/>", {0, 0, 24}, 0.01f});
         content.symbols.push_back({"square-rounded", SymbolKind::Mask, false, true, 0,
                                    "<path d=\"M4 4h16v16H4z\"/>", {0, 0, 24}, 0.0f});
-        content.symbols.push_back({"key", SymbolKind::Mask, false, true, 2, "<path d=\"M4 4h16v16H4z\"/>",
+        content.symbols.push_back({"key", SymbolKind::Mask, false, true, 3, "<path d=\"M4 4h16v16H4z\"/>",
                                    {0, 0, 24}, 0.0f});
         return content;
     }
@@ -205,7 +205,7 @@ protected:
     PartsModel model_ = *PartsModel::parse(bytes_, reason_);
 };
 
-constexpr std::uint32_t kBlackCat = 7, kRoundedSquare = 8, kOtherSetKey = 9;
+constexpr std::uint32_t kBlackCat = 8, kRoundedSquare = 9, kOtherSetKey = 10;
 constexpr std::uint8_t kBlack = 11, kYellow = 2;
 
 TEST_P(DesignRuleCases, DecideWhetherTheCompositionMayBeDrawn) {
@@ -223,7 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"OutlineBadgeOnAFilledGlyph", {kLock, kOutlineSquare, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
         RuleCase{"BadgeOfAnotherSet", {kSquare, kOtherSetKey, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
         RuleCase{"BadgeNamingTheSameThing", {kSquare, kRoundedSquare, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
-        RuleCase{"BadgeOnAMonogram", {testing::kLetterA, kLock, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false}),
+        RuleCase{"EmojiBadgeOnText", {testing::kLetterA, kDisc, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, true},
+        RuleCase{"TextBadgeOnAGlyph", {kSquare, testing::kLetterA, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, true},
+        RuleCase{"TextBadgeOnText", {testing::kLetterA, testing::kQuestionMark, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
 
 TEST(SmallLayouts, GridGlyphInkFillsItsTileWithoutLeavingIt) {

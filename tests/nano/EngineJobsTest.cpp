@@ -224,7 +224,7 @@ TEST_F(NanoJobs, UnknownPromptGivesAMonogramAndAWarningNamingItsWords) {
         warned |= level == kNanoWarnLevel && text.find("zxqv, wvut") != std::string::npos &&
                   text.find("monogram ZW") != std::string::npos;
     EXPECT_TRUE(warned);
-    EXPECT_TRUE(recorder().logged("\"ZW\" from Open Sans Bold (Apache-2.0)"));
+    EXPECT_TRUE(recorder().logged("image: \"ZW\" from "));
 }
 
 TEST_F(NanoJobs, WordsNotUnderstoodAreNamedInOneWarning) {
@@ -275,7 +275,8 @@ TEST_P(NanoSubjects, EverySeedDrawsASymbolOfTheSubjectAndNamesItsSourceAndLicenc
             EXPECT_EQ(described.find(GetParam().absent), std::string::npos) << described;
         }
         EXPECT_TRUE(described.find("(OFL-1.1)") != std::string::npos || described.find("(MIT)") != std::string::npos ||
-                    described.find("(Apache-2.0)") != std::string::npos)
+                    described.find("(Apache-2.0)") != std::string::npos ||
+                    described.find("(BSD-3-Clause)") != std::string::npos)
             << described;
     }
 }
@@ -306,7 +307,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Subject{"orange square fox", {"\"fox"}, nullptr, "", "square\" from"},
                       Subject{"dark camera", {"camera"}, nullptr, "", "light,"},
                       Subject{"Schmetterling", {"butterfly"}},               // another language
-                      Subject{"car", {"car"}, nullptr, "red", "automobile"}), // the red car emoji
+                      Subject{"car", {"car"}, nullptr, "red", "automobile"}, // the red car emoji
+                      // Text, set in a face the seed chooses among those the style words allow.
+                      Subject{"K", {"image: \"K\" from "}},
+                      Subject{"initials AB", {"image: \"AB\" from "}},
+                      Subject{"letters JS", {"image: \"JS\" from "}},
+                      Subject{"\"GO\"", {"image: \"GO\" from "}},
+                      Subject{"serif R", {"image: \"R\" from Roboto Slab Bold (serif"}},
+                      Subject{"mono number 42", {"image: \"42\" from Go Mono Bold (mono"}},
+                      Subject{"a leaf with the letter G", {"leaf"}, "\"G\" from "},
+                      Subject{"JS on a document", {"image: \"JS\" from "}, "\""},
+                      Subject{"the word HELLO", {"image: \"?\" from "}}),
     [](const ::testing::TestParamInfo<Subject>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(NanoJobs, ControlImageWithoutControlNetIsIgnoredWithAWarning) {

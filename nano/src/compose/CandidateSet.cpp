@@ -164,6 +164,25 @@ std::optional<SymbolFamily> preferredFamily(const std::vector<PostingRecord>& sy
         seed->order(StyleAspect::SymbolFamily, present, static_cast<unsigned>(SymbolFamily::Count)).front());
 }
 
+// Set text in the seed's favourite face among those the symbols are set in; other symbols stay.
+std::vector<PostingRecord> inSeedsFace(std::vector<PostingRecord> symbols, const PartsModel& model,
+                                       const std::optional<SeedStyle>& seed) {
+    if (!seed) return symbols;
+    std::optional<std::pair<std::uint64_t, std::uint16_t>> favourite;
+    for (const auto& posting : symbols) {
+        const SymbolView symbol = model.symbol(posting.symbol);
+        if (symbol.kind != SymbolKind::Letters) continue;
+        const std::pair rank{seed->rank(StyleAspect::Face, symbol.source), symbol.source};
+        if (!favourite || rank < *favourite) favourite = rank;
+    }
+    if (!favourite) return symbols;
+    std::erase_if(symbols, [&](const PostingRecord& posting) {
+        const SymbolView symbol = model.symbol(posting.symbol);
+        return symbol.kind == SymbolKind::Letters && symbol.source != favourite->second;
+    });
+    return symbols;
+}
+
 struct SymbolChoice {
     std::uint32_t symbol;
     std::uint32_t badge;
@@ -224,7 +243,7 @@ std::vector<SymbolChoice> symbolChoices(const PromptReading& prompt, const Parts
     const auto& subjects = prompt.subjects;
     std::vector<std::vector<PostingRecord>> usable;
     for (const auto& subject : subjects)
-        usable.push_back(usableSymbols(subject, prompt.style, model, negative, unobeyed));
+        usable.push_back(inSeedsFace(usableSymbols(subject, prompt.style, model, negative, unobeyed), model, seed));
     const auto family = preferredFamily(usable.front(), model, seed);
 
     // Single symbols, scored by the share of the subjects they name.
@@ -344,13 +363,12 @@ std::vector<Composition> composed(const SymbolChoice& choice, const StyleOrders&
 
 std::vector<Candidate> enumerateCandidates(const PromptReading& prompt, const PromptReading& negative,
                                            double guidance, const PartsModel& model,
-                                           std::optional<std::uint32_t> monogram, std::optional<std::int64_t> seed) {
+                                           std::optional<std::int64_t> seed) {
     std::optional<SeedStyle> seedStyle;
     if (seed) seedStyle.emplace(*seed);
     const NegativeSymbols negativeSymbols(negative, model);
     std::vector<std::string> notRemoved;
-    const std::vector<SymbolChoice> choices = monogram ? std::vector<SymbolChoice>{{*monogram, kNoBadge, 1.0}}
-                                              : prompt.subjects.empty()
+    const std::vector<SymbolChoice> choices = prompt.subjects.empty()
                                                   ? std::vector<SymbolChoice>{}
                                                   : symbolChoices(prompt, model, negativeSymbols, seedStyle, notRemoved);
     const StyleOrders orders = styleOrders(prompt.style, negative, seedStyle);

@@ -130,11 +130,15 @@ CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid) {
         const bool tiny = side <= kMostTinySide;
         if (tiny) layout.tile = box(0, kUnits, side);
         layout.main = tiny ? box(kTinyAt, kTinySize, side) : box(kSmallAt, kSmallSize, side);
+        // On whole pixels, so that straight edges of the symbol's frame land on them.
+        layout.main = {std::round(layout.main.left), std::round(layout.main.top), std::round(layout.main.size)};
         if (onGrid) {
             // Whole pixels per two grid units, so 2-unit strokes on whole units fill whole pixels;
             // where that leaves the glyph far smaller than its room, whole pixels per four units.
-            const double room =
-                tiny && drawn.shape == TileShape::Circle ? side * kGridBoxInCircle : layout.main.size;
+            // On a tiny square tile the glyph's grid may take the tile's width: its ink keeps 2 of 24 units clear.
+            const double room = !tiny                            ? layout.main.size
+                                : drawn.shape == TileShape::Circle ? side * kGridBoxInCircle
+                                                                   : double(side);
             double size = std::max(1.0, std::floor(room / (kGridUnits / 2))) * (kGridUnits / 2);
             if (size < kLeastGridShareOfRoom * room) size = std::floor(room / (kGridUnits / 4)) * (kGridUnits / 4);
             const double at = std::floor((side - size) / 2);

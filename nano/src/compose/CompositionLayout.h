@@ -48,9 +48,10 @@ bool isContainer(std::string_view symbolName);
 // no shadow, no badge, the symbol enlarged within the tile.
 inline constexpr int kMostSmallSide = 32;
 // At this side and below the tile fills the picture and an emoji or a letter
-// fills most of it. At small sides an outline glyph's lines are raised to
-// kLeastLinePixels wide where the grid would draw them thinner (see
-// mainLineWeight for when they keep their own weight).
+// fills most of it; a glyph on its grid may fill a square tile's width. At
+// small sides an outline glyph's lines are raised to kLeastLinePixels wide
+// where the grid would draw them thinner (see mainLineWeight for when they
+// keep their own weight).
 inline constexpr int kMostTinySide = 24;
 inline constexpr double kLeastLinePixels = 1.5;
 

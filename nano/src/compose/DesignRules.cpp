@@ -37,7 +37,9 @@ bool sharesAWord(std::string_view a, std::string_view b) {
 }
 
 bool sameStyle(const SymbolView& main, const SymbolView& badge) {
-    if (main.kind == SymbolKind::Letters || badge.kind == SymbolKind::Letters) return false;
+    // Text stands beside any symbol, but text beside text is one text.
+    if (main.kind == SymbolKind::Letters || badge.kind == SymbolKind::Letters)
+        return main.kind != badge.kind;
     if (main.kind == SymbolKind::Colour || badge.kind == SymbolKind::Colour) return main.kind == badge.kind;
     return main.source == badge.source && main.outline == badge.outline;
 }

@@ -8,6 +8,8 @@
 #include "diffusion/LatentEncoder.h"
 #include "model/ModelFormat.h"
 #include "prompt/PromptReport.h"
+#include "prompt/TextRequest.h"
+#include "text/TextSubject.h"
 #include "model/ModelReader.h"
 #include "draw/Resampler.h"
 #include "draw/SvgRenderer.h"
@@ -115,22 +117,46 @@ DiffusionEngine::DiffusionEngine(std::string modelPath, PartsModel model, const 
       pool_(settings.threads),
       composer_(model_, &pool_) {}
 
+const TypeFaces& DiffusionEngine::faces() {
+    if (!faces_) faces_.emplace(model_);
+    return *faces_;
+}
+
 DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationRequest& request) {
-    RequestReading reading{readPrompt(request.prompt, model_), {}, std::nullopt};
-    const PromptReading& prompt = reading.prompt;
+    const TextReading text = readTextRequest(request.prompt);
+    RequestReading reading{readPrompt(text.rest, model_, text.request ? PromptRole::BesideText : PromptRole::Positive),
+                           {}};
+    PromptReading& prompt = reading.prompt;
     PromptReading& negative = reading.negative;
     negative = readPrompt(negativeText(request.negativePrompt, prompt), model_, PromptRole::Negative);
+    prompt.tooLongText = text.tooLong;
+    if (text.request) {
+        if (auto subject = textSubject(text.request->text, text.request->traits, faces(), model_)) {
+            // The text takes its place among the subjects: after one named before it, as its badge.
+            const bool second =
+                !prompt.subjects.empty() && !readPrompt(text.request->before, model_, PromptRole::BesideText).subjects.empty();
+            prompt.subjects.insert(prompt.subjects.begin() + (second ? 1 : 0), std::move(*subject));
+            if (second && text.request->afterConnector && prompt.relation == Relation::None) prompt.relation = Relation::With;
+            if (prompt.subjects.size() > kMostSubjects) {
+                prompt.droppedSubjects.insert(prompt.droppedSubjects.begin(), prompt.subjects.back().phrase);
+                prompt.subjects.pop_back();
+            }
+        } else {
+            prompt.unknownWords.push_back(text.request->text);
+        }
+    }
     if (const auto dropped = dropSharedSubjects(negative, prompt); !dropped.empty())
         logFormat(NANO_LOG_INFO, "negative prompt words also meant by the prompt are ignored: %s",
                   joined(dropped).c_str());
 
     if (prompt.subjects.empty()) {
         const std::string letters = monogramLetters(prompt.contentWords);
-        reading.monogram = model_.letters(letters);
-        if (!reading.monogram) reading.monogram = model_.letters("?");
+        auto monogram = textSubject(letters, 0, faces(), model_);
+        if (!monogram) monogram = textSubject("?", 0, faces(), model_);
         logFormat(NANO_LOG_WARN, "no known subject in the prompt (unknown words: %s): drawing the monogram %s",
                   prompt.unknownWords.empty() ? "none" : joined(prompt.unknownWords, ", ").c_str(), letters.c_str());
-        if (!reading.monogram && indexSound()) throw std::runtime_error("the model has no monogram letters");
+        if (!monogram && indexSound()) throw std::runtime_error("the model has no typeface for a monogram");
+        if (monogram) prompt.subjects.push_back(std::move(*monogram));
     } else {
         std::vector<std::string> phrases;
         for (const auto& subject : prompt.subjects) phrases.push_back("\"" + subject.phrase + "\"");
@@ -159,12 +185,12 @@ DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const GenerationRe
 
 DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const RequestReading& reading, double guidance,
                                                               std::optional<std::int64_t> seed) {
-    auto candidates = enumerateCandidates(reading.prompt, reading.negative, guidance, model_, reading.monogram, seed);
+    auto candidates = enumerateCandidates(reading.prompt, reading.negative, guidance, model_, seed);
     if (candidates.empty()) {
         logLine(NANO_LOG_WARN, "the style words exclude every composition: they are ignored");
         PromptReading open = reading.prompt;
         open.style = StyleChoice{};
-        candidates = enumerateCandidates(open, reading.negative, guidance, model_, reading.monogram, seed);
+        candidates = enumerateCandidates(open, reading.negative, guidance, model_, seed);
     }
 
     JobCandidates job;
@@ -272,17 +298,49 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
     return pictures;
 }
 
+namespace {
+
+bool svgSizeAllowed(const GenerationRequest& request) {
+    if (request.width == request.height && request.width >= kLeastDrawnSide && request.width <= kMostSide) return true;
+    logFormat(NANO_LOG_ERROR, "SVG of %dx%d refused: it must be square, %d..%d a side", request.width, request.height,
+              kLeastDrawnSide, kMostSide);
+    return false;
+}
+
+}  // namespace
+
 std::optional<std::string> DiffusionEngine::generateSvg(const GenerationRequest& request) {
-    if (request.width != request.height || request.width < kLeastDrawnSide || request.width > kMostSide) {
-        logFormat(NANO_LOG_ERROR, "SVG of %dx%d refused: it must be square, %d..%d a side", request.width,
-                  request.height, kLeastDrawnSide, kMostSide);
-        return std::nullopt;
-    }
+    if (!svgSizeAllowed(request)) return std::nullopt;
     GenerationRequest one = request;
     one.batch = 1;
     const auto compositions = compositionsFor(one);
     if (!compositions) return std::nullopt;
     std::string svg = compositionSvg(compositions->front(), model_, request.width);
+    if (!indexSound()) return std::nullopt;
+    return svg;
+}
+
+std::optional<Picture> DiffusionEngine::generateLayer(const GenerationRequest& request, PictureLayer layer) {
+    GenerationRequest one = request;
+    one.batch = 1;
+    const auto compositions = compositionsFor(one);
+    if (!compositions) return std::nullopt;
+    const int side = std::max({request.width, request.height, kLeastDrawnSide});
+    Picture picture{static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side), 4,
+                    composer_.composeLayer(compositions->front(), side, layer)};
+    if (request.width != side || request.height != side)
+        picture = resample(picture, request.width, request.height, ResampleFilter{}, true);
+    if (!indexSound()) return std::nullopt;
+    return picture;
+}
+
+std::optional<std::string> DiffusionEngine::generateLayerSvg(const GenerationRequest& request, PictureLayer layer) {
+    if (!svgSizeAllowed(request)) return std::nullopt;
+    GenerationRequest one = request;
+    one.batch = 1;
+    const auto compositions = compositionsFor(one);
+    if (!compositions) return std::nullopt;
+    std::string svg = compositionLayerSvg(compositions->front(), model_, request.width, layer);
     if (!indexSound()) return std::nullopt;
     return svg;
 }

@@ -44,6 +44,7 @@ struct PromptReading {
     std::vector<std::string> removedNameWords;
     bool namesTile = false;  // a negative prompt's "tile" or "background": no tile behind the symbol
     std::vector<std::string> droppedSubjects;        // subjects past kMostSubjects
+    std::vector<std::string> tooLongText;   // text asked for with more than kMostTextCharacters characters
     std::vector<std::string> ignoredWords;  // program kinds and fillers next to a real subject
     std::vector<std::string> contentWords;  // every word but fillers and connectors, for a monogram
 };
@@ -56,8 +57,9 @@ struct PromptReading {
 // the index knows ("app") and program kinds ("player"). A word the index knows
 // neither alone nor with a neighbour is read as the word it is a typo of
 // (correctedWord), if any.
-// In a negative prompt colour and style words stay what they are.
-enum class PromptRole { Positive, Negative };
+// In a negative prompt colour and style words stay what they are, and so
+// they do beside text the prompt asks for ("letter N on a red circle").
+enum class PromptRole { Positive, Negative, BesideText };
 PromptReading readPrompt(std::string_view prompt, const PartsModel& model, PromptRole role = PromptRole::Positive);
 
 }  // namespace nano

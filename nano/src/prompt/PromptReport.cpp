@@ -1,11 +1,15 @@
 #include "prompt/PromptReport.h"
 
+#include "prompt/TextRequest.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace nano {
 
 namespace {
+
+const std::string kTooLongTitle = "text longer than " + std::to_string(kMostTextCharacters) + " characters";
 
 void addGroup(std::string& line, const char* title, const std::vector<const std::vector<std::string>*>& lists) {
     std::vector<std::string> words;
@@ -36,6 +40,7 @@ std::string notUnderstoodLine(const PromptReading& prompt, const PromptReading& 
             }
     }
     addGroup(line, "dropped subjects", {&prompt.droppedSubjects, &negative.droppedSubjects});
+    addGroup(line, kTooLongTitle.c_str(), {&prompt.tooLongText});
     addGroup(line, "negative words not obeyed", {&unobeyedNegatives});
     return line;
 }

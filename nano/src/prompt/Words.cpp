@@ -136,7 +136,7 @@ const std::unordered_set<std::string_view>& grammaticalWords() {
 // Words that say nothing about the picture when a prompt uses them.
 const std::unordered_set<std::string_view>& fillerWords() {
     static const std::unordered_set<std::string_view> words = {
-        "icon", "icons", "app", "apps", "application", "applications", "symbol", "style", "like",
+        "icon", "icons", "app", "apps", "application", "applications", "symbol", "style", "like", "tile",
         "new", "simple", "nice", "beautiful", "modern", "cute", "cool", "pretty", "little", "small", "big",
         "large", "clean", "professional", "design", "desktop", "program", "software",
         "tool", "tools", "utility", "button", "ui", "made", "showing", "shows", "using", "helps", "lets",
