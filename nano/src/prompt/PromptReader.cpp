@@ -245,10 +245,12 @@ bool isKnown(const std::vector<Token>& tokens, std::size_t from, std::size_t cou
 // Reads content words the index knows neither alone nor with a neighbour as the word they are a typo of.
 std::vector<std::pair<std::string, std::string>> correctTypos(std::vector<Token>& tokens, const PartsModel& model) {
     std::vector<std::pair<std::string, std::string>> corrected;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
+    std::size_t checks = 0;
+    for (std::size_t i = 0; i < tokens.size() && checks < kMostTypoChecks; ++i) {
         if (tokens[i].kind != WordKind::Content || isKnown(tokens, i, 1, model) ||
             (i > 0 && isKnown(tokens, i - 1, 2, model)) || (i + 1 < tokens.size() && isKnown(tokens, i, 2, model)))
             continue;
+        ++checks;
         if (auto word = correctedWord(tokens[i].word, model)) {
             corrected.emplace_back(tokens[i].word, *word);
             tokens[i].word = std::move(*word);

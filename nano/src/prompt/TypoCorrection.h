@@ -22,4 +22,8 @@ std::size_t editDistance(std::string_view a, std::string_view b, std::size_t mos
 // letter, then the first in the index's order.
 std::optional<std::string> correctedWord(std::string_view word, const PartsModel& model);
 
+// Each correction scans the index's terms, so a prompt's first few unknown
+// words are looked at and the rest stay unknown: a long prompt costs no more.
+inline constexpr std::size_t kMostTypoChecks = 4;
+
 }  // namespace nano
