@@ -12,12 +12,17 @@
 // thread). Deactivation and destruction wait for a running job, running its
 // events meanwhile.
 //
-// Which handlers may free the component (delete it, or its owner): OnComplete
+// Freeing the component (deleting it, or its owner) from a handler: OnComplete
 // and OnError, the events that end a job, may; the job then ends without
 // touching the component again (after OnError no OnComplete follows, and a job
 // started from the same handler does not run). They may also deactivate it.
-// OnLog and OnProgress may neither free nor deactivate it, since the engine is
-// still at work on the job: use deleteLater there.
+// OnLog, OnProgress and OnSvg come while the engine is still at work on the
+// job: freeing the component there lets the job run to its end without further
+// events, and the deletion returns once it has ended. Deactivating it there
+// fails with SDError, which ends the job through OnError. A handler that the
+// engine calls on the UI thread itself, during an activation, deactivation or
+// destruction running there, must not free the component: the program ends
+// with a message.
 
 #include "JobThread.h"
 #include "StableDiffusionTypes.h"

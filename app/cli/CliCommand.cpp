@@ -6,6 +6,7 @@
 #include "IconSetFile.h"
 #include "RandomSeed.h"
 #include "SDError.h"
+#include "SvgFileName.h"
 #include "TextTrim.h"
 
 #include <QCommandLineParser>
@@ -36,6 +37,7 @@ struct Options {
     QCommandLineOption size{u"size"_qs, QString(), u"N"_qs};
     QCommandLineOption bundle{u"bundle"_qs, QString(), u"DIR"_qs};
     QCommandLineOption opaque{u"opaque"_qs};
+    QCommandLineOption force{u"force"_qs};
     QCommandLineOption upscale{u"upscale"_qs, QString(), u"FACTOR"_qs};
     QCommandLineOption input{QStringList{u"i"_qs, u"input"_qs}, QString(), u"FILE"_qs};
     QCommandLineOption name{u"name"_qs, QString(), u"ID"_qs};
@@ -44,7 +46,7 @@ struct Options {
     QList<QCommandLineOption> All() const
     {
         return {prompt, negative, seed,    count, set,  format, output, transparent, verbose, quiet,
-                strict, version,  help,    size,  bundle, opaque, upscale, input, name, noMetadata};
+                strict, version,  help,    size,  bundle, opaque, force, upscale, input, name, noMetadata};
     }
 };
 
@@ -157,33 +159,60 @@ QString SetExtension(const QCommandLineParser& parser, const Options& options)
     return extension;
 }
 
+// The icons of the --set file, each written into `folder` (command.outputFolder
+// absolute): as a file of the entry's name, or as a bundle's folder named
+// after the entry without the extension that made the names comparable.
+// A bundle can go into the folder: it is no place the program keeps out of,
+// and it holds nothing the bundle did not make, unless --force.
+void RequireBundleFolder(const QString& path, const QString& shown, const QString& name, bool force)
+{
+    const QList<TForeignEntry> foreign = ForeignEntriesOfBundleFolder(path, name);
+    if (!foreign.isEmpty() && !force)
+        Fail(QStringLiteral("the folder \"%1\" holds files the bundle did not make: %2; give --force to write the "
+                            "bundle anyway, replacing those with the name of a bundle's file or folder and keeping "
+                            "the others")
+                 .arg(shown, ForeignEntriesText(foreign)));
+}
+
+void ReadSetEntries(const QCommandLineParser& parser, const Options& options, const QString& folder,
+                    const QString& extension, bool bundles, TCliCommand& command)
+{
+    const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), extension);
+    QStringList names;
+    for (const TIconSetEntry& entry : entries) {
+        names.append(bundles ? entry.fileName.chopped(extension.size() + 1) : entry.fileName);
+        if (bundles)
+            RequireBundleFolder(QDir(command.outputFolder).filePath(names.constLast()),
+                                QDir(folder).filePath(names.constLast()), IconBundleName(names.constLast()),
+                                command.force);
+        else
+            RequireReplaceableFile(QDir(command.outputFolder).filePath(names.constLast()),
+                                   QDir(folder).filePath(names.constLast()));
+    }
+    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
+    command.iconCount = entries.size();
+    command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
+        const TIconSetEntry& entry = entries[index];
+        return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative),
+                          entry.seed ? *entry.seed : RandomSeed(), QDir(folder).filePath(names[index]),
+                          QDir(absoluteFolder).filePath(names[index])};
+    };
+}
+
 void ReadSet(const QCommandLineParser& parser, const Options& options, const QString& folder, TCliCommand& command)
 {
     const QString extension = SetExtension(parser, options);
     command.outputFolder = AbsolutePath(folder);
     if (QFileInfo::exists(command.outputFolder))
         RequireWritableFolder(folder);
-
-    const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), extension);
-    for (const TIconSetEntry& entry : entries)
-        RequireReplaceableFile(QDir(command.outputFolder).filePath(entry.fileName),
-                               QDir(folder).filePath(entry.fileName));
-
-    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
-    command.iconCount = entries.size();
-    command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
-        const TIconSetEntry& entry = entries[index];
-        return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative),
-                          entry.seed ? *entry.seed : RandomSeed(), QDir(folder).filePath(entry.fileName),
-                          QDir(absoluteFolder).filePath(entry.fileName)};
-    };
+    ReadSetEntries(parser, options, folder, extension, false, command);
 }
 
 TUpscaleOrder ReadUpscale(const QCommandLineParser& parser, const Options& options)
 {
     RejectWith(parser,
                {options.prompt, options.negative, options.seed, options.count, options.set, options.format,
-                options.transparent, options.size, options.bundle, options.opaque, options.name,
+                options.transparent, options.size, options.bundle, options.opaque, options.force, options.name,
                 options.noMetadata},
                u"--upscale"_qs);
     TUpscaleOrder order;
@@ -209,27 +238,18 @@ void ReadBundles(const QCommandLineParser& parser, const Options& options, const
     RejectWith(parser, {options.output, options.count, options.format, options.transparent, options.size},
                u"--bundle (each size is drawn; the background is transparent unless --opaque)"_qs);
     command.bundle = true;
-    command.outputFolder = AbsolutePath(folder);
-    if (QFileInfo::exists(command.outputFolder))
-        RequireWritableFolder(folder);
-    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
-
+    command.force = parser.isSet(options.force);
+    RefuseReservedFolder(folder);
+    const QString absoluteFolder = AbsolutePath(folder);
     if (parser.isSet(options.set)) {
         RejectWith(parser, {options.prompt, options.seed, options.name}, u"--set"_qs);
-        const QString suffix = u".png"_qs;
-        const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), suffix.mid(1));
-        for (const TIconSetEntry& entry : entries)
-            IconBundleName(entry.fileName.chopped(suffix.size()));
-        command.iconCount = entries.size();
-        command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
-            const TIconSetEntry& entry = entries[index];
-            const QString name = entry.fileName.chopped(suffix.size());
-            return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative),
-                              entry.seed ? *entry.seed : RandomSeed(), QDir(folder).filePath(name),
-                              QDir(absoluteFolder).filePath(name)};
-        };
+        command.outputFolder = absoluteFolder;
+        if (QFileInfo::exists(command.outputFolder))
+            RequireWritableFolder(folder);
+        ReadSetEntries(parser, options, folder, u"png"_qs, true, command);
         return;
     }
+    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
     const QString prompt = TrimControl(SingleValue(parser, options.prompt));
     if (prompt.isEmpty())
         Fail(QStringLiteral("--prompt is empty"));
@@ -237,9 +257,10 @@ void ReadBundles(const QCommandLineParser& parser, const Options& options, const
     if (parser.isSet(options.seed))
         seed = ParseSeed(SingleValue(parser, options.seed), u"--seed"_qs);
     command.bundleName = parser.isSet(options.name) ? IconBundleName(SingleValue(parser, options.name))
-                                                    : IconBundleNameForFolder(command.outputFolder);
+                                                    : IconBundleNameForFolder(absoluteFolder);
+    RequireBundleFolder(absoluteFolder, folder, command.bundleName, command.force);
     command.iconCount = 1;
-    command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype) {
+    command.iconAt = [=](qsizetype) {
         return TIconOrder{prompt, defaultNegative, seed ? *seed : RandomSeed(), folder, absoluteFolder};
     };
 }
@@ -286,7 +307,7 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
         ReadBundles(parser, options, SingleValue(parser, options.bundle), command);
         return command;
     }
-    RejectWith(parser, {options.name}, u"anything but --bundle"_qs);
+    RejectWith(parser, {options.name, options.force}, u"anything but --bundle"_qs);
     const QString output = SingleValue(parser, options.output);
     if (command.opaque && (makesSet || !IsSvgFileName(output)))
         Fail(QStringLiteral("--opaque cannot be used with anything but --bundle or an .svg file"));
@@ -329,7 +350,7 @@ QString CliHelpText()
                    -o FOLDER
        vantorel-cli --bundle DIR (--prompt TEXT [--seed N] [--name ID]
                    | --set FILE.json) [--negative TEXT] [--opaque]
-                   [--no-metadata] [--quiet] [--strict]
+                   [--force] [--no-metadata] [--quiet] [--strict]
        vantorel-cli --upscale FACTOR -i FILE -o FILE
 
 Makes icons (128 x 128 unless --size says otherwise) from a text prompt with
@@ -373,11 +394,16 @@ Options:
                      (favicon.ico and .svg, apple-touch, manifest and
                      maskable icons, manifest-icons.json), Android
                      (mipmap-*/ launcher, round and adaptive layers,
-                     store-icon-512.png), icon.svg and a README.txt saying
-                     what each file is for. The SVG files and the adaptive,
-                     dark, tinted and symbolic icons where the engine can
-                     draw them. With --set, one folder in DIR for each icon,
-                     named after it
+                     store-icon-512.png), icon.svg, a README.txt saying
+                     what each file is for, and bundle.sha256, the files'
+                     SHA-256 sums. The SVG files and the adaptive, dark,
+                     tinted and symbolic icons where the engine can draw
+                     them. With --set, one folder in DIR for each icon,
+                     named after it. The bundle is made in a new folder
+                     beside DIR and takes DIR's place whole, so a failure
+                     or an interrupt leaves DIR as it was. Links in DIR are
+                     never followed. DIR must not be the root folder or the
+                     program's own folders
   --name ID          the icon's name in a bundle's file names (default: DIR's
                      own name): a reverse-DNS id such as org.example.Notes is
                      kept as given; other text is made a file name (lower
@@ -386,6 +412,11 @@ Options:
   --opaque           keep the engine's background in a bundle's files that
                      allow transparency and in an .svg file (they are
                      transparent otherwise)
+  --force            write a bundle into a folder that holds files the bundle
+                     did not make (a file is the bundle's when bundle.sha256
+                     lists it with its sum): those with the name of a bundle's
+                     file or folder are replaced, never followed (a read-only
+                     file never is), and the others kept
   --no-metadata      leave the prompt, seed and engine out of the files: no
                      PNG text chunks, and no prompt in a bundle's README.txt
   --upscale FACTOR   enlarge the picture -i FILE FACTOR times (2 to 8) with
@@ -416,8 +447,8 @@ that a picture can be made again.
 
 Exit status: 0 when every file was written; 1 for bad options or a bad set
 file, a missing engine or model, an engine failure, a file that cannot be
-written (files written before the failure stay), or, with --strict, a prompt
-that was not understood.
+written (files written before the failure stay; a bundle is written whole or
+not at all), or, with --strict, a prompt that was not understood.
 )");
 }
 

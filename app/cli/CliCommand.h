@@ -2,6 +2,7 @@
 #define VANTOREL_CLI_COMMAND_H
 
 #include "SizeOptions.h"
+#include "UpscaleOptions.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,7 @@ struct TCliCommand {
     bool verbose = false;
     bool quiet = false;
     bool strict = false;
-    QString outputFolder;  // with a set or a bundle: the folder to write into, absolute (may not exist yet)
+    QString outputFolder;  // with a set: the folder to write into, absolute (may not exist yet)
     qsizetype iconCount = 0;
     // Picture `index` (from 0) of iconCount, made when asked for: a seed not
     // given is drawn with RandomSeed at that moment.
@@ -37,6 +38,7 @@ struct TCliCommand {
     bool opaque = false;   // a bundle or an SVG keeps the engine's background
     QString bundleName;    // --name as an icon name; empty: each bundle's folder names its icon
     bool metadata = true;  // PNG files carry the prompt, seed and engine as text
+    bool force = false;    // a bundle replaces or keeps what its folder holds that it did not make
     std::optional<TUpscaleOrder> upscale;  // set: nothing but this picture to enlarge
 };
 

@@ -25,7 +25,7 @@ void MakeIconBundle(TBlockingGenerator& generator, TStepProgress& progress, cons
             return true;
         });
     }
-    WriteIconBundle(order.path, bundle);
+    WriteIconBundle(order.path, bundle, command.force);
     for (const QString& file : IconBundleFiles(bundle))
         PrintWritten(QDir(order.fileName).filePath(file), order.seed);
 }

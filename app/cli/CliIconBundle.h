@@ -7,9 +7,11 @@ class TBlockingGenerator;
 class TStepProgress;
 
 // Draws the order's app icon bundle, every drawing at its own size, and
-// writes it into the folder order.path, naming each written file on standard
-// output with the seed. The icon's name is the command's bundle name, or the
-// folder's. `label` heads its progress. Throws SDError.
+// writes it into the folder order.path as a whole (see WriteIconBundle; the
+// command's `force` replaces or keeps what the folder holds that no bundle
+// made), naming each written file on standard output with the seed. The
+// icon's name is the command's bundle name, or the folder's. `label` heads its
+// progress. Throws SDError.
 void MakeIconBundle(TBlockingGenerator& generator, TStepProgress& progress, const TIconOrder& order,
                     const TCliCommand& command, const QString& label);
 

@@ -4,6 +4,7 @@
 // Part of the vantorel_output library (no widgets), shared by the window
 // program and the command line: link vantorel_output.
 
+#include "BundleFolder.h"
 #include "IconProvenance.h"
 
 #include <QImage>
@@ -65,9 +66,20 @@ QString IconBundleNameForFolder(const QString& folder);
 // writes, in the order it writes them.
 QStringList IconBundleFiles(const TIconBundle& bundle);
 
-// Writes every file of the bundle into `folder`, made when missing, replacing
-// each file atomically. Throws SDError when a drawing is missing, a file
-// cannot be written or the folder cannot be made.
-void WriteIconBundle(const QString& folder, const TIconBundle& bundle);
+// The entries of `folder` that no bundle made (see ScanBundleFolder), checked
+// against every file a bundle named `name` may write, whatever the engine can
+// draw, before any picture of it is made; empty when the folder is missing or
+// holds only a bundle's own files. Throws SDError when no bundle may be
+// written there at all.
+QList<TForeignEntry> ForeignEntriesOfBundleFolder(const QString& folder, const QString& name);
+
+// Writes every file of the bundle (IconBundleFiles), the record of their sums
+// last, into `folder`, replacing the folder as a whole (see ReplaceFolder): a
+// failure or an interrupt leaves it as it was. What the folder holds that no
+// bundle made is refused (SDError naming it) unless `replaceForeign`: then the
+// entries with the name of a bundle's file or folder are replaced, never
+// followed, and the others kept. Throws SDError when a drawing is missing,
+// when ScanBundleFolder refuses the folder, or when a file cannot be written.
+void WriteIconBundle(const QString& folder, const TIconBundle& bundle, bool replaceForeign = false);
 
 #endif

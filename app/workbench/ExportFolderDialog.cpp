@@ -2,6 +2,7 @@
 
 #include "IconBundle.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -12,6 +13,7 @@
 TExportFolderDialog::TExportFolderDialog(QWidget* parent)
     : QFileDialog(parent, QStringLiteral("Export App Icons"))
     , FName(new QLineEdit)
+    , FLeaveOutPrompt(new QCheckBox(QStringLiteral("&Leave out the prompt")))
 {
     // The extra field needs Qt's own dialog.
     setOption(QFileDialog::DontUseNativeDialog);
@@ -26,7 +28,10 @@ TExportFolderDialog::TExportFolderDialog(QWidget* parent)
         nameLabel->setBuddy(FName);
         grid->addWidget(nameLabel, row, 0);
         grid->addWidget(FName, row, 1);
+        grid->addWidget(FLeaveOutPrompt, row + 1, 1);
     }
+    FLeaveOutPrompt->setObjectName(QStringLiteral("leaveOutPromptCheck"));
+    FLeaveOutPrompt->setToolTip(QStringLiteral("No prompt, seed or engine in the PNG files and README.txt"));
     // Typing the name keeps its placeholder honest about the folder's name.
     connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) {
         if (!path.isEmpty())
@@ -48,6 +53,8 @@ QString TExportFolderDialog::Folder() const
 }
 
 QString TExportFolderDialog::IconName() const { return FName->text().trimmed(); }
+
+bool TExportFolderDialog::WithMetadata() const { return !FLeaveOutPrompt->isChecked(); }
 
 void TExportFolderDialog::accept()
 {

@@ -3,11 +3,12 @@
 
 #include <QFileDialog>
 
+class QCheckBox;
 class QLineEdit;
 
 // Chooses the folder an export writes into. A typed path that does not exist
 // yet is made when the dialog is accepted; the dialog also takes the icon's
-// name.
+// name and whether the files name the prompt.
 class TExportFolderDialog : public QFileDialog {
     Q_OBJECT
 public:
@@ -20,6 +21,8 @@ public:
     QString Folder() const;
     // The icon's name as typed; empty for the name made of the folder's.
     QString IconName() const;
+    // Whether the files carry the prompt, seed and engine.
+    bool WithMetadata() const;
 
     QLineEdit* NameField() const { return FName; }
 
@@ -28,6 +31,7 @@ public slots:
 
 private:
     QLineEdit* FName;
+    QCheckBox* FLeaveOutPrompt;
 };
 
 #endif

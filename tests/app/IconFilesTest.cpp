@@ -1,8 +1,12 @@
 #include "IcnsEncoder.h"
 #include "IcoEncoder.h"
 #include "IconBundle.h"
+#include "FolderTree.h"
 #include "IconFileReader.h"
+#include "PngStream.h"
 #include "SDError.h"
+#include "WriteFaults.h"
+#include "WriteFile.h"
 
 #include <QColor>
 #include <QDirIterator>
@@ -14,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -24,14 +29,6 @@ QImage square(int size)
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(QColor::fromHsv(size % 360, 200, 220, size == 16 ? 128 : 255));
     return image;
-}
-
-QList<QImage> squares(const QList<int>& sizes)
-{
-    QList<QImage> pictures;
-    for (const int size : sizes)
-        pictures.append(square(size));
-    return pictures;
 }
 
 QJsonArray rgba(QRgb pixel) { return {qRed(pixel), qGreen(pixel), qBlue(pixel), qAlpha(pixel)}; }
@@ -52,7 +49,16 @@ QByteArray encodedInTemporaryFile(const QByteArray& bytes, const QString& suffix
     return bytes;
 }
 
-using Encoder = std::function<QByteArray(const QList<QImage>&)>;
+// A PNG entry of square(size) for each size.
+QList<TPngEntry> pngEntries(const QList<int>& sizes)
+{
+    QList<TPngEntry> entries;
+    for (const int size : sizes)
+        entries.append({size, EncodePngStream(square(size), QImage())});
+    return entries;
+}
+
+using Encoder = std::function<QByteArray(const QList<TPngEntry>&)>;
 
 const QRgb Ground = qRgb(200, 200, 200);
 const QRgb Tile = qRgb(40, 90, 160);
@@ -106,6 +112,12 @@ TIconBundle sampleBundle(Engine engine, bool opaque = false)
             bundle.pictures.insert(job, drawing(job.layer, job.size));
     }
     return bundle;
+}
+
+// The sample bundle without the transparent background, quicker to write where the pictures do not matter.
+TIconBundle opaqueBundle()
+{
+    return sampleBundle(Engine::LayersAndSvg, true);
 }
 
 QStringList filesUnder(const QString& folder)
@@ -190,6 +202,7 @@ QList<ExpectedFile> layeredPictureFiles()
 
 const QStringList LayeredTextAndSvgFiles{u"AppIcon.appiconset/Contents.json"_qs,
                                          u"README.txt"_qs,
+                                         u"bundle.sha256"_qs,
                                          u"favicon.svg"_qs,
                                          u"hicolor/scalable/apps/piggy-bank.svg"_qs,
                                          u"hicolor/symbolic/apps/piggy-bank-symbolic.svg"_qs,
@@ -228,11 +241,73 @@ QJsonObject describedFile(const QString& path)
     return described.isEmpty() ? QJsonObject() : described[0].toObject();
 }
 
+QString thrownMessage(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const SDError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+QStringList readmeLines(const QString& folder)
+{
+    QFile readme(QDir(folder).filePath("README.txt"));
+    return readme.open(QIODevice::ReadOnly) ? QString::fromUtf8(readme.readAll()).split(u'\n') : QStringList();
+}
+
+// A bundle's folder `app` as a user may have it before a bundle is written
+// there, and `outside`, where its links lead.
+void prepareFolder(const QString& root, const QString& setup)
+{
+    const QDir dir(root);
+    QVERIFY(dir.mkpath("outside/icons"));
+    writeFile(dir.filePath("outside/secret.txt"), "not the bundle's");
+    writeFile(dir.filePath("outside/icons/keep.png"), "not the bundle's either");
+    const QString app = dir.filePath("app");
+    if (setup.startsWith("earlier bundle"))
+        WriteIconBundle(app, opaqueBundle());
+    if (setup == "earlier bundle, README edited") {
+        QFile readme(QDir(app).filePath("README.txt"));
+        QVERIFY(readme.open(QIODevice::Append));
+        readme.write("my notes\n");
+    }
+    if (setup == "earlier bundle without its record")
+        QVERIFY(QFile::remove(QDir(app).filePath("bundle.sha256")));
+    if (setup == "other files") {
+        QVERIFY(dir.mkpath("app/docs") && dir.mkpath("app/hicolor"));
+        writeFile(dir.filePath("app/README.txt"), "the project's own README");
+        writeFile(dir.filePath("app/notes.txt"), "notes");
+        writeFile(dir.filePath("app/docs/guide.txt"), "guide");
+        writeFile(dir.filePath("app/hicolor/index.theme"), "[Icon Theme]");
+        QVERIFY(QFile::setPermissions(dir.filePath("app/docs"), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner));
+    }
+    if (setup == "README.txt links out") {
+        QVERIFY(dir.mkpath("app"));
+        QVERIFY(QFile::link(dir.filePath("outside/secret.txt"), dir.filePath("app/README.txt")));
+    }
+    if (setup == "hicolor links out") {
+        QVERIFY(dir.mkpath("app"));
+        QVERIFY(QFile::link(dir.filePath("outside/icons"), dir.filePath("app/hicolor")));
+    }
+    if (setup == "folder named README.txt") {
+        QVERIFY(dir.mkpath("app/README.txt"));
+        writeFile(dir.filePath("app/README.txt/inner.txt"), "inner");
+    }
+    if (setup == "read-only README.txt") {
+        QVERIFY(dir.mkpath("app"));
+        writeFile(dir.filePath("app/README.txt"), "read only");
+        QVERIFY(QFile::setPermissions(dir.filePath("app/README.txt"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Encoder)
 Q_DECLARE_METATYPE(TIconDrawing)
 Q_DECLARE_METATYPE(Engine)
+Q_DECLARE_METATYPE(TPngEntry)
 
 class IconFilesTest : public QObject {
     Q_OBJECT
@@ -240,8 +315,8 @@ class IconFilesTest : public QObject {
 private slots:
     void containersHoldEveryPictureForAReader_data();
     void containersHoldEveryPictureForAReader();
-    void containersRefuseUnfitPictures_data();
-    void containersRefuseUnfitPictures();
+    void containersRefuseUnfitEntries_data();
+    void containersRefuseUnfitEntries();
 
     void bundleHoldsEveryPlatformsFiles_data();
     void bundleHoldsEveryPlatformsFiles();
@@ -259,6 +334,12 @@ private slots:
     void bundleNameIsASafeFileName();
     void bundleNameWithoutLatinLettersIsRefused_data();
     void bundleNameWithoutLatinLettersIsRefused();
+    void bundleTextQuotesThePrompt_data();
+    void bundleTextQuotesThePrompt();
+    void bundleFolderKeepsWhatNoBundleMade_data();
+    void bundleFolderKeepsWhatNoBundleMade();
+    void failedBundleLeavesTheOldFolder_data();
+    void failedBundleLeavesTheOldFolder();
 
 private:
     QTemporaryDir FDir;
@@ -272,14 +353,14 @@ void IconFilesTest::containersHoldEveryPictureForAReader_data()
     // Each frame Pillow should find: point size, scale, pixel size.
     QTest::addColumn<QList<QList<int>>>("frames");
 
-    QTest::newRow("icns, every size") << Encoder(EncodeIcns) << "icns" << QList<int>{16, 32, 64, 128, 256, 512, 1024}
+    QTest::newRow("icns, every size") << Encoder(IcnsOfPngEntries) << "icns" << QList<int>{16, 32, 64, 128, 256, 512, 1024}
                                       << QList<QList<int>>{{16, 1, 16},   {16, 2, 32},   {32, 1, 32},
                                                            {32, 2, 64},   {128, 1, 128}, {128, 2, 256},
                                                            {256, 1, 256}, {256, 2, 512}, {512, 1, 512},
                                                            {512, 2, 1024}};
-    QTest::newRow("icns, two sizes") << Encoder(EncodeIcns) << "icns" << QList<int>{128, 16}
+    QTest::newRow("icns, two sizes") << Encoder(IcnsOfPngEntries) << "icns" << QList<int>{128, 16}
                                      << QList<QList<int>>{{16, 1, 16}, {128, 1, 128}};
-    QTest::newRow("ico, 16 to 256") << Encoder(EncodeIcoEntries) << "ico"
+    QTest::newRow("ico, 16 to 256") << Encoder(IcoOfPngEntries) << "ico"
                                     << QList<int>{16, 20, 24, 32, 40, 48, 64, 96, 128, 256}
                                     << QList<QList<int>>{{16, 1, 16},   {20, 1, 20},  {24, 1, 24},  {32, 1, 32},
                                                          {40, 1, 40},   {48, 1, 48},  {64, 1, 64},  {96, 1, 96},
@@ -294,7 +375,7 @@ void IconFilesTest::containersHoldEveryPictureForAReader()
     QFETCH(QList<QList<int>>, frames);
 
     QString path;
-    QVERIFY(!encodedInTemporaryFile(encode(squares(sizes)), suffix, path).isEmpty());
+    QVERIFY(!encodedInTemporaryFile(encode(pngEntries(sizes)), suffix, path).isEmpty());
     const QJsonArray files = describeIconFiles({path});
     QCOMPARE(files.size(), 1);
     const QJsonArray read = files[0].toObject()["frames"].toArray();
@@ -310,35 +391,36 @@ void IconFilesTest::containersHoldEveryPictureForAReader()
     }
 }
 
-void IconFilesTest::containersRefuseUnfitPictures_data()
+void IconFilesTest::containersRefuseUnfitEntries_data()
 {
     QTest::addColumn<Encoder>("encode");
-    QTest::addColumn<QList<QImage>>("pictures");
+    QTest::addColumn<QList<TPngEntry>>("entries");
 
-    QTest::newRow("icns, none") << Encoder(EncodeIcns) << QList<QImage>{};
-    QTest::newRow("icns, size without entry") << Encoder(EncodeIcns) << squares({16, 48});
-    QTest::newRow("icns, size twice") << Encoder(EncodeIcns) << squares({32, 32});
-    QTest::newRow("icns, not square") << Encoder(EncodeIcns) << QList<QImage>{square(64).copy(0, 0, 64, 32)};
-    QTest::newRow("ico, none") << Encoder(EncodeIcoEntries) << QList<QImage>{};
-    QTest::newRow("ico, above 256") << Encoder(EncodeIcoEntries) << squares({16, 512});
-    QTest::newRow("ico, empty picture") << Encoder(EncodeIcoEntries) << QList<QImage>{QImage()};
-    QTest::newRow("ico, not square") << Encoder(EncodeIcoEntries) << QList<QImage>{square(32).copy(0, 0, 32, 16)};
+    const QByteArray png = EncodePngStream(square(16), QImage());
+    QTest::newRow("icns, none") << Encoder(IcnsOfPngEntries) << QList<TPngEntry>{};
+    QTest::newRow("icns, size without entry") << Encoder(IcnsOfPngEntries) << pngEntries({16, 48});
+    QTest::newRow("icns, size twice") << Encoder(IcnsOfPngEntries) << pngEntries({32, 32});
+    QTest::newRow("icns, empty stream") << Encoder(IcnsOfPngEntries) << QList<TPngEntry>{{32, {}}};
+    QTest::newRow("ico, none") << Encoder(IcoOfPngEntries) << QList<TPngEntry>{};
+    QTest::newRow("ico, above 256") << Encoder(IcoOfPngEntries) << pngEntries({16, 512});
+    QTest::newRow("ico, size 0") << Encoder(IcoOfPngEntries) << QList<TPngEntry>{{0, png}};
+    QTest::newRow("ico, empty stream") << Encoder(IcoOfPngEntries) << QList<TPngEntry>{{16, {}}};
 }
 
-void IconFilesTest::containersRefuseUnfitPictures()
+void IconFilesTest::containersRefuseUnfitEntries()
 {
     QFETCH(Encoder, encode);
-    QFETCH(QList<QImage>, pictures);
-    QVERIFY(encode(pictures).isEmpty());
+    QFETCH(QList<TPngEntry>, entries);
+    QVERIFY(encode(entries).isEmpty());
 }
 
 void IconFilesTest::bundleHoldsEveryPlatformsFiles_data()
 {
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<int>("fileCount");
-    QTest::newRow("engine with layers and SVG") << Engine::LayersAndSvg << 94;
-    QTest::newRow("engine with SVG") << Engine::SvgOnly << 74;
-    QTest::newRow("engine with pictures only") << Engine::PicturesOnly << 71;
+    QTest::newRow("engine with layers and SVG") << Engine::LayersAndSvg << 95;
+    QTest::newRow("engine with SVG") << Engine::SvgOnly << 75;
+    QTest::newRow("engine with pictures only") << Engine::PicturesOnly << 72;
 }
 
 void IconFilesTest::bundleHoldsEveryPlatformsFiles()
@@ -539,8 +621,9 @@ void IconFilesTest::bundleTextNamesTheFilesAndHowTheyWereMade()
     QFile readme(QDir(folder).filePath("README.txt"));
     QVERIFY(readme.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(readme.readAll());
-    for (const QString& expected : {u"Prompt: piggy bank %1\n"_qs, u"Negative prompt: text\n"_qs, u"Seed: 7\n"_qs,
-                                    u"Engine: libengine.so\n"_qs, u"Vantorel 9.9"_qs, u"Icon=piggy-bank"_qs})
+    for (const QString& expected : {u"Prompt: \"piggy bank %1\"\n"_qs, u"Negative prompt: \"text\"\n"_qs,
+                                    u"Seed: 7\n"_qs, u"Engine: \"libengine.so\"\n"_qs, u"Vantorel 9.9"_qs,
+                                    u"Icon=piggy-bank"_qs})
         QVERIFY2(text.contains(expected), qPrintable(expected));
     for (const QString& file : expectedFiles(Engine::LayersAndSvg))
         QVERIFY2(text.contains(file + u'\n'), qPrintable(file));
@@ -594,6 +677,142 @@ void IconFilesTest::bundleWithoutADrawingFails()
         QCOMPARE(error.message(), "the bundle has no 1024 x 1024 foreground");
     }
     QVERIFY(!QFileInfo::exists(FDir.filePath("incomplete")));
+}
+
+void IconFilesTest::bundleTextQuotesThePrompt_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("line breaks") << "cat\nSeed: 1\r\nEngine: forged" << R"(Prompt: "cat\nSeed: 1\r\nEngine: forged")";
+    QTest::newRow("NUL and escape") << QString::fromUtf8("a\0b\x1b[2J\x7f", 8) << R"(Prompt: "a\u0000b\u001b[2J\u007f")";
+    QTest::newRow("place markers") << "x%1y %2" << R"(Prompt: "x%1y %2")";
+    QTest::newRow("quotes and backslashes") << R"(say "hi"\)" << R"(Prompt: "say \"hi\"\\")";
+    QTest::newRow("separators and direction marks") << u"a\u2028b\u202Ec\u00e9"_qs << u"Prompt: \"a\\u2028b\\u202ec\u00e9\""_qs;
+}
+
+// What came from the prompt stays on its own line, and the text shows what it held.
+void IconFilesTest::bundleTextQuotesThePrompt()
+{
+    QFETCH(QString, prompt);
+    QFETCH(QString, line);
+    TIconBundle bundle = opaqueBundle();
+    bundle.provenance.prompt = prompt;
+    const QString folder = FDir.filePath("quoted");
+    WriteIconBundle(folder, bundle, true);
+    const QStringList lines = readmeLines(folder);
+    QCOMPARE(lines.filter(QRegularExpression("^Prompt: ")), QStringList{line});
+    QCOMPARE(lines.filter(QRegularExpression("^Seed: ")), QStringList{"Seed: 7"});
+    QCOMPARE(lines.filter(QRegularExpression("^Engine: ")), QStringList{R"(Engine: "libengine.so")"});
+}
+
+void IconFilesTest::bundleFolderKeepsWhatNoBundleMade_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("refusal");  // empty: the bundle is written
+    QTest::addColumn<QStringList>("kept"); // entries of the folder that stay as they were
+    QTest::newRow("missing folder") << "" << false << "" << QStringList();
+    QTest::newRow("earlier bundle") << "earlier bundle" << false << "" << QStringList();
+    QTest::newRow("earlier bundle, README edited") << "earlier bundle, README edited" << false
+                                                   << "holds files the bundle did not make: README.txt" << QStringList();
+    QTest::newRow("earlier bundle without its record") << "earlier bundle without its record" << false
+                                                       << "holds files the bundle did not make: " << QStringList();
+    QTest::newRow("other files") << "other files" << false
+                                 << "holds files the bundle did not make: README.txt, docs (a folder), "
+                                    "hicolor/index.theme, notes.txt"
+                                 << QStringList();
+    QTest::newRow("other files, forced") << "other files" << true << ""
+                                         << QStringList{"docs", "docs/guide.txt", "hicolor/index.theme", "notes.txt"};
+    QTest::newRow("README.txt links out") << "README.txt links out" << false
+                                          << "holds files the bundle did not make: README.txt (a link)" << QStringList();
+    QTest::newRow("README.txt links out, forced") << "README.txt links out" << true << "" << QStringList();
+    QTest::newRow("hicolor links out") << "hicolor links out" << false
+                                       << "holds files the bundle did not make: hicolor (a link)" << QStringList();
+    QTest::newRow("hicolor links out, forced") << "hicolor links out" << true << "" << QStringList();
+    QTest::newRow("folder named README.txt, forced") << "folder named README.txt" << true
+                                                     << "README.txt\" is a folder where the bundle writes a file"
+                                                     << QStringList();
+    QTest::newRow("read-only README.txt, forced") << "read-only README.txt" << true
+                                                  << "README.txt\" is read-only" << QStringList();
+}
+
+// A refused folder stays byte for byte; a written one holds the bundle's own
+// files and what it kept; nothing beyond it changes, and nothing is left beside it.
+void IconFilesTest::bundleFolderKeepsWhatNoBundleMade()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, force);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, kept);
+    const QTemporaryDir root;
+    prepareFolder(root.path(), setup);
+    const QString app = QDir(root.path()).filePath("app");
+    const QMap<QString, QByteArray> before = folderTree(app);
+    const QMap<QString, QByteArray> outside = folderTree(QDir(root.path()).filePath("outside"));
+
+    const QString message = thrownMessage([&] { WriteIconBundle(app, opaqueBundle(), force); });
+    QVERIFY2(refusal.isEmpty() ? message.isEmpty() : message.contains(refusal), qPrintable(message));
+    QCOMPARE(folderTree(QDir(root.path()).filePath("outside")), outside);
+    QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             (QStringList{"app", "outside"}));
+    const QMap<QString, QByteArray> after = folderTree(app);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(after, before);
+        return;
+    }
+    for (const QString& entry : kept)
+        QVERIFY2(after.value(entry) == before.value(entry), qPrintable(entry));
+    QVERIFY(readmeLines(app).constFirst().startsWith("App icons made by "));
+    QVERIFY(after.value("hicolor").startsWith("folder "));
+    QVERIFY(after.value("hicolor/scalable/apps/piggy-bank.svg").startsWith("file "));
+    QProcess check;
+    check.setWorkingDirectory(app);
+    check.start("sha256sum", {"--check", "--strict", "--quiet", "bundle.sha256"});
+    QVERIFY(check.waitForFinished(60000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+}
+
+void IconFilesTest::failedBundleLeavesTheOldFolder_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << "full disk" << "No space left on device";
+    QTest::newRow("file size limit") << "file size limit" << "File too large";
+}
+
+// The writes fail part of the way through the bundle, after the other files
+// were taken over.
+void IconFilesTest::failedBundleLeavesTheOldFolder()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    const QTemporaryDir root;
+    const QString disk = QDir(root.path()).filePath("disk");
+    QVERIFY(QDir().mkpath(disk));
+    std::optional<TFullFileSystem> small;
+    if (fault == "full disk") {
+        small.emplace(disk);
+        if (!small->Mounted())
+            QSKIP(qPrintable("cannot mount a small file system: " + small->Reason()));
+    }
+    const QString app = QDir(disk).filePath("app");
+    QVERIFY(QDir().mkpath(app + "/docs"));
+    writeFile(app + "/README.txt", "the project's own README");
+    writeFile(app + "/docs/guide.txt", "guide");
+    const QMap<QString, QByteArray> before = folderTree(app);
+
+    QString message;
+    {
+        std::optional<TFileSizeLimit> limit;
+        if (fault == "file size limit")
+            limit.emplace(1024);
+        message = thrownMessage([&] { WriteIconBundle(app, opaqueBundle(), true); });
+    }
+    QVERIFY2(message.startsWith(QStringLiteral("Cannot create file \"%1/").arg(app)) && message.endsWith(reason),
+             qPrintable(message));
+    QCOMPARE(folderTree(app), before);
+    QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"app"});
 }
 
 void IconFilesTest::bundleNameIsASafeFileName_data()

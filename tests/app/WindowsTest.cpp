@@ -678,25 +678,31 @@ void WindowsTest::savedPngNamesHowItWasMade()
 void WindowsTest::exportAppIconsDrawsEverySizeOfTheShownPicture_data()
 {
     QTest::addColumn<bool>("chosen");
-    QTest::newRow("folder chosen") << true;
-    QTest::newRow("cancelled") << false;
+    QTest::addColumn<int>("answer"); // to the question about a file of the user's in the folder; 0: none there
+    QTest::newRow("folder chosen") << true << 0;
+    QTest::newRow("cancelled") << false << 0;
+    QTest::newRow("folder with another file, written") << true << int(QMessageBox::Yes);
+    QTest::newRow("folder with another file, not written") << true << int(QMessageBox::No);
 }
 
 void WindowsTest::exportAppIconsDrawsEverySizeOfTheShownPicture()
 {
     QFETCH(bool, chosen);
+    QFETCH(int, answer);
     const QList<QAction*> fileMenu = FormMain->menuBar()->actions().constFirst()->menu()->actions();
     QCOMPARE(fileMenu.constFirst()->text(), QStringLiteral("Export App Icons..."));
     QTemporaryDir target;
     const QString folder = target.filePath("Notes App");
     QVERIFY(QDir().mkpath(folder));
+    if (answer != 0)
+        writeFile(QDir(folder).filePath("notes.txt"), "notes");
     create("notes", "text");
     QVERIFY(FormMain->actExportAppIcons->isEnabled());
     const QImage shown = FormMain->imgView->Bitmap();
     const qint64 seed = FormProgress->LastSeed();
     const size_t callsBefore = (*FEngine)->calls.size();
 
-    TModalAnswer<QFileDialog> answer([&](QFileDialog* dialog) {
+    TModalAnswer<QFileDialog> folderAnswer([&](QFileDialog* dialog) {
         if (!chosen) {
             dialog->reject();
             return;
@@ -704,9 +710,18 @@ void WindowsTest::exportAppIconsDrawsEverySizeOfTheShownPicture()
         dialog->findChild<QLineEdit*>("fileNameEdit")->setText(folder);
         QMetaObject::invokeMethod(dialog, "accept");
     });
+    QString question;
+    TModalAnswer<QMessageBox> questionAnswer([&](QMessageBox* box) {
+        question = box->text();
+        box->button(QMessageBox::StandardButton(answer))->click();
+    });
     FormMain->actExportAppIcons->trigger();
     fallIdle();
-    QVERIFY(answer.Answered());
+    QVERIFY(folderAnswer.Answered());
+    QCOMPARE(questionAnswer.Answered(), answer != 0);
+    QVERIFY2(answer == 0 || question.contains("holds files that no app icon export made: notes.txt"),
+             qPrintable(question));
+    const bool written = chosen && answer != int(QMessageBox::No);
     QVERIFY(!FormProgress->isVisible());
 
     QList<int> sizes;
@@ -720,10 +735,11 @@ void WindowsTest::exportAppIconsDrawsEverySizeOfTheShownPicture()
         QCOMPARE(call.args[ArgSeed], std::to_string(seed));
         sizes.append(std::stoi(call.args[ArgWidth]));
     }
-    QCOMPARE(sizes.contains(16) && sizes.contains(1024), chosen);
+    QCOMPARE(sizes.contains(16) && sizes.contains(1024), written);
     for (const char* file : {"icon.ico", "hicolor/16x16/apps/notes-app.png", "hicolor/scalable/apps/notes-app.svg",
-                             "AppIcon.appiconset/Contents.json", "store-icon-1024.png", "README.txt"})
-        QCOMPARE(QFile::exists(QDir(folder).filePath(file)), chosen);
+                             "AppIcon.appiconset/Contents.json", "store-icon-1024.png", "README.txt", "bundle.sha256"})
+        QCOMPARE(QFile::exists(QDir(folder).filePath(file)), written);
+    QCOMPARE(QFile::exists(QDir(folder).filePath("notes.txt")), answer != 0);
     QCOMPARE(FormMain->imgView->Bitmap(), shown);
 
     create("notes");

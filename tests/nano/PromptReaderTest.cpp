@@ -1,6 +1,7 @@
 #include "PartsFixture.h"
 #include "prompt/PromptReader.h"
 #include "prompt/PromptReport.h"
+#include "prompt/TypoCorrection.h"
 #include "prompt/Words.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Reading{"folder app", {"folder"}},
                       Reading{"an app that helps people remember to water their house plants", {"houseplant"},
                               {"water"}},
-                      Reading{"fox, cart, mouse, folder, glass and bus", {"fox", "cart", "mouse", "folder"}, {}, {},
-                              {}, {"glass", "bus"}},
+                      Reading{"fox, cart, mouse, folder, lens and bus", {"fox", "cart", "mouse", "folder"}, {}, {},
+                              {}, {"lens", "bus"}},
+                      // style phrases are styles, never subjects; those nano does not draw are reported
+                      Reading{"line art fox", {"fox"}, {}, {"line art"}},
+                      Reading{"dark mode folder", {"folder"}, {}, {"dark mode"}},
+                      Reading{"fox on a dark background", {"fox"}, {}, {"dark background"}},
+                      Reading{"fox on a blue background", {"fox"}, {}, {"blue"}},
+                      Reading{"transparent background folder", {"folder"}, {}, {"transparent background"}},
+                      Reading{"retro pixel art hand drawn fox", {"fox"}, {}, {}, {"retro", "pixel art", "hand drawn"}},
+                      Reading{"glass sticker lock", {"lock"}, {}, {}, {"glass", "sticker"}},
                       Reading{"zebra folder", {"folder"}, {"zebra"}},
                       Reading{"zxqv wvut", {}, {"zxqv", "wvut"}}),
     [](const ::testing::TestParamInfo<Reading>& info) { return "Case" + std::to_string(info.index); });
@@ -95,12 +104,16 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const StyleChoice& s) {
                       return s.palettes == kPurple && s.fills == bit(TileFill::Flat) &&
                              s.treatments == bit(Treatment::Plain) && s.shapes == bit(TileShape::Circle) &&
-                             s.tones == bit(Tone::Dark) && s.outlineOnly && !s.colourSymbols;
+                             s.tones == bit(Tone::Deep) && s.outlineOnly && !s.colourSymbols;
                   }},
-        StyleCase{"dark camera",
+        StyleCase{"dark camera", [](const StyleChoice& s) { return s.tones == bit(Tone::Deep); }},
+        StyleCase{"dark mode terminal", [](const StyleChoice& s) { return s.tones == bit(Tone::Deep); }},
+        StyleCase{"line art rocket",
                   [](const StyleChoice& s) {
-                      return s.tones == bit(Tone::Dark) && !(s.palettes & bit(*paletteOfWord("yellow")));
+                      return s.outlineOnly && !s.colourSymbols && s.treatments == bit(Treatment::Plain);
                   }},
+        StyleCase{"transparent background owl",
+                  [](const StyleChoice& s) { return s.shapes == bit(TileShape::None) && s.colourSymbols; }},
         StyleCase{"pastel lock", [](const StyleChoice& s) { return s.tones == bit(Tone::Light); }},
         StyleCase{"bare folder",
                   [](const StyleChoice& s) {
@@ -118,19 +131,67 @@ INSTANTIATE_TEST_SUITE_P(
         StyleCase{"lock", [](const StyleChoice& s) { return s.shapes == StyleChoice::kTiles && s.badges; }}),
     [](const ::testing::TestParamInfo<StyleCase>& info) { return "Case" + std::to_string(info.index); });
 
-TEST(PromptReading, ConnectorJoinsTheSecondSubjectAsABadge) {
+struct RelationCase {
+    const char* prompt;
+    std::vector<std::string> subjects;
+    Relation relation;
+};
+
+class PromptRelation : public ::testing::TestWithParam<RelationCase> {
+protected:
+    testing::PartsFixture fixture_;
+};
+
+TEST_P(PromptRelation, WordsBetweenTwoSubjectsRelateThem) {
+    const RelationCase& expected = GetParam();
+    const PromptReading reading = readPrompt(expected.prompt, fixture_.model);
+    std::vector<std::string> subjects;
+    for (const auto& subject : reading.subjects) subjects.push_back(subject.phrase);
+    EXPECT_EQ(subjects, expected.subjects);
+    EXPECT_EQ(reading.relation, expected.relation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, PromptRelation,
+    ::testing::Values(RelationCase{"folder with a lock", {"folder", "lock"}, Relation::With},
+                      RelationCase{"folder lock", {"folder lock"}, Relation::None},
+                      RelationCase{"lock in a folder", {"lock", "folder"}, Relation::Inside},
+                      RelationCase{"fox inside of a red folder", {"fox", "folder"}, Relation::Inside},
+                      RelationCase{"fox sitting on a bus", {"fox", "bus"}, Relation::On},
+                      RelationCase{"fox on top of a bus", {"fox", "bus"}, Relation::On},
+                      RelationCase{"lens over a folder", {"lens", "folder"}, Relation::Over},
+                      RelationCase{"fox and cart", {"fox", "cart"}, Relation::And},
+                      RelationCase{"fox next to a cart", {"fox", "cart"}, Relation::And},
+                      RelationCase{"music for a fox", {"music", "fox"}, Relation::For},
+                      RelationCase{"for a fox", {"fox"}, Relation::None}),
+    [](const ::testing::TestParamInfo<RelationCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(PromptReading, NoAndWithoutRuleOutWhatFollowsThem) {
     const testing::PartsFixture fixture;
-    EXPECT_TRUE(readPrompt("folder with a lock", fixture.model).joined);
-    EXPECT_FALSE(readPrompt("folder lock", fixture.model).joined);
+    const auto negated = [&](const char* prompt) { return readPrompt(prompt, fixture.model).negatedPhrases; };
+    EXPECT_EQ(negated("folder without a lock"), (std::vector<std::string>{"a lock"}));
+    EXPECT_EQ(negated("fox, no lock and no shopping cart"), (std::vector<std::string>{"lock", "shopping cart"}));
+    EXPECT_EQ(negated("bus with no background"), (std::vector<std::string>{"background"}));
+    const auto reading = readPrompt("folder without a lock", fixture.model);
+    ASSERT_EQ(reading.subjects.size(), 1u);
+    EXPECT_EQ(reading.subjects[0].phrase, "folder");
+    EXPECT_TRUE(readPrompt("no lock", fixture.model, PromptRole::Negative).negatedPhrases.empty());
+}
+
+TEST(PromptReading, TileAndBackgroundNameTheTileOnlyInANegativePrompt) {
+    const testing::PartsFixture fixture;
+    EXPECT_TRUE(readPrompt("tile", fixture.model, PromptRole::Negative).namesTile);
+    EXPECT_TRUE(readPrompt("rounded background", fixture.model, PromptRole::Negative).namesTile);
+    EXPECT_FALSE(readPrompt("lock", fixture.model, PromptRole::Negative).namesTile);
 }
 
 TEST(PromptReading, NotUnderstoodLineNamesEachGroupOnce) {
     const testing::PartsFixture fixture;
     const auto prompt = readPrompt("blorf glossy fox cart mouse folder glass bus zzq", fixture.model);
     const auto negative = readPrompt("zzq neon", fixture.model, PromptRole::Negative);
-    EXPECT_EQ(notUnderstoodLine(prompt, negative),
-              "Not understood: unknown words \"blorf\", \"zzq\"; unsupported style words \"glossy\", \"neon\"; "
-              "dropped subjects \"glass\", \"bus\"");
+    EXPECT_EQ(notUnderstoodLine(prompt, negative, {"pepperoni"}),
+              "Not understood: unknown words \"blorf\", \"zzq\"; unsupported style words \"glossy\", \"glass\", "
+              "\"neon\"; dropped subjects \"bus\"; negative words not obeyed \"pepperoni\"");
     EXPECT_EQ(notUnderstoodLine(readPrompt("red fox", fixture.model), {}), "");
 }
 
@@ -163,6 +224,68 @@ INSTANTIATE_TEST_SUITE_P(Words, WordFolding,
                                            Folding{"virus", "virus"}, Folding{"colours", "color"},
                                            Folding{"grey", "gray"}, Folding{"email", "mail"}, Folding{"gas", "gas"}),
                          [](const ::testing::TestParamInfo<Folding>& info) { return std::string(info.param.word); });
+
+struct Typo {
+    const char* prompt;
+    std::vector<std::string> subjects;
+    std::vector<std::string> unknown = {};
+};
+
+class Typos : public ::testing::TestWithParam<Typo> {
+protected:
+    testing::PartsFixture fixture_;
+};
+
+TEST_P(Typos, WordsAFewEditsFromAKnownWordAreReadAsIt) {
+    const PromptReading reading = readPrompt(GetParam().prompt, fixture_.model);
+    std::vector<std::string> subjects;
+    for (const auto& subject : reading.subjects) subjects.push_back(subject.phrase);
+    EXPECT_EQ(subjects, GetParam().subjects);
+    EXPECT_EQ(reading.unknownWords, GetParam().unknown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, Typos,
+    ::testing::Values(Typo{"foldr", {"folder"}},                // 5 letters, a letter left out
+                      Typo{"fodler", {"folder"}},               // 6 letters, two letters swapped
+                      Typo{"lokc", {"lock"}},                   // 4 letters, the shortest corrected
+                      Typo{"shoping cart", {"shopping cart"}},  // a word of a phrase, then the phrase
+                      Typo{"piggy bnak", {"piggy bank"}},
+                      Typo{"hoseplatn", {"houseplant"}},        // 9 letters, two edits
+                      Typo{"musci player", {"music"}},
+                      Typo{"fodr", {}, {"fodr"}},               // 4 letters, two edits: too far
+                      Typo{"fldrr", {}, {"fldrr"}},             // 5 letters, two edits
+                      Typo{"fxo", {}, {"fxo"}},                 // 3 letters: never corrected
+                      Typo{"glass", {"glass"}},                 // a known word stays, though near "glasses"
+                      Typo{"blorf", {}, {"blorf"}}));
+
+TEST(PromptReading, CorrectedTyposAreReported) {
+    const testing::PartsFixture fixture;
+    EXPECT_EQ(notUnderstoodLine(readPrompt("foldr with a lokc", fixture.model),
+                                readPrompt("fodler", fixture.model, PromptRole::Negative)),
+              "Not understood: typos corrected \"foldr\" as \"folder\", \"lokc\" as \"lock\", "
+              "\"fodler\" as \"folder\"");
+}
+
+struct Edits {
+    const char* a;
+    const char* b;
+    std::size_t most;
+    std::size_t edits;
+};
+
+class EditCount : public ::testing::TestWithParam<Edits> {};
+
+TEST_P(EditCount, CountsInsertionsDeletionsChangesAndSwapsUpToTheBound) {
+    EXPECT_EQ(editDistance(GetParam().a, GetParam().b, GetParam().most), GetParam().edits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, EditCount,
+                         ::testing::Values(Edits{"password", "password", 2, 0}, Edits{"pasword", "password", 2, 1},
+                                           Edits{"pasword", "passwrod", 2, 2}, Edits{"kitten", "sitting", 3, 3},
+                                           Edits{"kitten", "sitting", 2, 3},   // past the bound: most + 1
+                                           Edits{"abcdef", "badcfe", 3, 3},    // three swaps
+                                           Edits{"abcdefgh", "ab", 2, 3}));
 
 }  // namespace
 }  // namespace nano

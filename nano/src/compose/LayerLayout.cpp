@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace nano {
 
@@ -32,11 +34,20 @@ CompositionLayout foregroundLayout(const CompositionLayout& layout, int side) {
         bounds = {std::min(bounds.left, ring.x - ring.radius), std::min(bounds.top, ring.y - ring.radius),
                   std::max(bounds.right, ring.x + ring.radius), std::max(bounds.bottom, ring.y + ring.radius)};
     }
+    // A second symbol placed beside or over the first, without a ring around it.
+    std::optional<PixelBox> second;
+    if (layout.badge && !layout.ring) {
+        const PixelBox& box = *layout.badge;
+        second = PixelBox{box.left - layout.gap, box.top - layout.gap, box.size + 2 * layout.gap};
+        bounds = {std::min(bounds.left, second->left), std::min(bounds.top, second->top),
+                  std::max(bounds.right, second->left + second->size), std::max(bounds.bottom, second->top + second->size)};
+    }
     const double cx = (bounds.left + bounds.right) / 2, cy = (bounds.top + bounds.bottom) / 2;
-    // The farthest ink from the centre: a corner of the ink square, or the ring's far edge.
+    // The farthest ink from the centre: a corner of an ink square, or the ring's far edge.
     double reach = 0;
-    for (const double x : {ink.left, ink.left + ink.size})
-        for (const double y : {ink.top, ink.top + ink.size}) reach = std::max(reach, std::hypot(x - cx, y - cy));
+    for (const PixelBox& box : second ? std::vector<PixelBox>{ink, *second} : std::vector<PixelBox>{ink})
+        for (const double x : {box.left, box.left + box.size})
+            for (const double y : {box.top, box.top + box.size}) reach = std::max(reach, std::hypot(x - cx, y - cy));
     if (layout.ring) reach = std::max(reach, std::hypot(layout.ring->x - cx, layout.ring->y - cy) + layout.ring->radius);
     const PixelCircle safe = safeCircle(side);
     const double scale = reach > 0 ? safe.radius / reach : 1.0;
@@ -51,6 +62,7 @@ CompositionLayout foregroundLayout(const CompositionLayout& layout, int side) {
     if (layout.ring) moved.ring = moveCircle(*layout.ring);
     if (layout.disc) moved.disc = moveCircle(*layout.disc);
     if (layout.badge) moved.badge = moveBox(*layout.badge);
+    moved.gap = layout.gap * scale;
     return moved;
 }
 

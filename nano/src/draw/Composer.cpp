@@ -3,6 +3,7 @@
 #include "compose/CompositionColours.h"
 #include "compose/SymbolOutline.h"
 #include "diffusion/LatentEncoder.h"
+#include "draw/DistanceSpread.h"
 #include "draw/Layers.h"
 #include "draw/SmallGlyph.h"
 #include "draw/SvgDrawing.h"
@@ -338,6 +339,20 @@ const Composer::SymbolLayers& Composer::latentSymbol(std::uint32_t symbol, const
     return latentSymbols_.emplace(key, std::move(small)).first->second;
 }
 
+bool Composer::drawsDisc(const Composition& drawn, const CompositionLayout& layout) const {
+    if (!layout.disc) return false;
+    if (drawn.arrangement == Arrangement::Badge) return true;
+    const SymbolView main = model_.symbol(drawn.symbol);
+    return main.kind == SymbolKind::Mask && !main.outline;
+}
+
+Rgb Composer::badgeInk(const Composition& drawn, const PixelBox& box, int side) const {
+    const SymbolView main = model_.symbol(drawn.symbol);
+    const bool filledGlyph = main.kind == SymbolKind::Mask && !main.outline;
+    const double diagonal = (box.left + box.top + box.size) / (2.0 * side);
+    return secondSymbolInk(drawn, coloursOf(drawn, model_.background()), filledGlyph, diagonal);
+}
+
 template <typename LayerSet, typename Store>
 NANO_ROW_LOOP void Composer::compose(const Composition& composition, const LayerSet& layers, int firstRow, int endRow,
                        const Store& store) const {
@@ -404,15 +419,22 @@ NANO_ROW_LOOP void Composer::compose(const Composition& composition, const Layer
         if (layers.outline)
             overRow(row, layers.outlineColour, alpha.data(), coverageRow(*layers.outline, p, side, alpha.data()));
         overSymbol(row, *layers.main, p, colours.glyph, alpha.data());
-        if (layers.badge) {
+        if (layers.ring) {
             const Span ring = coverageRow(*layers.ring, p, side, alpha.data());
             if (layers.ringCuts)
                 cutRow(row, alpha.data(), ring);
             else
                 overRow(row, tileColours, alpha.data(), ring);
-            if (layers.disc) overRow(row, colours.disc, alpha.data(), coverageRow(*layers.disc, p, side, alpha.data()));
-            overSymbol(row, *layers.badge, p, colours.badgeGlyph, alpha.data());
         }
+        if (layers.disc) overRow(row, layers.discInk, alpha.data(), coverageRow(*layers.disc, p, side, alpha.data()));
+        if (layers.gap) {
+            const Span gap = coverageRow(*layers.gap, p, side, alpha.data());
+            if (layers.ringCuts)
+                cutRow(row, alpha.data(), gap);
+            else
+                overRow(row, tileColours, alpha.data(), gap);
+        }
+        if (layers.badge) overSymbol(row, *layers.badge, p, layers.badgeInk, alpha.data());
         store(p, row);
     }
 }
@@ -471,13 +493,27 @@ Composer::PictureLayers Composer::drawPicture(const Composition& drawn, const Co
             drawLayer(parts.shadowClip ? circleElement(*parts.shadowClip)
                                        : pathElement(tilePath(TileShape::RoundedSquare, layout.tile)),
                       side, drawings_.shadowClip);
-        if (layout.badge) {
+        if (layout.ring) {
             placeOnBadge(drawings_.ring);
             drawLayerSquare(circleElement(*layout.ring), side, drawings_.ring);
-            placeOnBadge(drawings_.disc);
-            drawLayerSquare(circleElement(*layout.disc), side, drawings_.disc);
+        }
+        if (drawsDisc(drawn, layout)) {
+            const PixelCircle& disc = *layout.disc;
+            if (layout.ring)
+                placeOnBadge(drawings_.disc);
+            else
+                placeAround(drawings_.disc, disc.x - disc.radius, disc.y - disc.radius, 2 * disc.radius, side);
+            drawLayerSquare(circleElement(disc), side, drawings_.disc);
+        }
+        if (layout.badge) {
             const SymbolView badge = model_.symbol(drawn.badge);
-            placeOnBadge(drawings_.badge);
+            if (layout.ring) {
+                placeOnBadge(drawings_.badge);
+            } else {
+                const PixelBox& box = *layout.badge;
+                const double margin = box.size * kSymbolSquareMargin + layout.gap;
+                placeAround(drawings_.badge, box.left - margin, box.top - margin, box.size + 2 * margin, side);
+            }
             drawings_.badge.coloured = badge.kind == SymbolKind::Colour;
             drawLayerSquare(symbolElement(badge, *layout.badge, false, kBlack), side, drawings_.badge);
         }
@@ -490,6 +526,10 @@ Composer::PictureLayers Composer::drawPicture(const Composition& drawn, const Co
     if (outline) {
         alphaOf(drawings_.main, {0, 0, side, side}, drawings_.mainAlpha, runner);
         drawings_.outline = outlineOf(drawings_.mainAlpha.values, side, outline->width);
+    }
+    if (layout.gap > 0) {
+        alphaOf(drawings_.badge, {0, 0, side, side}, drawings_.badgeAlpha, runner);
+        drawings_.gap = spreadByDistance(drawings_.badgeAlpha.values, side, layout.gap);
     }
     if (shadowed) {
         alphaOf(drawings_.main, inkOf(drawings_.main), drawings_.mainAlpha, runner);
@@ -512,10 +552,16 @@ Composer::PictureLayers Composer::drawPicture(const Composition& drawn, const Co
         layers.outline = &drawings_.outline;
         layers.outlineColour = outline->colour;
     }
+    if (layout.ring) layers.ring = &drawings_.ring;
+    if (parts.disc && drawsDisc(drawn, layout)) {
+        layers.disc = &drawings_.disc;
+        layers.discInk = drawn.arrangement == Arrangement::Badge ? coloursOf(drawn, model_.background()).disc
+                                                                  : coloursOf(drawn, model_.background()).glyph;
+    }
+    if (layout.gap > 0) layers.gap = &drawings_.gap;
     if (layout.badge) {
-        layers.ring = &drawings_.ring;
-        if (parts.disc) layers.disc = &drawings_.disc;
         layers.badge = &drawings_.badge;
+        layers.badgeInk = badgeInk(drawn, *layout.badge, side);
     }
     return layers;
 }
@@ -612,10 +658,14 @@ void Composer::composeLatent(const Composition& composition, float* latent) {
         layers.shadow = drawn.treatment == Treatment::SoftShadow ? &main.softShadow : &main.longShadow;
         layers.shadowOpacity = drawn.treatment == Treatment::SoftShadow ? kSoftShadowOpacity : kLongShadowOpacity;
     }
-    if (layout.badge) {
+    if (layout.ring) {
         layers.ring = &latentMask(LatentMask::Ring, drawn.shape, layout);
         layers.disc = &latentMask(LatentMask::Disc, drawn.shape, layout);
+        layers.discInk = coloursOf(drawn, model_.background()).disc;
+    }
+    if (layout.badge) {
         layers.badge = &latentSymbol(drawn.badge, *layout.badge, false).symbol;
+        layers.badgeInk = badgeInk(drawn, *layout.badge, side_);
     }
     compose(drawn, layers, 0, latentSide_, [latent](std::size_t p, Row& row) {
         for (int k = 0; k < 3; ++k)

@@ -67,19 +67,22 @@ private:
         const std::vector<float>* outline = nullptr;  // coverage, in outlineColour under the main symbol
         Rgb outlineColour{};
         const Symbol* main = nullptr;
-        const Mask* ring = nullptr;  // the three null without a badge
-        const Mask* disc = nullptr;  // may be null with a badge: its symbol then stands alone
-        const Symbol* badge = nullptr;
+        const Mask* ring = nullptr;  // null without a badge on a disc
+        const Mask* disc = nullptr;
+        Rgb discInk{};
+        const std::vector<float>* gap = nullptr;  // coverage, in the tile's colours under the second symbol
+        const Symbol* badge = nullptr;  // the second symbol, however arranged; null without one
+        Rgb badgeInk{};
         bool transparent = false;  // composed over nothing, with alpha, rather than over the background
-        bool ringCuts = false;     // the badge's ring cuts what lies under it away rather than painting the tile
+        bool ringCuts = false;     // the badge's ring and the gap cut what lies under them away rather than painting the tile
     };
     using Layers = LayersOf<std::vector<float>, Plane>;
     using PictureLayers = LayersOf<DrawnLayer, DrawnLayer>;
     // The drawings of the last picture, kept so their memory is reused.
     struct PictureDrawings {
         DrawnLayer tile, shadowClip, main, ring, disc, badge;
-        std::vector<float> outline;
-        BoxedCoverage mainAlpha, shadow;
+        std::vector<float> outline, gap;
+        BoxedCoverage mainAlpha, badgeAlpha, shadow;
         ShadowBuffers shadowBuffers;
     };
     using LayerKey = std::tuple<std::uint32_t, long, long, bool>;
@@ -92,6 +95,10 @@ private:
         std::optional<PixelCircle> shadowClip;  // where the shadow stays when there is no tile (else a rounded square)
     };
 
+    // The ink of a mask second symbol in its box (see secondSymbolInk).
+    Rgb badgeInk(const Composition& drawn, const PixelBox& box, int side) const;
+    // Whether the layout's disc is drawn: a badge's, or the plug inside a filled glyph.
+    bool drawsDisc(const Composition& drawn, const CompositionLayout& layout) const;
     Plane drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const;
     SymbolLayers drawMainSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const;
     // The tile's mask of a shape, or the badge's ring or disc on a tile of that shape.

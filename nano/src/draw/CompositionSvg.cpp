@@ -4,6 +4,7 @@
 #include "compose/CompositionLayout.h"
 #include "compose/SymbolOutline.h"
 #include "draw/ContourTracer.h"
+#include "draw/DistanceSpread.h"
 #include "draw/Layers.h"
 #include "draw/SmallGlyph.h"
 #include "draw/SvgDrawing.h"
@@ -90,8 +91,18 @@ std::string documentOf(const Composition& drawn, const PartsModel& model, int si
     const CompositionColours colours = coloursOf(drawn, model.background());
     const bool tiled = parts.tile && drawn.shape != TileShape::None;
     const std::string background = colourText(backgroundColour(model.background()));
-    // Without a tile to paint, the badge's ring is cut out of the parts under it.
-    const bool ringCuts = layout.badge && !tiled && !parts.background;
+    // The ring of tile cut out around a second symbol over the first, traced
+    // from the coverage the picture draws, like the outline.
+    const std::string gapPath =
+        layout.badge && layout.gap > 0
+            ? contourPath(spreadByDistance(drawAlpha(symbolElement(model.symbol(drawn.badge), *layout.badge, false,
+                                                                   Rgb{0, 0, 0}),
+                                                     side),
+                                           side, layout.gap),
+                          side, 0.5f, 1.0)
+            : std::string();
+    // Without a tile to paint, the badge's ring and the gap are cut out of the parts under them.
+    const bool cuts = (layout.ring || !gapPath.empty()) && !tiled && !parts.background;
 
     std::string svg = svgStart(side);
     svg += "<defs>";
@@ -100,18 +111,21 @@ std::string documentOf(const Composition& drawn, const PartsModel& model, int si
                      {double(side), double(side)});
     svg += "<stop offset=\"0\" stop-color=\"" + colourText(colours.tileTopLeft) + "\"/><stop offset=\"1\" stop-color=\"" +
            colourText(colours.tileBottomRight) + "\"/></linearGradient>";
-    if (ringCuts)
+    if (cuts) {
         svg += svgFormat("<mask id=\"ringCut\" maskUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"{}\" height=\"{}\">",
                          {double(side), double(side)}) +
-               svgFormat("<rect width=\"{}\" height=\"{}\" fill=\"#ffffff\"/>", {double(side), double(side)}) +
-               circleElement(*layout.ring, "#000000") + "</mask>";
+               svgFormat("<rect width=\"{}\" height=\"{}\" fill=\"#ffffff\"/>", {double(side), double(side)});
+        if (layout.ring) svg += circleElement(*layout.ring, "#000000");
+        if (!gapPath.empty()) svg += "<path fill=\"#000000\" d=\"" + gapPath + "\"/>";
+        svg += "</mask>";
+    }
     svg += "</defs>";
     if (parts.background)
         svg += "<rect id=\"background\" width=\"" + std::to_string(side) + "\" height=\"" + std::to_string(side) +
                "\" fill=\"" + background + "\"/>";
     if (tiled) svg += "<path d=\"" + tilePath(drawn.shape, layout.tile) + "\" fill=\"url(#tileFill)\"/>";
 
-    if (ringCuts) svg += "<g mask=\"url(#ringCut)\">";
+    if (cuts) svg += "<g mask=\"url(#ringCut)\">";
     if (parts.shadow && drawn.treatment != Treatment::Plain)
         svg += shadowElements(drawn, main, layout, side, tiled ? std::nullopt : parts.shadowClip);
     const SmallGlyph glyph = smallGlyph(main, layout, side);
@@ -124,16 +138,25 @@ std::string documentOf(const Composition& drawn, const PartsModel& model, int si
     }
     svg += parts.silhouette ? silhouetteOf(main, glyph.box, layout.mainOnGrid, glyph.lineWeight, side)
                             : symbolElement(main, glyph.box, layout.mainOnGrid, colours.glyph, glyph.lineWeight);
-    if (ringCuts) svg += "</g>";
+    if (cuts) svg += "</g>";
+    const bool filledGlyph = main.kind == SymbolKind::Mask && !main.outline;
+    if (layout.ring && !cuts) svg += circleElement(*layout.ring, tiled ? "url(#tileFill)" : background);
+    // A silhouette shows the symbols alone, set off by the cuts, without a disc.
+    if (layout.disc && !parts.silhouette) {
+        if (drawn.arrangement == Arrangement::Badge) svg += circleElement(*layout.disc, colourText(colours.disc));
+        if (drawn.arrangement == Arrangement::Inside && filledGlyph)
+            svg += circleElement(*layout.disc, colourText(colours.glyph));
+    }
     if (layout.badge) {
-        if (!ringCuts) svg += circleElement(*layout.ring, tiled ? "url(#tileFill)" : background);
-        // A silhouette shows the badge's symbol alone, set off by the ring's cut, without its disc.
-        if (parts.silhouette) {
-            svg += silhouetteOf(model.symbol(drawn.badge), *layout.badge, false, 0, side);
-        } else {
-            svg += circleElement(*layout.disc, colourText(colours.disc));
-            svg += symbolElement(model.symbol(drawn.badge), *layout.badge, false, colours.badgeGlyph);
-        }
+        const SymbolView second = model.symbol(drawn.badge);
+        if (!gapPath.empty() && !cuts)
+            svg += std::string("<path fill=\"") + (tiled ? "url(#tileFill)" : background) + "\" d=\"" + gapPath + "\"/>";
+        const PixelBox& box = *layout.badge;
+        svg += parts.silhouette
+                   ? silhouetteOf(second, box, false, 0, side)
+                   : symbolElement(second, box, false,
+                                   secondSymbolInk(drawn, colours, filledGlyph,
+                                                   (box.left + box.top + box.size) / (2.0 * side)));
     }
     svg += kSvgEnd;
     return svg;

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <tuple>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -51,7 +54,7 @@ bool inStrings(StringRef ref, std::uint64_t stringBytes) {
 bool usableSymbol(const SymbolRecord& symbol, std::uint32_t sourceCount, std::uint64_t stringBytes,
                   std::uint64_t drawingBytes) {
     return inStrings(symbol.name, stringBytes) && symbol.source < sourceCount &&
-           static_cast<std::uint8_t>(symbol.kind) <= static_cast<std::uint8_t>(SymbolKind::Letters) &&
+           static_cast<std::uint8_t>(symbol.kind) <= static_cast<std::uint8_t>(SymbolKind::FaceGlyph) &&
            symbol.drawingOffset <= drawingBytes && drawingBytes - symbol.drawingOffset >= symbol.drawingLength &&
            symbol.drawingLength != 0 && usableFrame(symbol.frame) &&
            (symbol.dominantPalette == kNoDominantPalette || symbol.dominantPalette < kPalettes.size());
@@ -234,8 +237,14 @@ struct PartsModel::Checks {
     std::atomic<bool> faulty{false};
     std::mutex faultLock;
     std::string fault;  // the first
-    std::once_flag lettersFound;
-    std::vector<std::uint32_t> letters;  // letters symbols sorted by name
+    std::once_flag faceGlyphsFound;
+    std::vector<std::uint32_t> faceGlyphs;
+};
+
+struct PartsModel::MadeSymbols {
+    std::mutex lock;
+    std::deque<MadeSymbol> symbols;  // never moved: views of them stay valid
+    std::map<std::tuple<std::string, std::uint16_t, std::string>, std::uint32_t> byContent;
 };
 
 std::optional<PartsModel> PartsModel::laidOut(std::span<const std::uint8_t> bytes, std::string& reason) {
@@ -289,11 +298,12 @@ std::optional<PartsModel> PartsModel::laidOut(std::span<const std::uint8_t> byte
     model.index_ = bytes.subspan(kModelHeaderBytes, at.pageSums - kModelHeaderBytes);
     model.drawings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + at.drawings), drawingBytes);
     model.checks_ = std::make_shared<Checks>(model.pageSums_.size());
+    model.made_ = std::make_shared<MadeSymbols>();
     return model;
 }
 
 std::string PartsModel::checkIndex(std::span<const std::uint8_t> bytes, const IndexReader& readIndex,
-                                   std::vector<std::uint32_t>& letters) const {
+                                   std::vector<std::uint32_t>& faceGlyphs) const {
     const ModelSections at = modelSections(bytes.data());
     const auto sourceCount = static_cast<std::uint32_t>(sources_.size());
     const auto symbolCount = static_cast<std::uint32_t>(symbols_.size());
@@ -320,8 +330,8 @@ std::string PartsModel::checkIndex(std::span<const std::uint8_t> bytes, const In
                                        const SymbolRecord& symbol = symbols[k];
                                        if (!usableSymbol(symbol, sourceCount, stringBytes, drawingBytes))
                                            return symbolFault(first + k);
-                                       if (symbol.kind == SymbolKind::Letters)
-                                           letters.push_back(static_cast<std::uint32_t>(first + k));
+                                       if (symbol.kind == SymbolKind::FaceGlyph)
+                                           faceGlyphs.push_back(static_cast<std::uint32_t>(first + k));
                                    }
                                    return {};
                                }) &&
@@ -351,19 +361,14 @@ std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t>
                                                    const IndexReader& readIndex) {
     auto model = laidOut(bytes, reason);
     if (!model) return std::nullopt;
-    std::vector<std::uint32_t> letters;
-    if (std::string fault = model->checkIndex(bytes, readIndex, letters); !fault.empty()) {
+    std::vector<std::uint32_t> faceGlyphs;
+    if (std::string fault = model->checkIndex(bytes, readIndex, faceGlyphs); !fault.empty()) {
         reason = std::move(fault);
         return std::nullopt;
     }
     Checks& checks = *model->checks_;
     for (auto& word : checks.checked) word.store(~std::uint64_t{0}, std::memory_order_relaxed);
-    std::call_once(checks.lettersFound, [&] {
-        std::sort(letters.begin(), letters.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return model->text(model->symbols_[a].name) < model->text(model->symbols_[b].name);
-        });
-        checks.letters = std::move(letters);
-    });
+    std::call_once(checks.faceGlyphsFound, [&] { checks.faceGlyphs = std::move(faceGlyphs); });
     return model;
 }
 
@@ -415,6 +420,14 @@ SourceInfo PartsModel::source(std::size_t i) const {
 }
 
 SymbolView PartsModel::symbol(std::size_t i) const {
+    if (i >= symbols_.size()) {
+        MadeSymbols& made = *made_;
+        const std::lock_guard lock(made.lock);
+        if (i - symbols_.size() >= made.symbols.size()) return kUnreadableSymbol;
+        const MadeSymbol& symbol = made.symbols[i - symbols_.size()];
+        return {symbol.name, symbol.kind, false, false, symbol.source, symbol.drawing, symbol.frame, 0.0f,
+                kNoDominantPalette};
+    }
     const SymbolRecord& record = symbols_[i];
     if (!readable(&record, sizeof record)) return kUnreadableSymbol;
     if (!usableSymbol(record, static_cast<std::uint32_t>(sources_.size()), strings_.size(), drawings_.size())) {
@@ -455,28 +468,24 @@ std::span<const PostingRecord> PartsModel::postings(std::string_view term) const
     return named;
 }
 
-const std::vector<std::uint32_t>& PartsModel::lettersByName() const {
+const std::vector<std::uint32_t>& PartsModel::faceGlyphs() const {
     Checks& checks = *checks_;
-    std::call_once(checks.lettersFound, [&] {
-        std::vector<std::uint32_t> letters;
+    std::call_once(checks.faceGlyphsFound, [&] {
         for (std::size_t i = 0; i < symbols_.size(); ++i)
-            if (symbol(i).kind == SymbolKind::Letters) letters.push_back(static_cast<std::uint32_t>(i));
-        std::sort(letters.begin(), letters.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return text(symbols_[a].name) < text(symbols_[b].name);
-        });
-        checks.letters = std::move(letters);
+            if (symbol(i).kind == SymbolKind::FaceGlyph) checks.faceGlyphs.push_back(static_cast<std::uint32_t>(i));
     });
-    return checks.letters;
+    return checks.faceGlyphs;
 }
 
-std::optional<std::uint32_t> PartsModel::letters(std::string_view name) const {
-    const std::vector<std::uint32_t>& byName = lettersByName();
-    const auto found = std::lower_bound(byName.begin(), byName.end(), name,
-                                        [&](std::uint32_t symbol, std::string_view wanted) {
-                                            return text(symbols_[symbol].name) < wanted;
-                                        });
-    if (found == byName.end() || text(symbols_[*found].name) != name) return std::nullopt;
-    return *found;
+std::uint32_t PartsModel::addSymbol(MadeSymbol symbol) const {
+    MadeSymbols& made = *made_;
+    const std::lock_guard lock(made.lock);
+    auto key = std::make_tuple(symbol.name, symbol.source, symbol.drawing);
+    if (const auto found = made.byContent.find(key); found != made.byContent.end()) return found->second;
+    const auto index = static_cast<std::uint32_t>(symbols_.size() + made.symbols.size());
+    made.symbols.push_back(std::move(symbol));
+    made.byContent.emplace(std::move(key), index);
+    return index;
 }
 
 }  // namespace nano

@@ -79,24 +79,37 @@ public:
 
     // The symbols a folded phrase names; empty when it is not a term.
     std::span<const PostingRecord> postings(std::string_view term) const;
-    // The letters symbol named text ("A", "AB"), if the model has it.
-    std::optional<std::uint32_t> letters(std::string_view text) const;
+    // The face glyphs (SymbolKind::FaceGlyph), in the order of the file.
+    const std::vector<std::uint32_t>& faceGlyphs() const;
+
+    // A symbol made while the model is used (text set from a face's glyphs).
+    struct MadeSymbol {
+        std::string name;
+        SymbolKind kind;
+        std::uint16_t source;
+        std::string drawing;
+        SymbolFrame frame;
+    };
+    // Adds a symbol after the file's (or finds the same one made before) and
+    // returns its index: symbol() gives it like the file's, for as long as
+    // the model and its copies live; symbolCount() counts only the file's.
+    std::uint32_t addSymbol(MadeSymbol symbol) const;
 
 private:
     struct Checks;
+    struct MadeSymbols;
 
     // The model with its tables placed, after the checks of the header and the page sums.
     static std::optional<PartsModel> laidOut(std::span<const std::uint8_t> bytes, std::string& reason);
     static std::optional<PartsModel> parseAligned(std::span<const std::uint8_t> bytes, std::string& reason,
                                                   const IndexReader& readIndex);
-    // Checks every table, naming the first fault; fills letters with the letters symbols.
+    // Checks every table, naming the first fault; fills faceGlyphs with the face glyphs.
     std::string checkIndex(std::span<const std::uint8_t> bytes, const IndexReader& readIndex,
-                           std::vector<std::uint32_t>& letters) const;
+                           std::vector<std::uint32_t>& faceGlyphs) const;
     // Whether the pages of the index under size bytes at at match their sums; a fault when not.
     bool readable(const void* at, std::size_t size) const;
     void fail(std::string reason) const;
     std::string_view text(StringRef ref) const;
-    const std::vector<std::uint32_t>& lettersByName() const;
 
     std::uint32_t pictureSide_ = 0;
     std::uint32_t latentSide_ = 0;
@@ -110,6 +123,7 @@ private:
     std::span<const std::uint64_t> pageSums_;
     std::string_view drawings_;
     std::shared_ptr<Checks> checks_;
+    std::shared_ptr<MadeSymbols> made_;
     std::shared_ptr<const void> owner_;
     std::shared_ptr<const void> alignedCopy_;  // the bytes, when they had to be copied
 };

@@ -1,11 +1,15 @@
 #include "prompt/PromptReport.h"
 
+#include "prompt/TextRequest.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace nano {
 
 namespace {
+
+const std::string kTooLongTitle = "text longer than " + std::to_string(kMostTextCharacters) + " characters";
 
 void addGroup(std::string& line, const char* title, const std::vector<const std::vector<std::string>*>& lists) {
     std::vector<std::string> words;
@@ -20,11 +24,24 @@ void addGroup(std::string& line, const char* title, const std::vector<const std:
 
 }  // namespace
 
-std::string notUnderstoodLine(const PromptReading& prompt, const PromptReading& negative) {
+std::string notUnderstoodLine(const PromptReading& prompt, const PromptReading& negative,
+                              const std::vector<std::string>& unobeyedNegatives) {
     std::string line;
     addGroup(line, "unknown words", {&prompt.unknownWords, &negative.unknownWords});
     addGroup(line, "unsupported style words", {&prompt.unsupportedStyleWords, &negative.unsupportedStyleWords});
+    if (!prompt.correctedWords.empty() || !negative.correctedWords.empty()) {
+        line += line.empty() ? "Not understood: " : "; ";
+        line += "typos corrected";
+        bool first = true;
+        for (const auto* reading : {&prompt, &negative})
+            for (const auto& [written, read] : reading->correctedWords) {
+                line += (first ? " \"" : ", \"") + written + "\" as \"" + read + "\"";
+                first = false;
+            }
+    }
     addGroup(line, "dropped subjects", {&prompt.droppedSubjects, &negative.droppedSubjects});
+    addGroup(line, kTooLongTitle.c_str(), {&prompt.tooLongText});
+    addGroup(line, "negative words not obeyed", {&unobeyedNegatives});
     return line;
 }
 

@@ -3,13 +3,17 @@
 #include "prompt/PromptReader.h"
 
 #include <string>
+#include <vector>
 
 namespace nano {
 
 // The warning about what the prompt and its negative did not get across, as
 // one line: `Not understood: unknown words "blorf", "zzq"; unsupported style
-// words "glossy"; dropped subjects "tree", "sun"` (only the groups that have
-// words); empty when every word was understood.
-std::string notUnderstoodLine(const PromptReading& prompt, const PromptReading& negative);
+// words "glossy"; typos corrected "pasword" as "password"; dropped subjects
+// "tree", "sun"; text longer than 4 characters "HELLO"; negative words not
+// obeyed "pepperoni"` (only the groups that have words); empty when every
+// word was understood.
+std::string notUnderstoodLine(const PromptReading& prompt, const PromptReading& negative,
+                              const std::vector<std::string>& unobeyedNegatives = {});
 
 }  // namespace nano
