@@ -679,16 +679,19 @@ void WindowsTest::exportAppIconsDrawsEverySizeOfTheShownPicture_data()
 {
     QTest::addColumn<bool>("chosen");
     QTest::addColumn<int>("answer"); // to the question about a file of the user's in the folder; 0: none there
-    QTest::newRow("folder chosen") << true << 0;
-    QTest::newRow("cancelled") << false << 0;
-    QTest::newRow("folder with another file, written") << true << int(QMessageBox::Yes);
-    QTest::newRow("folder with another file, not written") << true << int(QMessageBox::No);
+    QTest::addColumn<bool>("leaveOutPrompt");
+    QTest::newRow("folder chosen") << true << 0 << false;
+    QTest::newRow("folder chosen, prompt left out") << true << 0 << true;
+    QTest::newRow("cancelled") << false << 0 << false;
+    QTest::newRow("folder with another file, written") << true << int(QMessageBox::Yes) << false;
+    QTest::newRow("folder with another file, not written") << true << int(QMessageBox::No) << false;
 }
 
 void WindowsTest::exportAppIconsDrawsEverySizeOfTheShownPicture()
 {
     QFETCH(bool, chosen);
     QFETCH(int, answer);
+    QFETCH(bool, leaveOutPrompt);
     const QList<QAction*> fileMenu = FormMain->menuBar()->actions().constFirst()->menu()->actions();
     QCOMPARE(fileMenu.constFirst()->text(), QStringLiteral("Export App Icons..."));
     QTemporaryDir target;
@@ -708,6 +711,7 @@ void WindowsTest::exportAppIconsDrawsEverySizeOfTheShownPicture()
             return;
         }
         dialog->findChild<QLineEdit*>("fileNameEdit")->setText(folder);
+        dialog->findChild<QCheckBox*>("leaveOutPromptCheck")->setChecked(leaveOutPrompt);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     QString question;
@@ -740,6 +744,12 @@ void WindowsTest::exportAppIconsDrawsEverySizeOfTheShownPicture()
                              "AppIcon.appiconset/Contents.json", "store-icon-1024.png", "README.txt", "bundle.sha256"})
         QCOMPARE(QFile::exists(QDir(folder).filePath(file)), written);
     QCOMPARE(QFile::exists(QDir(folder).filePath("notes.txt")), answer != 0);
+    if (written) {
+        QFile readme(QDir(folder).filePath("README.txt"));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        QCOMPARE(readme.readAll().contains("Prompt: \"notes\"\n"), !leaveOutPrompt);
+        QCOMPARE(QImage(QDir(folder).filePath("icon-512.png")).text("Prompt"), leaveOutPrompt ? "" : "notes");
+    }
     QCOMPARE(FormMain->imgView->Bitmap(), shown);
 
     create("notes");
