@@ -3,7 +3,6 @@
 #include "api/Callbacks.h"
 #include "compose/CandidateSet.h"
 #include "draw/CompositionSvg.h"
-#include "draw/DrawnPictures.h"
 #include "diffusion/ExemplarLatents.h"
 #include "diffusion/LatentEncoder.h"
 #include "model/ModelFormat.h"
@@ -87,7 +86,7 @@ std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelP
     std::unique_ptr<DiffusionEngine> engine(new DiffusionEngine(modelPath, std::move(*model), settings));
     const PartsModel& loaded = engine->model_;
     logFormat(NANO_LOG_INFO,
-              "model mapped in %.3f s: %zu symbols from %zu sources, %zu index terms, pictures %ux%u, "
+              "model opened in %.3f s: %zu symbols from %zu sources, %zu index terms, pictures %ux%u, "
               "sampling space %ux%u, %d threads",
               secondsSince(start), loaded.symbolCount(), loaded.sourceCount(), loaded.termCount(),
               loaded.pictureSide(), loaded.pictureSide(), loaded.latentSide(), loaded.latentSide(),
@@ -97,8 +96,7 @@ std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelP
 
 DiffusionEngine::DiffusionEngine(std::string modelPath, PartsModel model, const EngineSettings& settings)
     : modelPath_(std::move(modelPath)),
-      sharedModel_(std::make_shared<const PartsModel>(std::move(model))),
-      model_(*sharedModel_),
+      model_(std::move(model)),
       settings_(settings),
       pool_(settings.threads),
       composer_(model_, &pool_) {}
@@ -108,6 +106,11 @@ DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationReq
                            readPrompt(request.negativePrompt, model_, PromptRole::Negative), std::nullopt};
     const PromptReading& prompt = reading.prompt;
     PromptReading& negative = reading.negative;
+    using Named = std::pair<const PromptReading*, const char*>;
+    for (const auto& [read, name] : {Named{&prompt, "prompt"}, Named{&negative, "negative prompt"}})
+        if (read->cutShort)
+            logFormat(NANO_LOG_WARN, "the %s has more than %zu words: only the first %zu are read", name,
+                      kMostPromptWords, kMostPromptWords);
     if (const auto dropped = dropSharedSubjects(negative, prompt); !dropped.empty())
         logFormat(NANO_LOG_INFO, "negative prompt words also meant by the prompt are ignored: %s",
                   joined(dropped).c_str());
@@ -117,8 +120,9 @@ DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationReq
         reading.monogram = model_.letters(letters);
         if (!reading.monogram) reading.monogram = model_.letters("?");
         logFormat(NANO_LOG_WARN, "no known subject in the prompt (unknown words: %s): drawing the monogram %s",
-                  prompt.unknownWords.empty() ? "none" : joined(prompt.unknownWords, ", ").c_str(), letters.c_str());
-        if (!reading.monogram && indexSound()) throw std::runtime_error("the model has no monogram letters");
+                  prompt.unknownWords.empty() ? "none" : reportedWords({&prompt.unknownWords}).c_str(),
+                  letters.c_str());
+        if (!reading.monogram && modelSound()) throw std::runtime_error("the model has no monogram letters");
     } else {
         std::vector<std::string> phrases;
         for (const auto& subject : prompt.subjects) phrases.push_back("\"" + subject.phrase + "\"");
@@ -248,13 +252,7 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
         logFormat(NANO_LOG_DEBUG, "image drawn at %dx%d in %.3f s", request.width, request.height,
                   secondsSince(drawStart));
     }
-    if (!indexSound()) return std::nullopt;
-    if (request.width == side && request.height == side)
-        for (std::size_t k = 0; k < pictures.size(); ++k)
-            DrawnPictures::remember(sharedModel_, (*compositions)[k], pictures[k],
-                                    {pool_.size(), [this](int parts, const std::function<void(int)>& part) {
-                                         pool_.run(parts, part);
-                                     }});
+    if (!modelSound()) return std::nullopt;
     logFormat(NANO_LOG_INFO, "job finished in %.3f s", secondsSince(start));
     return pictures;
 }
@@ -270,12 +268,12 @@ std::optional<std::string> DiffusionEngine::generateSvg(const GenerationRequest&
     const auto compositions = compositionsFor(one);
     if (!compositions) return std::nullopt;
     std::string svg = compositionSvg(compositions->front(), model_, request.width);
-    if (!indexSound()) return std::nullopt;
+    if (!modelSound()) return std::nullopt;
     return svg;
 }
 
-bool DiffusionEngine::indexSound() const {
-    const std::string fault = model_.indexFault();
+bool DiffusionEngine::modelSound() const {
+    const std::string fault = model_.readFault();
     if (!fault.empty()) logFormat(NANO_LOG_ERROR, "model file %s: %s", modelPath_.c_str(), fault.c_str());
     return fault.empty();
 }

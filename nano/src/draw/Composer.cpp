@@ -249,7 +249,7 @@ Composer::Composer(const PartsModel& model, WorkerPool* pool)
                      std::max(latentSide_ * kLayerSidePerLatentSide, 2 * kMostSmallSide))) {}
 
 Composer::Plane Composer::drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const {
-    const SymbolView view = model_.symbol(symbol);
+    const SymbolView view = model_.drawnSymbol(symbol);
     auto picture = renderSvg(svgStart(side) + symbolElement(view, box, onGrid, kBlack) + kSvgEnd, side, side);
     if (!picture) throw std::runtime_error("symbol " + std::string(view.name) + " does not draw");
     Plane plane{std::move(picture->alpha), {}};
@@ -394,7 +394,7 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
     const bool tiled = drawn.shape != TileShape::None;
     const bool shadowed = drawn.treatment != Treatment::Plain;
     const bool soft = drawn.treatment == Treatment::SoftShadow;
-    const SymbolView main = model_.symbol(drawn.symbol);
+    const SymbolView main = model_.drawnSymbol(drawn.symbol);
     // The badge's ring, disc and symbol lie in the square around the ring.
     const auto placeOnBadge = [&](DrawnLayer& layer) {
         const PixelCircle& ring = *layout.ring;
@@ -422,7 +422,7 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
             drawLayerSquare(circleElement(*layout.ring), side, drawings_.ring);
             placeOnBadge(drawings_.disc);
             drawLayerSquare(circleElement(*layout.disc), side, drawings_.disc);
-            const SymbolView badge = model_.symbol(drawn.badge);
+            const SymbolView badge = model_.drawnSymbol(drawn.badge);
             placeOnBadge(drawings_.badge);
             drawings_.badge.coloured = badge.kind == SymbolKind::Colour;
             drawLayerSquare(symbolElement(badge, *layout.badge, false, kBlack), side, drawings_.badge);

@@ -61,7 +61,7 @@ std::string circleElement(const PixelCircle& circle, const std::string& fill) {
 
 std::string compositionSvg(const Composition& composition, const PartsModel& model, int side) {
     const Composition drawn = drawnComposition(composition, side, model.symbol(composition.symbol).kind);
-    const SymbolView main = model.symbol(drawn.symbol);
+    const SymbolView main = model.drawnSymbol(drawn.symbol);
     const CompositionLayout layout = layoutOf(drawn, side, main.onGrid);
     const CompositionColours colours = coloursOf(drawn, model.background());
     const bool tiled = drawn.shape != TileShape::None;
@@ -92,7 +92,7 @@ std::string compositionSvg(const Composition& composition, const PartsModel& mod
     if (layout.badge) {
         svg += circleElement(*layout.ring, tiled ? "url(#tileFill)" : background);
         svg += circleElement(*layout.disc, colourText(colours.disc));
-        svg += symbolElement(model.symbol(drawn.badge), *layout.badge, false, colours.badgeGlyph);
+        svg += symbolElement(model.drawnSymbol(drawn.badge), *layout.badge, false, colours.badgeGlyph);
     }
     svg += kSvgEnd;
     return svg;

@@ -25,6 +25,7 @@ struct SortedWords {
     std::vector<std::string> fillers;     // name a subject only when nothing else does
     std::vector<std::string> unsupported;
     std::vector<std::string> content;     // for a monogram
+    bool cutShort = false;
 };
 
 std::size_t stylePhraseLength(const std::vector<std::string>& words, std::size_t at) {
@@ -37,8 +38,10 @@ std::size_t stylePhraseLength(const std::vector<std::string>& words, std::size_t
 }
 
 SortedWords sortWords(std::string_view prompt) {
-    const std::vector<std::string> words = splitWords(prompt);
+    std::vector<std::string> words = splitWords(prompt, kMostPromptWords + 1);
     SortedWords sorted;
+    sorted.cutShort = words.size() > kMostPromptWords;
+    if (sorted.cutShort) words.pop_back();
     bool connector = false;
     for (std::size_t i = 0; i < words.size();) {
         if (const std::size_t length = stylePhraseLength(words, i)) {
@@ -183,6 +186,7 @@ PromptReading readPrompt(std::string_view prompt, const PartsModel& model, Promp
     if (reading.colourPalettes) reading.style.palettes = reading.colourPalettes;
     reading.unsupportedStyleWords = words.unsupported;
     reading.contentWords = words.content;
+    reading.cutShort = words.cutShort;
     return reading;
 }
 

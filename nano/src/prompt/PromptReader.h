@@ -18,6 +18,8 @@ struct Subject {
 
 // Subjects a prompt may have: the first is the main symbol, the second its badge.
 inline constexpr std::size_t kMostSubjects = 4;
+// Words of a prompt that are read; the rest is left unread.
+inline constexpr std::size_t kMostPromptWords = 500;
 
 struct PromptReading {
     std::vector<Subject> subjects;  // in prompt order, at most kMostSubjects
@@ -30,6 +32,7 @@ struct PromptReading {
     std::vector<std::string> droppedSubjects;        // subjects past kMostSubjects
     std::vector<std::string> ignoredWords;  // program kinds and fillers next to a real subject
     std::vector<std::string> contentWords;  // every word but fillers and connectors, for a monogram
+    bool cutShort = false;  // the prompt has more than kMostPromptWords words
 };
 
 // Reads a prompt against the model's word index. Words are told apart first:
