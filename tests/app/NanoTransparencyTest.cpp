@@ -3,7 +3,7 @@
 // in the holes of a glyph without a tile too.
 
 #include "BackgroundTransparency.h"
-#include "NanoCoverage.h"
+#include "NanoAlpha.h"
 
 #include <QtTest>
 
@@ -57,14 +57,14 @@ private slots:
     void keepsTheInsideAndTheRims();
 
 private:
-    std::unique_ptr<NanoCoverage> nano;
+    std::unique_ptr<NanoAlpha> nano;
 };
 
 void NanoTransparencyTest::initTestCase()
 {
     if (!QFile::exists(QStringLiteral(VANTOREL_MODEL_FILE)))
         QSKIP("no model built");
-    nano = std::make_unique<NanoCoverage>(VANTOREL_MODEL_FILE);
+    nano = std::make_unique<NanoAlpha>(VANTOREL_MODEL_FILE);
 }
 
 void NanoTransparencyTest::keepsTheInsideAndTheRims_data()
@@ -115,7 +115,7 @@ void NanoTransparencyTest::keepsTheInsideAndTheRims()
     QFETCH(Symbol, symbol);
     icon.symbol = symbol.name ? nano->symbolNamed(symbol.kind, symbol.name, symbol.outline)
                               : nano->firstSymbol(symbol.kind);
-    const NanoCoverage::Icon truth = nano->compose(icon, 128);
+    const NanoAlpha::Icon truth = nano->compose(icon, 128);
     const QImage result = WithTransparentBackground(truth.picture);
 
     int cut = 0;

@@ -159,21 +159,22 @@ TEST_F(NanoJobs, SvgOfAJobDrawsLikeItsPicture) {
     }
 }
 
-TEST_F(NanoJobs, UpscalerDrawsANanoPictureAgainAndResamplesAnyOther) {
+TEST_F(NanoJobs, UpscalerResamplesAndRefusesAResultOverItsBound) {
     upscaler_ctx_t* upscaler = new_upscaler_ctx(NANO_UPSCALER_DIR "/lanczos3.upscaler", 1, 0);
     ASSERT_NE(upscaler, nullptr);
     const auto drawnLarge = bytesOf(*generate("rocket", 9, 1, 512, 512));
     auto small = bytesOf(*generate("rocket", 9));
-    const sd_image_t redrawn = upscale(upscaler, sd_image_t{128, 128, 3, small.data()}, 4);
-    ASSERT_NE(redrawn.data, nullptr);
-    EXPECT_EQ(bytesOf(redrawn), drawnLarge);
-    EXPECT_TRUE(recorder().logged("drawn again"));
-
-    small[0] ^= 1;  // no longer the picture nano drew
     const sd_image_t resampled = upscale(upscaler, sd_image_t{128, 128, 3, small.data()}, 4);
     ASSERT_NE(resampled.data, nullptr);
     EXPECT_EQ(resampled.width, 512u);
-    EXPECT_GT(meanDifference(bytesOf(resampled), drawnLarge), 0.0);
+    EXPECT_EQ(resampled.height, 512u);
+    const double difference = meanDifference(bytesOf(resampled), drawnLarge);
+    EXPECT_GT(difference, 0.0);
+    EXPECT_LT(difference, 8.0);
+
+    recorder().logLines.clear();
+    EXPECT_EQ(upscale(upscaler, sd_image_t{128, 128, 3, small.data()}, 33).data, nullptr);  // 4224 a side
+    EXPECT_TRUE(recorder().logged("1..4096 pixels a side"));
     free_upscaler_ctx(upscaler);
 }
 
