@@ -522,7 +522,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HostileDrawing>& info) { return info.param.name; });
 
 // What the builder writes: gradients in defs referenced by url(#id), strokes
-// with dashes, shapes, groups 8 deep and up to 512 elements.
+// with dashes, shapes, groups 8 deep and 512 elements.
 TEST(ModelDrawing, TheBuildersSubsetIsAccepted) {
     ModelContent content = testing::partsFixtureContent();
     content.symbols[testing::kDisc].drawing =
@@ -532,7 +532,7 @@ TEST(ModelDrawing, TheBuildersSubsetIsAccepted) {
         "<g opacity=\".8\" transform=\"translate(1 2)\"><circle cx=\"64\" cy=\"64\" r=\"60\" fill=\"url( #e7a)\"/>"
         "<ellipse cx=\"9\" cy=\"9\" rx=\"3\" ry=\"2\"/><rect x=\"1\" y=\"1\" width=\"4\" height=\"4\"/></g>"
         "<path d=\"M4 4h16\" fill=\"none\" stroke=\"currentColor\" stroke-dasharray=\".751 7.51\"/>" +
-        nested(8) + repeated(kDot, 500);
+        nested(8) + repeated(kDot, 512 - 18);
     std::string reason;
     const auto model = PartsModel::parse(serializeModel(content), reason);
     ASSERT_TRUE(model) << reason;
