@@ -42,8 +42,9 @@ bool listed(const std::array<std::string_view, N>& names, std::string_view name)
 
 // Why an attribute's value is refused, or empty.
 std::string valueFault(std::string_view name, std::string_view value) {
-    if (value.find_first_of("&<") != std::string_view::npos)
-        return "attribute " + std::string(name) + " holds an entity or a tag";
+    // A backslash would let a CSS escape spell a function name.
+    if (value.find_first_of("&<\\") != std::string_view::npos)
+        return "attribute " + std::string(name) + " holds an entity, a tag or an escape";
     if (name == "stroke-dasharray") {
         std::string numbers(value);
         std::replace(numbers.begin(), numbers.end(), ',', ' ');
@@ -60,10 +61,14 @@ std::string valueFault(std::string_view name, std::string_view value) {
     }
     if (name == "href" || name == "xlink:href")
         return value.starts_with('#') ? std::string() : "reference outside the drawing in " + std::string(name);
-    for (std::size_t at = value.find("url("); at != std::string_view::npos; at = value.find("url(", at + 4)) {
+    // CSS reads function names in any case ("URL(").
+    std::string lower(value);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    for (std::size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at + 4)) {
         std::size_t target = at + 4;
-        while (target < value.size() && isSpace(value[target])) ++target;
-        if (target >= value.size() || value[target] != '#')
+        while (target < lower.size() && isSpace(lower[target])) ++target;
+        if (target >= lower.size() || lower[target] != '#')
             return "reference outside the drawing in " + std::string(name);
     }
     return {};

@@ -11,9 +11,10 @@ namespace nano {
 // defs, path, circle, ellipse, rect, line, polyline, polygon, linearGradient,
 // radialGradient, stop and clipPath with their geometry, paint, opacity,
 // transform and gradient attributes, and dashes of at least half a unit;
-// references only as url(#id) or #id within the document; no text between
-// elements, comments, declarations, processing instructions, entities, style,
-// script, foreign objects, images, filters, masks or external references. The
+// references only as url(#id) (in any case) or #id within the document; no
+// text between elements, comments, declarations, processing instructions,
+// entities, escapes, style, script, foreign objects, images, filters, masks
+// or external references. The
 // bounds lie a little above the largest drawing of a built model (the lizard
 // emoji: 172,613 bytes, 166,521 of them path data; 281 elements in fireworks;
 // groups 2 deep), so that no drawing costs much more than those do.
