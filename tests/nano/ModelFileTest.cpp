@@ -506,6 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileDrawing{"ExternalFillInCapitals", "<path d=\"M0 0h9v9z\" fill=\"URL(file:///a.svg#p)\"/>",
                        "reference outside"},
         HostileDrawing{"EscapedFunction", "<path d=\"M0 0h9v9z\" fill=\"\\75 rl(file:///a.svg#p)\"/>", "escape"},
+        HostileDrawing{"AttributeTwice", "<path d=\"M0 0h9v9z\" d=\"M0 0\"/>", "given twice"},
         HostileDrawing{"FilterElement", "<filter id=\"f\"><feGaussianBlur stdDeviation=\"99\"/></filter>",
                        "<filter> not allowed"},
         HostileDrawing{"FilterAttribute", "<path d=\"M0 0h9v9z\" filter=\"url(#f)\"/>", "attribute filter"},

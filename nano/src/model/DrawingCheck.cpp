@@ -59,8 +59,8 @@ std::string valueFault(std::string_view name, std::string_view value) {
         if (!read.eof() || count == 0) return "malformed stroke-dasharray";
         return {};
     }
-    if (name == "href" || name == "xlink:href")
-        return value.starts_with('#') ? std::string() : "reference outside the drawing in " + std::string(name);
+    if ((name == "href" || name == "xlink:href") && !value.starts_with('#'))
+        return "reference outside the drawing in " + std::string(name);
     // CSS reads function names in any case ("URL(").
     std::string lower(value);
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -124,6 +124,7 @@ private:
         if (!listed(kElements, element)) return "element <" + std::string(element) + "> not allowed";
         if (++elements_ > kMostDrawingElements)
             return "more than " + std::to_string(kMostDrawingElements) + " elements";
+        std::vector<std::string_view> attributes;
         while (true) {
             const std::size_t before = at_;
             skipSpace();
@@ -138,6 +139,9 @@ private:
             const std::string_view attribute = name();
             if (!listed(kAttributes, attribute))
                 return "attribute " + std::string(attribute) + " not allowed on <" + std::string(element) + ">";
+            if (std::find(attributes.begin(), attributes.end(), attribute) != attributes.end())
+                return "attribute " + std::string(attribute) + " given twice";
+            attributes.push_back(attribute);
             skipSpace();
             if (!take('=')) return "malformed attribute " + std::string(attribute);
             skipSpace();
