@@ -6,36 +6,52 @@
 #include "CProgress.h"
 #include "EditorText.h"
 #include "ErrorBox.h"
+#include "ExportFolderDialog.h"
+#include "FolderContents.h"
 #include "IconBundle.h"
+#include "IconGrid.h"
+#include "IconHistory.h"
+#include "IconPreview.h"
 #include "ImageViewer.h"
+#include "RandomSeed.h"
 #include "SD.FMX.h"
 #include "StableDiffusion.h"
 #include "TextTrim.h"
 #include "UpdatesSuspended.h"
+#include "VariationsDialog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWidgetAction>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <filesystem>
 
@@ -121,9 +137,9 @@ TFormMain::TFormMain(QWidget* parent)
     dlgSave->setOption(QFileDialog::DontConfirmOverwrite);
     dlgSave->setOption(QFileDialog::HideNameFilterDetails);
 
-    dlgExport = new QFileDialog(this, QStringLiteral("Export App Icons"));
-    dlgExport->setFileMode(QFileDialog::Directory);
-    dlgExport->setOption(QFileDialog::ShowDirsOnly);
+    dlgExport = new TExportFolderDialog(this);
+    dlgVariations = new TVariationsDialog(this);
+    BuildDocks();
 
     // The status bar is part of the client area, at its bottom.
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
@@ -131,9 +147,13 @@ TFormMain::TFormMain(QWidget* parent)
         move(where->availableGeometry().center() - rect().center());
 
     FormCreate();
+    FHistory = std::make_unique<TIconHistory>(TIconHistory::DefaultFolder());
+    grdHistory->SetEntries(FHistory->Entries());
     ConnectHandlers();
     UpdateActions();
 }
+
+TFormMain::~TFormMain() = default;
 
 void TFormMain::BuildPictures()
 {
@@ -149,15 +169,55 @@ void TFormMain::BuildActions()
     actExit = new QAction(il1[PictureExit], QStringLiteral("Exit"), this);
     actHome = new QAction(il1[PictureHome], QStringLiteral("Home"), this);
     actExportAppIcons = new QAction(QStringLiteral("Export App Icons..."), this);
+    actOpenExportFolder = new QAction(QStringLiteral("Open Export Folder"), this);
+    actVariations = new QAction(QStringLiteral("Variations..."), this);
+    actMoreLikeThis = new QAction(QStringLiteral("More Like This..."), this);
+    actCopySeed = new QAction(QStringLiteral("Copy Seed"), this);
+    actReuseSeed = new QAction(QStringLiteral("Reuse Seed"), this);
+    actReuseSeed->setCheckable(true);
+    actClearHistory = new QAction(QStringLiteral("Clear History"), this);
     setShortcuts(actCreate, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     setShortcuts(actSaveIcon, {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    setShortcuts(actExportAppIcons, {QKeySequence(Qt::CTRL | Qt::Key_E)});
+    setShortcuts(actOpenExportFolder, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
+    setShortcuts(actVariations, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)});
+    setShortcuts(actMoreLikeThis, {QKeySequence(Qt::CTRL | Qt::Key_M)});
+    setShortcuts(actCopySeed, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)});
+    setShortcuts(actReuseSeed, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)});
+    setShortcuts(actClearHistory, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete)});
+    actReuseSeed->setStatusTip(QStringLiteral("Create Icon uses the seed of the icon on view, keeping its style"));
+    actMoreLikeThis->setStatusTip(QStringLiteral("Icons drawn from the icon on view, as near to it as Strength says"));
 }
 
 void TFormMain::BuildMenu()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->addAction(actExportAppIcons);
+    file->addAction(actOpenExportFolder);
     file->addAction(actExit);
+
+    QMenu* icon = menuBar()->addMenu(QStringLiteral("Icon"));
+    icon->addAction(actVariations);
+    icon->addAction(actMoreLikeThis);
+    // How far More Like This may move from the icon on view: the engine's
+    // image-to-image strength, from a touch-up to a new drawing.
+    spnStrength = new QDoubleSpinBox;
+    spnStrength->setObjectName(QStringLiteral("spnStrength"));
+    spnStrength->setPrefix(QStringLiteral("Strength "));
+    spnStrength->setRange(0.05, 1.0);
+    spnStrength->setSingleStep(0.05);
+    spnStrength->setDecimals(2);
+    spnStrength->setValue(0.5);
+    auto* strength = new QWidgetAction(this);
+    strength->setDefaultWidget(spnStrength);
+    icon->addAction(strength);
+    icon->addSeparator();
+    icon->addAction(actCopySeed);
+    icon->addAction(actReuseSeed);
+
+    FViewMenu = menuBar()->addMenu(QStringLiteral("View"));
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     help->addAction(actHome);
 }
@@ -219,6 +279,56 @@ void TFormMain::BuildStatusBar()
     lblPromptWarning = new QLabel;
     lblPromptWarning->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(lblPromptWarning, 1);
+    lblExported = new QLabel;
+    lblExported->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblExported->setTextFormat(Qt::RichText);
+    statusBar()->addWidget(lblExported, 1);
+    lblExported->hide();
+    // Selectable, so that the seed can be copied by hand too.
+    lblSeed = new QLabel;
+    lblSeed->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addPermanentWidget(lblSeed);
+}
+
+// The history and the preview: panels that start closed, opened from the View menu.
+void TFormMain::BuildDocks()
+{
+    grdHistory = new TIconGrid;
+    grdHistory->setObjectName(QStringLiteral("grdHistory"));
+    auto* clear = new QToolButton;
+    clear->setDefaultAction(actClearHistory);
+    auto* history = new QWidget;
+    auto* column = new QVBoxLayout(history);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->addWidget(grdHistory, 1);
+    column->addWidget(clear, 0, Qt::AlignRight);
+    dckHistory = new QDockWidget(QStringLiteral("History"), this);
+    dckHistory->setObjectName(QStringLiteral("dckHistory"));
+    dckHistory->setWidget(history);
+    // Two columns of thumbnails beside a scroll bar.
+    grdHistory->setMinimumWidth(2 * grdHistory->gridSize().width() + grdHistory->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
+    addDockWidget(Qt::RightDockWidgetArea, dckHistory);
+    dckHistory->hide();
+
+    prvIcon = new TIconPreview;
+    prvIcon->setObjectName(QStringLiteral("prvIcon"));
+    auto* scroller = new QScrollArea;
+    scroller->setWidget(prvIcon);
+    scroller->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    dckPreview = new QDockWidget(QStringLiteral("Preview"), this);
+    dckPreview->setObjectName(QStringLiteral("dckPreview"));
+    dckPreview->setWidget(scroller);
+    addDockWidget(Qt::BottomDockWidgetArea, dckPreview);
+    dckPreview->hide();
+
+    actShowHistory = dckHistory->toggleViewAction();
+    actShowPreview = dckPreview->toggleViewAction();
+    setShortcuts(actShowHistory, {QKeySequence(Qt::CTRL | Qt::Key_H)});
+    setShortcuts(actShowPreview, {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    FViewMenu->addAction(actShowHistory);
+    FViewMenu->addAction(actShowPreview);
+    FViewMenu->addSeparator();
+    FViewMenu->addAction(actClearHistory);
 }
 
 template <typename... Args>
@@ -237,6 +347,17 @@ void TFormMain::ConnectHandlers()
     connect(cbbTemplate, &QComboBox::currentIndexChanged, this, Guard(&TFormMain::cbbTemplateChange));
     connect(lstIcon, &QListWidget::itemClicked, this, Guard(&TFormMain::lstIconClick));
     connect(chkTransparent, &QCheckBox::toggled, this, Guard(&TFormMain::chkTransparentChange));
+    connect(actVariations, &QAction::triggered, this, Guard(&TFormMain::actVariationsExecute));
+    connect(actMoreLikeThis, &QAction::triggered, this, Guard(&TFormMain::actMoreLikeThisExecute));
+    connect(actCopySeed, &QAction::triggered, this, Guard(&TFormMain::actCopySeedExecute));
+    connect(actOpenExportFolder, &QAction::triggered, this, Guard(&TFormMain::actOpenExportFolderExecute));
+    connect(lblExported, &QLabel::linkActivated, this, Guard(&TFormMain::actOpenExportFolderExecute));
+    connect(actClearHistory, &QAction::triggered, this, Guard(&TFormMain::actClearHistoryExecute));
+    connect(grdHistory, &TIconGrid::EntryChosen, this, Guard(&TFormMain::grdHistoryChoose));
+    connect(dckPreview, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            Guarded(this, [this] { DrawPreview(); });
+    });
     connect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock, this,
             Guard(&TFormMain::UpdateActions));
 }
@@ -262,8 +383,17 @@ void TFormMain::UpdateActions()
         actSaveIcon->setEnabled(canSave);
     // Exports need the prompt and seed of a created picture.
     const bool canExport = !FIcon.isNull();
-    if (actExportAppIcons->isEnabled() != canExport)
-        actExportAppIcons->setEnabled(canExport);
+    const auto enable = [](QAction* action, bool enabled) {
+        if (action->isEnabled() != enabled)
+            action->setEnabled(enabled);
+    };
+    enable(actExportAppIcons, canExport);
+    enable(actVariations, canCreate);
+    enable(actMoreLikeThis, canExport);
+    enable(actCopySeed, canExport);
+    enable(actReuseSeed, canExport);
+    enable(actOpenExportFolder, !FExportFolder.isEmpty());
+    enable(actClearHistory, !FHistory->Entries().isEmpty());
 }
 
 bool TFormMain::actCreateUpdate() const { return !TrimControl(EditorText(*mmoPrompt)).isEmpty(); }
@@ -278,23 +408,147 @@ void TFormMain::actCreateExecute()
 {
     // Also after a failed run: the status bar speaks of the latest generation.
     const auto showPromptWarning = qScopeGuard([this] { ShowPromptWarning(FormProgress->PromptWarning()); });
-    TFormProgress::Execute(TrimControl(EditorText(*mmoPrompt)), TrimControl(EditorText(*mmoNegative)));
+    const QString prompt = TrimControl(EditorText(*mmoPrompt));
+    const QString negative = TrimControl(EditorText(*mmoNegative));
+    if (actReuseSeed->isChecked() && !FIcon.isNull())
+        TFormProgress::ExecuteWithSeed(prompt, negative, FProvenance.seed);
+    else
+        TFormProgress::Execute(prompt, negative);
     // A failed run has thrown above; never read an image that a run did not make.
     const QList<QImage>& outputs = FormProgress->Outputs();
     if (outputs.isEmpty())
         return;
-    FIcon = outputs.first();
-    FProvenance = ProvenanceOfRun(FormProgress->Prompt(), FormProgress->Negative(), FormProgress->LastSeed());
-    const QImage icon = ShownIcon();
-    imgView->SetBitmap(icon);
+    const THistoryEntry made{outputs.first(),
+                             ProvenanceOfRun(FormProgress->Prompt(), FormProgress->Negative(), FormProgress->LastSeed())};
+    ShowMadeIcon(made);
+    KeepInHistory({made});
+}
+
+void TFormMain::ShowMadeIcon(const THistoryEntry& made)
+{
+    FIcon = made.icon;
+    FProvenance = made.provenance;
+    FIconFromPrompt = made.fromPrompt;
+    const QImage shown = ShownIcon();
+    imgView->SetBitmap(shown);
     lstIcon->show();
 
-    const TUpdatesSuspended suspended(lstIcon);
-    lstIcon->clear();
-    auto* entry = new QListWidgetItem(QString::fromLatin1(IconEntryText));
-    entry->setData(Qt::UserRole, icon);
-    lstIcon->addItem(entry);
-    lstIcon->setCurrentItem(nullptr);
+    {
+        const TUpdatesSuspended suspended(lstIcon);
+        lstIcon->clear();
+        auto* entry = new QListWidgetItem(QString::fromLatin1(IconEntryText));
+        entry->setData(Qt::UserRole, shown);
+        lstIcon->addItem(entry);
+        lstIcon->setCurrentItem(nullptr);
+    }
+    lblSeed->setText(QStringLiteral("Seed %1").arg(FProvenance.seed));
+    prvIcon->SetIcon(shown);
+    DrawPreview();
+}
+
+void TFormMain::DrawPreview()
+{
+    ++FPreviewIcon;
+    if (FIcon.isNull() || !FIconFromPrompt || !dckPreview->isVisible()) {
+        FormProgress->StopDrawingInBackground();
+        return;
+    }
+    const quint64 icon = FPreviewIcon;
+    const bool transparent = chkTransparent->isChecked();
+    FormProgress->DrawInBackground(
+        FProvenance.prompt, FProvenance.negativePrompt, FProvenance.seed, TIconPreview::Sizes(),
+        [this, icon, transparent](const QImage& drawing) {
+            if (icon != FPreviewIcon)
+                return;
+            if (!transparent) {
+                prvIcon->SetDrawing(drawing);
+                return;
+            }
+            // Off the UI thread: the larger sizes take longer than a frame.
+            QtConcurrent::run([drawing] { return WithTransparentBackground(drawing); })
+                .then(this, [this, icon](const QImage& clear) {
+                    if (icon == FPreviewIcon)
+                        prvIcon->SetDrawing(clear);
+                });
+        });
+}
+
+void TFormMain::KeepInHistory(const QList<THistoryEntry>& entries)
+{
+    for (const THistoryEntry& entry : entries)
+        FHistory->Add(entry);
+    grdHistory->Prepend(entries, TIconHistory::Capacity);
+}
+
+void TFormMain::grdHistoryChoose(int index)
+{
+    if (index < 0 || index >= FHistory->Entries().size())
+        return;
+    ShowMadeIcon(FHistory->Entries().at(index));
+}
+
+void TFormMain::actClearHistoryExecute()
+{
+    FHistory->Clear();
+    grdHistory->SetEntries({});
+}
+
+QList<qint64> TFormMain::FreshSeeds()
+{
+    QList<qint64> seeds;
+    while (seeds.size() < VariationCount) {
+        const qint64 seed = RandomSeed();
+        if (!seeds.contains(seed))
+            seeds.append(seed);
+    }
+    return seeds;
+}
+
+QList<THistoryEntry> TFormMain::RunEntries(const QString& prompt, const QString& negative, const QList<qint64>& seeds,
+                                           bool fromPrompt)
+{
+    QList<THistoryEntry> entries;
+    const QList<QImage>& outputs = FormProgress->RunOutputs();
+    for (qsizetype i = 0; i < outputs.size() && i < seeds.size(); ++i)
+        entries.append({outputs[i], ProvenanceOfRun(prompt, negative, seeds[i]), fromPrompt});
+    return entries;
+}
+
+void TFormMain::PickFromRun(const QList<THistoryEntry>& entries)
+{
+    if (entries.isEmpty())
+        return;
+    // Kept before the choice, so that none of them is lost whatever is picked.
+    KeepInHistory(entries);
+    dlgVariations->SetEntries(entries);
+    if (dlgVariations->exec() != QDialog::Accepted || dlgVariations->Picked() < 0)
+        return;
+    ShowMadeIcon(entries.at(dlgVariations->Picked()));
+}
+
+void TFormMain::actVariationsExecute()
+{
+    const auto showPromptWarning = qScopeGuard([this] { ShowPromptWarning(FormProgress->PromptWarning()); });
+    const QString prompt = TrimControl(EditorText(*mmoPrompt));
+    const QString negative = TrimControl(EditorText(*mmoNegative));
+    const QList<qint64> seeds = FreshSeeds();
+    TFormProgress::ExecuteSeeds(prompt, negative, seeds);
+    dlgVariations->setWindowTitle(QStringLiteral("Variations"));
+    PickFromRun(RunEntries(prompt, negative, seeds, true));
+}
+
+void TFormMain::actMoreLikeThisExecute()
+{
+    const IconProvenance source = FProvenance;
+    const QList<qint64> seeds = FreshSeeds();
+    TFormProgress::ExecuteImage2Image(source.prompt, source.negativePrompt, FIcon, float(spnStrength->value()), seeds);
+    dlgVariations->setWindowTitle(QStringLiteral("More Like This"));
+    PickFromRun(RunEntries(source.prompt, source.negativePrompt, seeds, false));
+}
+
+void TFormMain::actCopySeedExecute()
+{
+    QGuiApplication::clipboard()->setText(QString::number(FProvenance.seed));
 }
 
 void TFormMain::lstIconClick(QListWidgetItem* item)
@@ -309,6 +563,8 @@ void TFormMain::chkTransparentChange(bool)
     const QImage icon = ShownIcon();
     lstIcon->item(0)->setData(Qt::UserRole, icon);
     imgView->SetBitmap(icon);
+    prvIcon->SetIcon(icon);
+    DrawPreview();
 }
 
 void TFormMain::ShowPromptWarning(const QString& warning)
@@ -336,18 +592,47 @@ void TFormMain::actSaveIconExecute()
 
 void TFormMain::actExportAppIconsExecute()
 {
+    const QString start = FExportFolder.isEmpty() ? initialSaveFolder() : QFileInfo(FExportFolder).absolutePath();
+    dlgExport->Offer(start, IconBundleName(FProvenance.prompt));
     if (dlgExport->exec() != QDialog::Accepted)
         return;
-    const QString folder = dlgExport->selectedFiles().constFirst();
-    const bool withSvg = TFMXStableDiffusion::CanDrawSvg();
-    TFormProgress::ExecuteSizes(FProvenance.prompt, FProvenance.negativePrompt, FProvenance.seed, IconBundleSizes(),
-                                withSvg);
+    const QString folder = dlgExport->Folder();
+    // An icon drawn from another picture has no drawing of its own at other sizes.
+    const bool withSvg = FIconFromPrompt && TFMXStableDiffusion::CanDrawSvg();
+    const QString name = dlgExport->IconName().isEmpty() ? IconBundleNameForFolder(folder)
+                                                         : IconBundleName(dlgExport->IconName());
+    const QStringList files = IconBundleFiles(name, withSvg);
+    if (FolderHoldsOtherFiles(folder, files) &&
+        QMessageBox::question(this, QStringLiteral("Export App Icons"),
+                              QStringLiteral("The folder \"%1\" holds other files. Write the icon files into it?")
+                                  .arg(QDir::toNativeSeparators(folder))) != QMessageBox::Yes)
+        return;
     TIconBundle bundle;
-    bundle.name = IconBundleNameForFolder(folder);
+    bundle.name = name;
     bundle.provenance = FProvenance;
-    bundle.pictures = FormProgress->Drawings();
-    bundle.svg = FormProgress->DrawnSvg();
+    if (FIconFromPrompt) {
+        TFormProgress::ExecuteSizes(FProvenance.prompt, FProvenance.negativePrompt, FProvenance.seed,
+                                    IconBundleSizes(), withSvg);
+        bundle.pictures = FormProgress->Drawings();
+        bundle.svg = FormProgress->DrawnSvg();
+    } else {
+        for (const int size : IconBundleSizes())
+            bundle.pictures.insert(size, FIcon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                             .convertToFormat(QImage::Format_ARGB32));
+    }
     WriteIconBundle(folder, bundle);
+    FExportFolder = folder;
+    lblExported->setText(QStringLiteral("Wrote %1 files to %2 &middot; <a href=\"open\">Open Folder</a>")
+                             .arg(files.size())
+                             .arg(QDir::toNativeSeparators(folder).toHtmlEscaped()));
+    lblExported->setToolTip(files.join(u'\n'));
+    lblExported->show();
+}
+
+void TFormMain::actOpenExportFolderExecute()
+{
+    if (!FExportFolder.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(FExportFolder));
 }
 
 void TFormMain::actExitExecute() { QCoreApplication::quit(); }

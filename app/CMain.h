@@ -8,9 +8,13 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDockWidget;
+class QDoubleSpinBox;
 class QFileDialog;
 class QLabel;
 class QListWidget;
@@ -19,10 +23,18 @@ class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 class TAnchorPanel;
+class TExportFolderDialog;
+class TIconGrid;
+class TIconHistory;
+class TIconPreview;
 class TImageViewer;
+class TVariationsDialog;
+struct THistoryEntry;
 
 // The main window: prompt editors and template chooser, the four actions, the
-// results list and the viewer of the created icon.
+// results list and the viewer of the created icon; around them, in panels
+// that start closed and in menus, the workbench: the seed, the history,
+// variations, "More like this", the preview and the export.
 class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -43,13 +55,34 @@ public:
     QListWidget* lstIcon;
     TImageViewer* imgView;
     QFileDialog* dlgSave;
-    QFileDialog* dlgExport;
+    TExportFolderDialog* dlgExport;
     QLabel* lblPromptWarning;
+    QLabel* lblSeed;
+    QLabel* lblExported;
+    QDockWidget* dckHistory;
+    TIconGrid* grdHistory;
+    QDockWidget* dckPreview;
+    TIconPreview* prvIcon;
+    TVariationsDialog* dlgVariations;
+    QDoubleSpinBox* spnStrength;
     QAction* actCreate;
     QAction* actSaveIcon;
     QAction* actExit;
     QAction* actHome;
     QAction* actExportAppIcons;
+    QAction* actOpenExportFolder;
+    QAction* actVariations;
+    QAction* actMoreLikeThis;
+    QAction* actCopySeed;
+    QAction* actReuseSeed;
+    QAction* actShowHistory;
+    QAction* actClearHistory;
+    QAction* actShowPreview;
+
+    // How many icons Variations and More Like This make.
+    static constexpr int VariationCount = 8;
+
+    ~TFormMain() override;
 
     // Re-evaluates the enabled rules of the actions; runs whenever the UI
     // thread's event loop is about to wait.
@@ -63,6 +96,7 @@ private:
     QWidget* BuildToolBar();
     QWidget* BuildImagePanel();
     void BuildStatusBar();
+    void BuildDocks();
     void ConnectHandlers();
     // A slot that runs the handler inside the shared error guard.
     template <typename... Args>
@@ -83,11 +117,35 @@ private:
     // The created icon as the viewer, the list and a save use it.
     QImage ShownIcon() const;
 
+    void actVariationsExecute();
+    void actMoreLikeThisExecute();
+    void actCopySeedExecute();
+    void actOpenExportFolderExecute();
+    void actClearHistoryExecute();
+    void grdHistoryChoose(int index);
+    // Puts an icon in the viewer and the results list as a creation does.
+    void ShowMadeIcon(const THistoryEntry& made);
+    // Has the engine draw the icon on view at the preview's sizes while the preview is open.
+    void DrawPreview();
+    void KeepInHistory(const QList<THistoryEntry>& entries);
+    // Offers a run's icons as a grid and shows the one picked.
+    void PickFromRun(const QList<THistoryEntry>& entries);
+    // The run's icons with the prompts and seeds that made them.
+    static QList<THistoryEntry> RunEntries(const QString& prompt, const QString& negative, const QList<qint64>& seeds,
+                                           bool fromPrompt);
+    static QList<qint64> FreshSeeds();
+
     QList<QIcon> il1;
+    QMenu* FViewMenu = nullptr;
     TPromptTemplates FTemplates;
     QString FSaveFileName;
     QImage FIcon;
     IconProvenance FProvenance;
+    bool FIconFromPrompt = true;
+    // Tells the preview's drawings of an earlier icon from those of the one on view.
+    quint64 FPreviewIcon = 0;
+    std::unique_ptr<TIconHistory> FHistory;
+    QString FExportFolder;
 };
 
 extern TFormMain* FormMain;

@@ -10,6 +10,7 @@
 #include "SDError.h"
 
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -45,6 +46,8 @@ TFormProgress::TFormProgress(QWidget* parent)
 
 TFormProgress::~TFormProgress()
 {
+    FClosing = true;
+    StopDrawingInBackground();
     delete FSdIcon;
 }
 
@@ -67,9 +70,9 @@ void TFormProgress::ExecuteSizes(const QString& prompt, const QString& negative,
     form->FGivenSeed = seed;
     form->FJobs.clear();
     for (const int size : sizes)
-        form->FJobs.append({size, false});
+        form->FJobs.append(TRunJob{.size = size});
     if (withSvg)
-        form->FJobs.append({sizes.isEmpty() ? 0 : sizes.constLast(), true});
+        form->FJobs.append(TRunJob{.size = sizes.isEmpty() ? 0 : sizes.constLast(), .svg = true});
     form->FDrawings.clear();
     form->FDrawnSvg.clear();
     try {
@@ -79,6 +82,54 @@ void TFormProgress::ExecuteSizes(const QString& prompt, const QString& negative,
         throw;
     }
     ApplyIconSize(*form->FSdIcon);
+}
+
+void TFormProgress::ExecuteWithSeed(const QString& prompt, const QString& negative, qint64 seed)
+{
+    TFormProgress* form = FormProgress;
+    form->SetPrompt(prompt);
+    form->SetNegative(negative);
+    form->FGivenSeed = seed;
+    form->FJobs = {TRunJob{}};
+    form->RunModally();
+}
+
+void TFormProgress::ExecuteSeeds(const QString& prompt, const QString& negative, const QList<qint64>& seeds)
+{
+    TFormProgress* form = FormProgress;
+    form->SetPrompt(prompt);
+    form->SetNegative(negative);
+    QList<TRunJob> jobs;
+    for (const qint64 seed : seeds)
+        jobs.append(TRunJob{.seed = seed});
+    form->RunJobs(jobs);
+}
+
+void TFormProgress::ExecuteImage2Image(const QString& prompt, const QString& negative, const QImage& input,
+                                       float strength, const QList<qint64>& seeds)
+{
+    TFormProgress* form = FormProgress;
+    form->SetPrompt(prompt);
+    form->SetNegative(negative);
+    form->FInput = input;
+    QList<TRunJob> jobs;
+    for (const qint64 seed : seeds)
+        jobs.append(TRunJob{.seed = seed, .fromInput = true, .strength = strength});
+    form->RunJobs(jobs);
+}
+
+void TFormProgress::RunJobs(const QList<TRunJob>& jobs)
+{
+    const float designedStrength = FSdIcon->Strength();
+    const auto restore = qScopeGuard([this, designedStrength] {
+        ApplyIconSize(*FSdIcon);
+        FSdIcon->SetStrength(designedStrength);
+        FInput = QImage();
+    });
+    FGivenSeed = jobs.isEmpty() ? std::nullopt : jobs.constFirst().seed;
+    FJobs = jobs;
+    FRunOutputs.clear();
+    RunModally();
 }
 
 void TFormProgress::RunModally()
@@ -114,13 +165,76 @@ void TFormProgress::FormShow()
     FRunning = true;
     try {
         FLastSeed = FGivenSeed ? *FGivenSeed : RandomSeed();
-        FSdIcon->SetSeed(FLastSeed);
-        StartNextJob();
+        // The background drawing at work ends first and starts the run.
+        if (FBackgroundJob) {
+            FStartWhenFree = true;
+            return;
+        }
+        StartRun();
     } catch (...) {
         // The job never started, so no completion will close the dialog.
         sdIconError(FSdIcon, CurrentErrorMessage());
         QMetaObject::invokeMethod(this, [this] { EndRun(); }, Qt::QueuedConnection);
     }
+}
+
+void TFormProgress::StartRun()
+{
+    FSdIcon->SetSeed(FLastSeed);
+    StartNextJob();
+}
+
+void TFormProgress::DrawInBackground(const QString& prompt, const QString& negative, qint64 seed,
+                                     const QList<int>& sizes, std::function<void(const QImage&)> drawn)
+{
+    FBackground = {prompt, negative, seed, sizes, std::move(drawn)};
+    DrawNextInBackground();
+}
+
+void TFormProgress::StopDrawingInBackground()
+{
+    FBackground.sizes.clear();
+}
+
+void TFormProgress::DrawNextInBackground()
+{
+    if (FClosing || FRunning || FBackgroundJob || FBackground.sizes.isEmpty())
+        return;
+    TBackgroundDrawings job = FBackground;
+    const int size = FBackground.sizes.takeFirst();
+    job.sizes = {size};
+    FSdIcon->SetWidth(size);
+    FSdIcon->SetHeight(size);
+    FSdIcon->SetSeed(job.seed);
+    FBackgroundJob = std::move(job);
+    try {
+        FSdIcon->Text2Image(FBackgroundJob->prompt, FBackgroundJob->negative, nullptr);
+    } catch (...) {
+        FBackgroundJob.reset();
+        FBackground.sizes.clear();
+        ApplyIconSize(*FSdIcon);
+    }
+}
+
+void TFormProgress::BackgroundDrawingComplete(const QList<QImage>& outputs)
+{
+    const TBackgroundDrawings job = *FBackgroundJob;
+    FBackgroundJob.reset();
+    ApplyIconSize(*FSdIcon);
+    if (!outputs.isEmpty() && job.drawn)
+        job.drawn(outputs.constFirst());
+    if (FStartWhenFree) {
+        FStartWhenFree = false;
+        try {
+            StartRun();
+        } catch (...) {
+            sdIconError(FSdIcon, CurrentErrorMessage());
+            EndRun();
+        }
+        return;
+    }
+    // From the event loop, not from inside the job's final event.
+    QMetaObject::invokeMethod(this, [this] { DrawNextInBackground(); }, Qt::QueuedConnection);
 }
 
 bool TFormProgress::StartNextJob()
@@ -132,10 +246,20 @@ bool TFormProgress::StartNextJob()
         FSdIcon->SetWidth(job.size);
         FSdIcon->SetHeight(job.size);
     }
-    if (job.svg)
+    if (job.seed) {
+        FLastSeed = *job.seed;
+        FSdIcon->SetSeed(*job.seed);
+    }
+    if (job.svg) {
         FSdIcon->Text2Svg(FPrompt, FNegative);
-    else
+    } else if (job.fromInput) {
+        // The job resizes its input in place and reads it until it completes.
+        FJobInput = FInput;
+        FSdIcon->SetStrength(job.strength);
+        FSdIcon->Image2Image(FPrompt, FNegative, &FJobInput, nullptr);
+    } else {
         FSdIcon->Text2Image(FPrompt, FNegative, nullptr);
+    }
     return true;
 }
 
@@ -143,6 +267,7 @@ void TFormProgress::EndRun()
 {
     FRunning = false;
     accept();
+    QMetaObject::invokeMethod(this, [this] { DrawNextInBackground(); }, Qt::QueuedConnection);
 }
 
 // The dialog offers no way to close it while a run is in progress: the job
@@ -175,13 +300,13 @@ void TFormProgress::CenterOnScreen()
 void TFormProgress::sdIconLog(TFMXStableDiffusion*, const QString& text)
 {
     WriteDebugOutput(text);
-    if (IsPromptWarning(text))
+    if (IsPromptWarning(text) && !FBackgroundJob)
         FPromptWarning = PromptWarningText(text);
 }
 
 void TFormProgress::sdIconProgress(TFMXStableDiffusion*, int32_t step, int32_t steps, float)
 {
-    if (steps <= 0)
+    if (steps <= 0 || FBackgroundJob)
         return;
     const double jobs = double(std::max<qsizetype>(FJobs.size(), 1));
     FPbProgress->SetValue((double(FJobsDone) + double(step) / double(steps)) / jobs * 100.0);
@@ -189,11 +314,17 @@ void TFormProgress::sdIconProgress(TFMXStableDiffusion*, int32_t step, int32_t s
 
 void TFormProgress::sdIconComplete(TFMXStableDiffusion*, const QList<QImage>& outputs)
 {
+    if (FBackgroundJob) {
+        BackgroundDrawingComplete(outputs);
+        return;
+    }
     SetOutputs(outputs);
     const TRunJob job = FJobs.value(FJobsDone);
     ++FJobsDone;
     if (job.size > 0 && !job.svg && !outputs.isEmpty())
         FDrawings.insert(job.size, outputs.constFirst());
+    if (job.seed && !outputs.isEmpty())
+        FRunOutputs.append(outputs.constFirst());
     try {
         if (!FRunFailed && StartNextJob())
             return;
@@ -205,6 +336,8 @@ void TFormProgress::sdIconComplete(TFMXStableDiffusion*, const QList<QImage>& ou
 
 void TFormProgress::sdIconError(TFMXStableDiffusion*, const QString& text)
 {
+    if (FBackgroundJob)
+        return;
     FRunFailed = true;
     FRunError = text;
 }

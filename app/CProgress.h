@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class TFMXStableDiffusion;
@@ -37,6 +38,27 @@ public:
     // Create Icon's size is kept. Throws as Execute.
     static void ExecuteSizes(const QString& prompt, const QString& negative, qint64 seed, const QList<int>& sizes,
                              bool withSvg);
+    // Runs one generation with the given seed instead of a fresh one; otherwise as Execute.
+    static void ExecuteWithSeed(const QString& prompt, const QString& negative, qint64 seed);
+    // Runs one text-to-image job for each seed, the bar following them all;
+    // their first images are then in RunOutputs(), in the order of `seeds`.
+    // Throws as Execute.
+    static void ExecuteSeeds(const QString& prompt, const QString& negative, const QList<qint64>& seeds);
+    // Runs one image-to-image job from `input` for each seed, with `strength`;
+    // their first images are then in RunOutputs(). Throws as Execute.
+    static void ExecuteImage2Image(const QString& prompt, const QString& negative, const QImage& input,
+                                   float strength, const QList<qint64>& seeds);
+
+    // Draws the picture of the prompt, negative prompt and seed at each of
+    // `sizes` without showing the dialog, one job after another whenever no
+    // run is in progress; `drawn` receives each picture on the UI thread. A
+    // later call replaces the drawings not yet started. A run that starts
+    // meanwhile waits for the job at work, then goes first; the drawings
+    // left go on after it. Failed drawings are passed over.
+    void DrawInBackground(const QString& prompt, const QString& negative, qint64 seed, const QList<int>& sizes,
+                          std::function<void(const QImage&)> drawn);
+    // Drops the drawings not yet started.
+    void StopDrawingInBackground();
 
     const QString& Prompt() const { return FPrompt; }
     void SetPrompt(const QString& value) { FPrompt = value; }
@@ -49,6 +71,8 @@ public:
     // What the last ExecuteSizes drew, by size.
     const QMap<int, QImage>& Drawings() const { return FDrawings; }
     const QString& DrawnSvg() const { return FDrawnSvg; }
+    // The first image of each job of the last ExecuteSeeds or ExecuteImage2Image.
+    const QList<QImage>& RunOutputs() const { return FRunOutputs; }
     // The last run's warning about words of its prompts that the engine could
     // not use, without the line break; empty when it had none.
     const QString& PromptWarning() const { return FPromptWarning; }
@@ -70,16 +94,28 @@ private:
     void sdIconError(TFMXStableDiffusion* sender, const QString& text);
     void CenterOnScreen();
     void EndRun();
+    // Starts the run's first job with its seed.
+    void StartRun();
+    // Starts the next background drawing when nothing else runs.
+    void DrawNextInBackground();
+    // Handles the completion of a background drawing.
+    void BackgroundDrawingComplete(const QList<QImage>& outputs);
     // Starts the next job of the run; false when none is left.
     bool StartNextJob();
     // Runs the dialog modally and raises how the run ended.
     void RunModally();
 
-    // One job of a run: a picture of a size (0: the component's own), or the SVG.
+    // One job of a run: a picture of a size (0: the component's own), or the
+    // SVG; with a seed of its own, or from an input picture.
     struct TRunJob {
         int size = 0;
         bool svg = false;
+        std::optional<qint64> seed;
+        bool fromInput = false;
+        float strength = 0;
     };
+    // Runs `jobs` modally with the component's size restored afterwards.
+    void RunJobs(const QList<TRunJob>& jobs);
 
     TPreciseProgressBar* FPbProgress;
     TFMXStableDiffusion* FSdIcon;
@@ -96,6 +132,22 @@ private:
     qsizetype FJobsDone = 0;
     QMap<int, QImage> FDrawings;
     QString FDrawnSvg;
+    QList<QImage> FRunOutputs;
+
+    struct TBackgroundDrawings {
+        QString prompt;
+        QString negative;
+        qint64 seed = 0;
+        QList<int> sizes;
+        std::function<void(const QImage&)> drawn;
+    };
+    TBackgroundDrawings FBackground;
+    // The drawing at work, while one is.
+    std::optional<TBackgroundDrawings> FBackgroundJob;
+    bool FStartWhenFree = false;
+    bool FClosing = false;
+    QImage FInput;
+    QImage FJobInput;
 };
 
 extern TFormProgress* FormProgress;

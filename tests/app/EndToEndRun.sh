@@ -5,9 +5,13 @@
 # bin/cuda/libstable-diffusion.so, Models/nano.ckpt), starts the program from
 # bin/ on a private X server and uses it as a person would: types a prompt,
 # presses "Create Icon", waits for the icon, ticks "Transparent background",
-# saves it through "Save Icon" to an .ico file typed into the save dialog, and
-# quits with File > Exit. Checks the saved icon (every size, transparent
-# corners, soft edges) and the exit status; keeps screenshots in OUTPUT_DIR.
+# saves it through "Save Icon" to an .ico file typed into the save dialog;
+# then, from the keyboard only, makes a second icon and exports it for every
+# platform (Ctrl+Return, Ctrl+E, Return: the export offers a folder named
+# after the prompt in Pictures), opens the history and the preview, and quits
+# with File > Exit. Checks the saved icon (every size, transparent corners,
+# soft edges), the exported files and the exit status; keeps screenshots in
+# OUTPUT_DIR (workbench.png is the README's screenshot).
 # Exits 77 (skipped) when the model has not been built.
 set -euo pipefail
 
@@ -45,7 +49,7 @@ wait_for() {
   done
 }
 
-mkdir -p "$tree/bin/cuda" "$tree/Models" "$tree/saved"
+mkdir -p "$tree/bin/cuda" "$tree/Models" "$tree/saved" "$tree/home/Pictures"
 cp "$program" "$tree/bin/vantorel"
 cp "$templates" "$tree/bin/templates.json"
 cp "$engine" "$tree/bin/cuda/libstable-diffusion.so"
@@ -67,7 +71,9 @@ if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]+) && -f ${BASH_REMATCH[1]} ]]; the
 fi
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions"
 
-(cd "$tree/bin" && exec ./vantorel) >"$tree/program.log" 2>&1 &
+# A home of its own: the export starts in its Pictures, the history lives in its data folder.
+(cd "$tree/bin" && HOME="$tree/home" XDG_DATA_HOME="$tree/home/.local/share" XDG_CONFIG_HOME="$tree/home/.config" \
+  exec ./vantorel) >"$tree/program.log" 2>&1 &
 app=$!
 
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vantorel$' | head -n1) ||
@@ -96,6 +102,33 @@ wait_for 30 test -s "$tree/saved/calculator.ico" || fail "no icon saved"
 sleep 0.5
 import -window root "$output/screen.png"
 import -window "$window" "$output/window.png"
+
+# Three presses from a typed prompt to an exported icon.
+click 200 $((menu + 60)) # prompt editor
+xdotool key ctrl+a
+xdotool type --delay 40 "podcast player"
+xdotool key ctrl+Return
+sleep 1
+wait_for 300 only_main_window_visible || fail "the progress dialog did not close after the second icon"
+# Without a window manager the keyboard focus leaves with the closed dialog;
+# a click on the viewer brings it back, as a window manager would.
+click 600 $((menu + 340))
+xdotool key ctrl+e
+timeout 30 xdotool search --sync --onlyvisible --name '^Export App Icons$' >/dev/null ||
+  fail "export dialog did not appear"
+sleep 0.5
+xdotool key Return
+exported="$tree/home/Pictures/podcast-player"
+wait_for 120 test -s "$exported/icon.icns" || fail "no icons exported into $exported"
+wait_for 60 only_main_window_visible || fail "the progress dialog did not close after the export"
+click 600 $((menu + 340))
+for file in icon.ico icon.icns favicon.ico hicolor/48x48/apps/podcast-player.png; do
+  [[ -s "$exported/$file" ]] || fail "export lacks $file"
+done
+xdotool key ctrl+h ctrl+p
+xdotool windowmove "$window" 0 0 windowsize "$window" 1280 800
+sleep 3 # the preview draws every size
+import -window "$window" "$output/workbench.png"
 
 click 20 $((menu / 2)) # File
 sleep 0.5

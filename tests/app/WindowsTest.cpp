@@ -83,6 +83,7 @@ class WindowsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -128,11 +129,19 @@ private:
     void setEmits(std::vector<recording::Emit> emits);
     void create(const QString& prompt, const QString& negative = QString());
 
+    QTemporaryDir FUserData;
     std::unique_ptr<QTemporaryDir> FRoot;
     QString FPreviousDir;
     std::unique_ptr<LoadedEngineDouble> FEngine;
     std::unique_ptr<TApplicationObjects> FObjects;
 };
+
+// The window keeps its history in the user's data folder: one of the test's own.
+void WindowsTest::initTestCase()
+{
+    QVERIFY(FUserData.isValid());
+    qputenv("XDG_DATA_HOME", FUserData.path().toLocal8Bit());
+}
 
 void WindowsTest::init()
 {
