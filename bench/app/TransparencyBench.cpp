@@ -19,7 +19,7 @@
 // OUTPUT_DIR, when given, receives the worst pictures over the dark background.
 
 #include "BackgroundTransparency.h"
-#include "NanoCoverage.h"
+#include "NanoAlpha.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -194,7 +194,7 @@ int worstChannelDifference(QRgb p, QRgb q)
 
 Measure measure(const Known& known, const QImage& result)
 {
-    const std::vector<bool> outside = NanoCoverage::outsideHoles(known.truth);
+    const std::vector<bool> outside = NanoAlpha::outsideHoles(known.truth);
     const QImage truthOverDark = DrawnOver(known.truth, DarkBackground);
     const QImage resultOverDark = DrawnOver(result, DarkBackground);
     Measure m;
@@ -310,11 +310,11 @@ std::vector<Known> overFlat(const std::vector<QImage>& foregrounds, QRgb flat)
     return pictures;
 }
 
-std::vector<Known> nanoIcons(NanoCoverage& nano, int side)
+std::vector<Known> nanoIcons(NanoAlpha& nano, int side)
 {
     std::vector<Known> icons;
     for (const nano::Composition& composition : nano.spread(NanoIconCount)) {
-        NanoCoverage::Icon icon = nano.compose(composition, side);
+        NanoAlpha::Icon icon = nano.compose(composition, side);
         icons.push_back({std::move(icon.truth), std::move(icon.picture)});
     }
     return icons;
@@ -349,7 +349,7 @@ int main(int argc, char* argv[])
     }
     if (QFileInfo::exists(QString::fromStdString(modelFile))) {
         std::printf("nano, over its model's background:\n");
-        NanoCoverage nano(modelFile);
+        NanoAlpha nano(modelFile);
         for (const int side : {IconSize, 32, 16})
             report(("nano at " + std::to_string(side)).c_str(), nanoIcons(nano, side), outputDir);
     } else {
