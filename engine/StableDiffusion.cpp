@@ -19,6 +19,8 @@ void* SDLibHandle = nullptr;
 SD_ENGINE_FUNCTIONS(SD_DEFINE_ENGINE_FUNCTION)
 #undef SD_DEFINE_ENGINE_FUNCTION
 txt2svg_t txt2svg = nullptr;
+txt2layer_t txt2layer = nullptr;
+txt2svg_layer_t txt2svg_layer = nullptr;
 
 namespace {
 
@@ -61,6 +63,8 @@ void clearTable()
     SD_ENGINE_FUNCTIONS(SD_CLEAR_ENGINE_FUNCTION)
 #undef SD_CLEAR_ENGINE_FUNCTION
     txt2svg = nullptr;
+    txt2layer = nullptr;
+    txt2svg_layer = nullptr;
 }
 
 template <typename Fn>
@@ -75,6 +79,12 @@ void resolveTable()
     SD_ENGINE_FUNCTIONS(SD_RESOLVE_ENGINE_FUNCTION)
 #undef SD_RESOLVE_ENGINE_FUNCTION
     txt2svg = reinterpret_cast<txt2svg_t>(findSymbol(SDLibHandle, "txt2svg"));
+    txt2layer = reinterpret_cast<txt2layer_t>(findSymbol(SDLibHandle, "txt2layer"));
+    txt2svg_layer = reinterpret_cast<txt2svg_layer_t>(findSymbol(SDLibHandle, "txt2svg_layer"));
+    if (!txt2layer || !txt2svg_layer) {
+        txt2layer = nullptr;
+        txt2svg_layer = nullptr;
+    }
 }
 
 // Unloads the library at program exit, after every object that could call it is gone.

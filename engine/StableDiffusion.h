@@ -43,12 +43,15 @@ extern void* SDLibHandle;
 SD_ENGINE_FUNCTIONS(SD_DECLARE_ENGINE_FUNCTION)
 #undef SD_DECLARE_ENGINE_FUNCTION
 
-// The one optional engine function: set while a library that exports it is
-// loaded, null otherwise. Its absence is no error.
+// The optional engine functions: each set while a library that exports it is
+// loaded, null otherwise. Their absence is no error. The two layer functions
+// are set only as a pair: an engine that exports one of them alone offers neither.
 extern txt2svg_t txt2svg;
+extern txt2layer_t txt2layer;
+extern txt2svg_layer_t txt2svg_layer;
 
-// Loads the library and resolves all twelve functions, and the optional one
-// where the library has it, unless it is loaded already. Throws SDError "Can not load %s" or "Load %s failed!"; after a
+// Loads the library and resolves all twelve functions, and the optional ones
+// where the library has them, unless it is loaded already. Throws SDError "Can not load %s" or "Load %s failed!"; after a
 // failure nothing is loaded and every pointer is null.
 void LoadSDLibrary();
 // Frees the library and empties the table; does nothing when not loaded.

@@ -99,6 +99,32 @@ typedef const char*(SD_CALL* txt2svg_t)(sd_ctx_t* ctx, const char* prompt, const
                                         const sd_image_t* control_image, float control_strength,
                                         float style_strength, bool normalize_input,
                                         const char* input_id_images_path);
+/* Optional, as a pair (an engine offers both or neither): the layers of the
+ * picture txt2img makes with the same arguments and a batch of one, the same
+ * composition at the same size. */
+typedef enum sd_layer_t {
+    SD_LAYER_ICON = 0,       /* txt2img's picture with true alpha: transparent wherever it shows the
+                                engine's background, the rest (tile, shadow, symbol, badge) as drawn */
+    SD_LAYER_BACKGROUND = 1, /* the tile's fill (flat or gradient) over the whole square, opaque,
+                                no shadow, no rounding */
+    SD_LAYER_FOREGROUND = 2, /* the symbol with its treatment and badge, no tile, transparent elsewhere;
+                                its ink inside the central circle of diameter 66/108 of the side */
+    SD_LAYER_MONOCHROME = 3  /* the foreground's silhouette: white, the ink's coverage as alpha */
+} sd_layer_t;
+/* One 4-channel image (RGBA, straight alpha) of the layer, owned by ctx like
+ * txt2img's result; NULL, with a log line, on failure or for an unknown layer.
+ * FOREGROUND over BACKGROUND gives a full-bleed icon; ICON over the engine's
+ * background gives txt2img's picture. Reports progress like txt2img. */
+typedef sd_image_t*(SD_CALL* txt2layer_t)(sd_ctx_t* ctx, const char* prompt, const char* negative_prompt,
+                                          int32_t clip_skip, float cfg_scale, int32_t width, int32_t height,
+                                          sample_method_t sample_method, int32_t sample_steps, int64_t seed,
+                                          int32_t layer);
+/* The same layer as an SVG document, owned like txt2svg's result. The ICON
+ * layer's document has no background element. */
+typedef const char*(SD_CALL* txt2svg_layer_t)(sd_ctx_t* ctx, const char* prompt, const char* negative_prompt,
+                                              int32_t clip_skip, float cfg_scale, int32_t width, int32_t height,
+                                              sample_method_t sample_method, int32_t sample_steps, int64_t seed,
+                                              int32_t layer);
 /* Exported by every engine, never called by this program. */
 typedef uint8_t*(SD_CALL* preprocess_canny_t)(const sd_image_t* image, float low_threshold,
                                               float high_threshold);
@@ -116,6 +142,7 @@ static_assert(sizeof(void*) != 8 || offsetof(sd_image_t, data) == 16, "sd_image_
 static_assert(sizeof(rng_type_t) == 4 && sizeof(sample_method_t) == 4 && sizeof(schedule_t) == 4,
               "engine enumerations are 32-bit");
 static_assert(sizeof(bool) == 1, "engine booleans are one byte");
+static_assert(sizeof(sd_layer_t) == 4, "engine enumerations are 32-bit");
 #endif
 
 #endif

@@ -3,6 +3,8 @@
 #include "SDError.h"
 #include "SynchronousHandOff.h"
 
+#include <QtGlobal>
+
 JobThread::JobThread() : FOwner(std::make_shared<JobOwnerState>()) {}
 
 JobThread::~JobThread()
@@ -47,15 +49,32 @@ bool JobThread::InFinalEventHandler() const
     return FOwner->finalEventThread == std::this_thread::get_id();
 }
 
+bool JobThread::InOtherEventHandler() const
+{
+    return FOwner->otherEventThread == std::this_thread::get_id();
+}
+
 void JobThread::WaitUntilFinished() const
 {
     if (InFinalEventHandler())
         return;
+    if (FRunning && InOtherEventHandler())
+        throw SDError(QStringLiteral("The component can not be deactivated from OnLog, OnProgress or OnSvg while "
+                                     "its job runs"));
     ServeUIThreadCallsUntil([this] { return !FRunning; });
 }
 
 void JobThread::Join()
 {
+    if (InOtherEventHandler() && !FOwner->eventsMuted.exchange(true)) {
+        // The worker waits for this very handler. It goes on without raising
+        // events, and is waited for below. A handler that the raising thread
+        // runs itself is inside an engine call that cannot end before the
+        // owner does.
+        if (!ReleaseWaitingCaller(FOwner->otherEventCall))
+            qFatal("A TFMXStableDiffusion was destroyed from its OnLog or OnProgress handler inside an engine call "
+                   "on the same thread");
+    }
     if (!FWorker.joinable())
         return;
     if (InFinalEventHandler()) {
@@ -68,14 +87,29 @@ void JobThread::Join()
     FWorker.join();
 }
 
-JobThread::FinalEventHandling::FinalEventHandling(const JobThread& job)
-    : FState(job.FOwner), FEnclosing(FState->finalEventThread.exchange(std::this_thread::get_id()))
+JobThread::EventHandling::EventHandling(const JobThread& job, bool finalEvent)
+    : FState(job.FOwner)
+    , FFinalEvent(finalEvent)
+    , FEnclosingCall(finalEvent ? nullptr : FState->otherEventCall.exchange(CurrentUIThreadCall()))
 {
+    FEnclosing = Marker().exchange(std::this_thread::get_id());
 }
 
-JobThread::FinalEventHandling::~FinalEventHandling()
+JobThread::EventHandling::~EventHandling()
 {
-    FState->finalEventThread = FEnclosing;
+    Marker() = FEnclosing;
+    if (!FFinalEvent)
+        FState->otherEventCall = FEnclosingCall;
+}
+
+std::atomic<std::thread::id>& JobThread::EventHandling::Marker() const
+{
+    return FFinalEvent ? FState->finalEventThread : FState->otherEventThread;
+}
+
+bool JobThread::EventsMuted() const
+{
+    return FOwner->eventsMuted;
 }
 
 std::shared_ptr<const std::atomic<bool>> JobThread::OwnerGone() const

@@ -12,12 +12,17 @@
 // thread). Deactivation and destruction wait for a running job, running its
 // events meanwhile.
 //
-// Which handlers may free the component (delete it, or its owner): OnComplete
+// Freeing the component (deleting it, or its owner) from a handler: OnComplete
 // and OnError, the events that end a job, may; the job then ends without
 // touching the component again (after OnError no OnComplete follows, and a job
 // started from the same handler does not run). They may also deactivate it.
-// OnLog and OnProgress may neither free nor deactivate it, since the engine is
-// still at work on the job: use deleteLater there.
+// OnLog, OnProgress and OnSvg come while the engine is still at work on the
+// job: freeing the component there lets the job run to its end without further
+// events, and the deletion returns once it has ended. Deactivating it there
+// fails with SDError, which ends the job through OnError. A handler that the
+// engine calls on the UI thread itself, during an activation, deactivation or
+// destruction running there, must not free the component: the program ends
+// with a message.
 
 #include "JobThread.h"
 #include "StableDiffusionTypes.h"
@@ -32,6 +37,11 @@
 
 class CallbackErrorTrap;
 class TFMXStableDiffusion;
+
+// The layers of a picture an engine may draw (see sd_layer_t): the icon with
+// true alpha, the tile's fill over the whole square, the symbol alone inside
+// the adaptive icons' safe circle, and that symbol's white silhouette.
+enum class TSDLayer { Icon, Background, Foreground, Monochrome };
 
 // The engine's callbacks; `data` is the registered component, or null once it withdrew.
 extern "C" void SD_CALL SDLogCallback(int32_t level, const char* text, void* data);
@@ -180,6 +190,19 @@ public:
     // "The engine %1 cannot draw SVG (it has no txt2svg)", naming the engine library.
     static QString NoSvgMessage();
 
+    // One layer of the picture Text2Image would make without a control image,
+    // with Width, Height and the same settings: OnComplete delivers one
+    // Format_ARGB32 bitmap with the layer's alpha. Throws SDError when the
+    // loaded engine cannot draw layers (see CanDrawLayers).
+    void Text2Layer(const QString& prompt, const QString& negative, TSDLayer layer);
+    // The same layer as an SVG document delivered by OnSvg, as Text2Svg does.
+    void Text2SvgLayer(const QString& prompt, const QString& negative, TSDLayer layer);
+
+    // Whether the loaded engine offers the optional layer functions.
+    static bool CanDrawLayers();
+    // "The engine %1 cannot draw layers (it has no txt2layer)", naming the engine library.
+    static QString NoLayersMessage();
+
 protected:
     // Each raises its event on the UI thread and returns once the handler has
     // run there (at once when no handler is assigned); an exception from the
@@ -215,6 +238,8 @@ private:
                                  QImage* controlImage);
     QList<QImage> RunUpscaleImage(QImage* Input, const QString& ScaleModel, uint32_t Scale);
     QList<QImage> RunText2Svg(const QString& prompt, const QString& negative);
+    QList<QImage> RunText2Layer(const QString& prompt, const QString& negative, TSDLayer layer);
+    QList<QImage> RunText2SvgLayer(const QString& prompt, const QString& negative, TSDLayer layer);
     // Runs `work` on the component's worker thread and reports how it ended.
     void StartJob(std::function<QList<QImage>()> work);
     // Throws SDError in design mode, where no engine functions are at hand.

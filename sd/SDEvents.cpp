@@ -3,42 +3,43 @@
 #include "SD.FMX.h"
 #include "SynchronousHandOff.h"
 
-#include <optional>
+#include <tuple>
 
 namespace {
 
 // The handler is tested on the raising thread, so an event without handler
 // costs no hand-off, and read again on the UI thread, where it is copied
 // before the call so that a handler may replace or remove itself. The
-// arguments are taken by reference: the raising thread waits until the call ran.
-// The handler of a job's final event runs marked as such (`finalEventOf`), so
-// that it may free the component.
+// arguments are copied there too: a handler that frees the component lets the
+// raising thread go on (see JobThread::Join) while it still runs. A handler
+// runs marked as one of the job's final event (`finalEvent`) or of another.
 template <typename Handler, typename... Args>
-void Raise(TFMXStableDiffusion* sender, const JobThread* finalEventOf, const Handler& field, const Args&... args)
+void Raise(TFMXStableDiffusion* sender, const JobThread& job, bool finalEvent, const Handler& field,
+           const Args&... args)
 {
-    if (!field)
+    if (!field || job.EventsMuted())
         return;
     RunOnUIThread([&] {
-        if (const Handler handler = field) {
-            std::optional<JobThread::FinalEventHandling> handling;
-            if (finalEventOf)
-                handling.emplace(*finalEventOf);
-            handler(sender, args...);
-        }
+        const Handler handler = field;
+        if (!handler || job.EventsMuted())
+            return;
+        const std::tuple<TFMXStableDiffusion*, Args...> arguments(sender, args...);
+        const JobThread::EventHandling handling(job, finalEvent);
+        std::apply(handler, arguments);
     });
 }
 
 } // namespace
 
-void TFMXStableDiffusion::DoLog(const QString& text) { Raise(this, nullptr, FOnLog, text); }
+void TFMXStableDiffusion::DoLog(const QString& text) { Raise(this, FJob, false, FOnLog, text); }
 
 void TFMXStableDiffusion::DoProgress(int32_t step, int32_t steps, float time)
 {
-    Raise(this, nullptr, FOnProgress, step, steps, time);
+    Raise(this, FJob, false, FOnProgress, step, steps, time);
 }
 
-void TFMXStableDiffusion::DoComplete(const QList<QImage>& outputs) { Raise(this, &FJob, FOnComplete, outputs); }
+void TFMXStableDiffusion::DoComplete(const QList<QImage>& outputs) { Raise(this, FJob, true, FOnComplete, outputs); }
 
-void TFMXStableDiffusion::DoError(const QString& text) { Raise(this, &FJob, FOnError, text); }
+void TFMXStableDiffusion::DoError(const QString& text) { Raise(this, FJob, true, FOnError, text); }
 
-void TFMXStableDiffusion::DoSvg(const QString& document) { Raise(this, nullptr, FOnSvg, document); }
+void TFMXStableDiffusion::DoSvg(const QString& document) { Raise(this, FJob, false, FOnSvg, document); }

@@ -6,6 +6,7 @@
 #include "CallbackErrorTrap.h"
 #include "SDError.h"
 #include "SDImageConversion.h"
+#include "SDLayerConversion.h"
 #include "StableDiffusion.h"
 #include "UniformResize.h"
 
@@ -32,6 +33,21 @@ void PrepareForEngine(QImage& bitmap, int32_t width, int32_t height, OwnedSDImag
 QString NilInputMessage()
 {
     return QStringLiteral("Input Image can not be nil");
+}
+
+int32_t EngineLayer(TSDLayer layer)
+{
+    switch (layer) {
+    case TSDLayer::Icon:
+        return SD_LAYER_ICON;
+    case TSDLayer::Background:
+        return SD_LAYER_BACKGROUND;
+    case TSDLayer::Foreground:
+        return SD_LAYER_FOREGROUND;
+    case TSDLayer::Monochrome:
+        return SD_LAYER_MONOCHROME;
+    }
+    return SD_LAYER_ICON;
 }
 
 } // namespace
@@ -72,6 +88,33 @@ bool TFMXStableDiffusion::CanDrawSvg()
 QString TFMXStableDiffusion::NoSvgMessage()
 {
     return QStringLiteral("The engine %1 cannot draw SVG (it has no txt2svg)").arg(QLatin1StringView(SDLibraryFileName));
+}
+
+void TFMXStableDiffusion::Text2Layer(const QString& prompt, const QString& negative, TSDLayer layer)
+{
+    RequireEngine();
+    if (!CanDrawLayers())
+        throw SDError(NoLayersMessage());
+    StartJob([this, prompt, negative, layer] { return RunText2Layer(prompt, negative, layer); });
+}
+
+void TFMXStableDiffusion::Text2SvgLayer(const QString& prompt, const QString& negative, TSDLayer layer)
+{
+    RequireEngine();
+    if (!CanDrawLayers())
+        throw SDError(NoLayersMessage());
+    StartJob([this, prompt, negative, layer] { return RunText2SvgLayer(prompt, negative, layer); });
+}
+
+bool TFMXStableDiffusion::CanDrawLayers()
+{
+    return txt2layer != nullptr && txt2svg_layer != nullptr;
+}
+
+QString TFMXStableDiffusion::NoLayersMessage()
+{
+    return QStringLiteral("The engine %1 cannot draw layers (it has no txt2layer)")
+        .arg(QLatin1StringView(SDLibraryFileName));
 }
 
 void TFMXStableDiffusion::StartJob(std::function<QList<QImage>()> work)
@@ -198,6 +241,39 @@ QList<QImage> TFMXStableDiffusion::RunText2Svg(const QString& prompt, const QStr
         txt2svg(FContext, utf8Prompt.constData(), utf8Negative.constData(), FClipSkip, FCfgScale, FWidth, FHeight,
                 FSampleMethod, FSampleSteps, FSeed, nullptr, FControlStrength, FStyleStrength, FNormalizeInput,
                 inputIdImagesPath.constData());
+    handlerErrors.RethrowFirst();
+    if (!document)
+        throw SDError(QStringLiteral("Stable Diffusion returned no SVG"));
+    DoSvg(QString::fromUtf8(document));
+    return {};
+}
+
+QList<QImage> TFMXStableDiffusion::RunText2Layer(const QString& prompt, const QString& negative, TSDLayer layer)
+{
+    CallbackErrorTrap handlerErrors;
+    ActivateForJob(handlerErrors);
+
+    const QByteArray utf8Prompt = ToSDString(prompt);
+    const QByteArray utf8Negative = ToSDString(negative);
+    const sd_image_t* image = txt2layer(FContext, utf8Prompt.constData(), utf8Negative.constData(), FClipSkip,
+                                        FCfgScale, FWidth, FHeight, FSampleMethod, FSampleSteps, FSeed,
+                                        EngineLayer(layer));
+    handlerErrors.RethrowFirst();
+    if (!image)
+        throw SDError(QStringLiteral("Stable Diffusion returned no layer"));
+    return {SDLayerToBitmap(*image)};
+}
+
+QList<QImage> TFMXStableDiffusion::RunText2SvgLayer(const QString& prompt, const QString& negative, TSDLayer layer)
+{
+    CallbackErrorTrap handlerErrors;
+    ActivateForJob(handlerErrors);
+
+    const QByteArray utf8Prompt = ToSDString(prompt);
+    const QByteArray utf8Negative = ToSDString(negative);
+    const char* document = txt2svg_layer(FContext, utf8Prompt.constData(), utf8Negative.constData(), FClipSkip,
+                                         FCfgScale, FWidth, FHeight, FSampleMethod, FSampleSteps, FSeed,
+                                         EngineLayer(layer));
     handlerErrors.RethrowFirst();
     if (!document)
         throw SDError(QStringLiteral("Stable Diffusion returned no SVG"));

@@ -4,7 +4,8 @@
 //   record live on that thread's stack, and the queue holds only a pointer,
 //   taken out by the UI thread before the call runs.
 // - A waiter is woken only when its call has run on the UI thread, whether it
-//   returned or threw, or when it was taken back because it could not be posted.
+//   returned or threw, when the running call let it go, or when it was taken
+//   back because it could not be posted.
 // - The UI side lives as long as the application object. When the application
 //   object goes away, every call still queued runs on the UI thread before it
 //   is gone, so no waiter is left behind; later calls from other threads fail
@@ -54,6 +55,39 @@ HandOffQueue& handOff()
     return *queue;
 }
 
+// The calls running on this thread, innermost first. `waiting` is the queued
+// call whose thread still waits, or null for a call made on this thread or
+// one whose thread was let go.
+struct RunningCall {
+    PendingCall* waiting;
+    RunningCall* enclosing;
+};
+
+thread_local RunningCall* innermostCall = nullptr;
+
+class CallRunning {
+public:
+    explicit CallRunning(PendingCall* waiting) : FCall{waiting, innermostCall} { innermostCall = &FCall; }
+    ~CallRunning() { innermostCall = FCall.enclosing; }
+    CallRunning(const CallRunning&) = delete;
+    CallRunning& operator=(const CallRunning&) = delete;
+
+    // Null once the waiting thread was let go; read and written under the queue's mutex.
+    PendingCall* Waiting() const { return FCall.waiting; }
+
+private:
+    RunningCall FCall;
+};
+
+// Wakes the thread waiting for `call`. Called with the queue's mutex held.
+void Finish(PendingCall& call, std::exception_ptr error)
+{
+    call.error = std::move(error);
+    call.done = true;
+    handOff().ran.notify_all();
+    handOff().changed.notify_all();
+}
+
 // Runs the queued calls on the UI thread until the queue is empty. Takes and
 // returns with `lock` held.
 void RunQueuedCalls(std::unique_lock<std::mutex>& lock)
@@ -62,16 +96,17 @@ void RunQueuedCalls(std::unique_lock<std::mutex>& lock)
     while (!queue.pending.empty()) {
         PendingCall* next = queue.pending.front();
         queue.pending.pop_front();
+        const CallRunning running(next);
         lock.unlock();
+        std::exception_ptr error;
         try {
             (*next->call)();
         } catch (...) {
-            next->error = std::current_exception();
+            error = std::current_exception();
         }
         lock.lock();
-        next->done = true;
-        queue.ran.notify_all();
-        queue.changed.notify_all();
+        if (PendingCall* waiting = running.Waiting())
+            Finish(*waiting, std::move(error));
     }
 }
 
@@ -123,6 +158,7 @@ void RunOnUIThread(const std::function<void()>& call)
     std::unique_lock lock(queue.mutex);
     if (queue.uiThread == std::thread::id() || std::this_thread::get_id() == queue.uiThread) {
         lock.unlock();
+        const CallRunning running(nullptr);
         call();
         return;
     }
@@ -140,6 +176,24 @@ void RunOnUIThread(const std::function<void()>& call)
     queue.ran.wait(lock, [&pending] { return pending.done; });
     if (pending.error)
         std::rethrow_exception(pending.error);
+}
+
+UIThreadCall CurrentUIThreadCall()
+{
+    return innermostCall;
+}
+
+bool ReleaseWaitingCaller(UIThreadCall call)
+{
+    std::lock_guard lock(handOff().mutex);
+    RunningCall* running = innermostCall;
+    while (running && running != call)
+        running = running->enclosing;
+    if (!running || !running->waiting)
+        return false;
+    Finish(*running->waiting, nullptr);
+    running->waiting = nullptr;
+    return true;
 }
 
 void ServeUIThreadCallsUntil(const std::function<bool()>& done)

@@ -20,6 +20,20 @@
 // without running it.
 void RunOnUIThread(const std::function<void()>& call);
 
+// Names a call that RunOnUIThread is running.
+using UIThreadCall = const void*;
+
+// The innermost call that RunOnUIThread is running on this thread; null outside any.
+UIThreadCall CurrentUIThreadCall();
+
+// Called on the thread running `call`, from inside it: lets the thread that
+// handed it off go on at once, as if the call had returned. The call goes on
+// running but must no longer use anything of the caller's, its own captures
+// included; an exception it throws afterwards is dropped. Returns false,
+// doing nothing, when `call` is not running on this thread or no thread waits
+// for it (it runs on the thread that made it, or was let go already).
+bool ReleaseWaitingCaller(UIThreadCall call);
+
 // Blocks until `done` holds. On the UI thread it runs the calls handed off
 // meanwhile, so a thread that hands off while the caller waits for it goes on.
 // `done` is tested after every call and whenever WakeUIThreadCallServers is

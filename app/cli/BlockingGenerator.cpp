@@ -70,6 +70,29 @@ QString TBlockingGenerator::GenerateSvg(const QString& prompt, const QString& ne
     return FSvg;
 }
 
+QImage TBlockingGenerator::GenerateLayer(const QString& prompt, const QString& negative, qint64 seed,
+                                         TSDLayer layer)
+{
+    FComponent->SetSeed(seed);
+    RunJob([&] { FComponent->Text2Layer(prompt, negative, layer); });
+    if (FOutputs.isEmpty())
+        throw SDError(QStringLiteral("Stable Diffusion returned no layer"));
+    return FOutputs.constFirst();
+}
+
+QString TBlockingGenerator::GenerateSvgLayer(const QString& prompt, const QString& negative, qint64 seed,
+                                             TSDLayer layer)
+{
+    FComponent->SetSeed(seed);
+    RunJob([&] { FComponent->Text2SvgLayer(prompt, negative, layer); });
+    return FSvg;
+}
+
+bool TBlockingGenerator::CanDrawLayers()
+{
+    return TFMXStableDiffusion::CanDrawLayers();
+}
+
 QImage TBlockingGenerator::Upscale(const QImage& input, const QString& model, uint32_t factor)
 {
     QImage copy = input;

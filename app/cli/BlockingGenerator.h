@@ -1,6 +1,8 @@
 #ifndef VANTOREL_BLOCKING_GENERATOR_H
 #define VANTOREL_BLOCKING_GENERATOR_H
 
+#include "SD.FMX.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -10,7 +12,6 @@
 #include <memory>
 
 class QEventLoop;
-class TFMXStableDiffusion;
 
 // The generator component with the icon settings, driven one picture at a time
 // by a program without windows: Generate starts a text-to-image job and runs
@@ -32,6 +33,13 @@ public:
     // The same picture as an SVG document; throws SDError as Generate does,
     // and the component's message naming the engine when it cannot draw SVG.
     QString GenerateSvg(const QString& prompt, const QString& negative, qint64 seed);
+    // A layer of the same picture (Format_ARGB32 with the layer's alpha), and
+    // that layer as an SVG document; each throws SDError as Generate does, and
+    // the component's message naming the engine when it cannot draw layers.
+    QImage GenerateLayer(const QString& prompt, const QString& negative, qint64 seed, TSDLayer layer);
+    QString GenerateSvgLayer(const QString& prompt, const QString& negative, qint64 seed, TSDLayer layer);
+    // Whether the loaded engine draws layers.
+    static bool CanDrawLayers();
     // The input enlarged `factor` times with the upscaler file `model`.
     QImage Upscale(const QImage& input, const QString& model, uint32_t factor);
 

@@ -5,6 +5,7 @@
 #include "IconSetFile.h"
 #include "RandomSeed.h"
 #include "SDError.h"
+#include "SvgFileName.h"
 #include "TextTrim.h"
 
 #include <QCommandLineParser>
@@ -154,26 +155,37 @@ QString SetExtension(const QCommandLineParser& parser, const Options& options)
     return extension;
 }
 
+// The icons of the --set file, each written into `folder` (command.outputFolder
+// absolute): as a file of the entry's name, or as a bundle's folder named
+// after the entry without the extension that made the names comparable.
+void ReadSetEntries(const QCommandLineParser& parser, const Options& options, const QString& folder,
+                    const QString& extension, bool bundles, TCliCommand& command)
+{
+    const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), extension);
+    QStringList names;
+    for (const TIconSetEntry& entry : entries) {
+        names.append(bundles ? entry.fileName.chopped(extension.size() + 1) : entry.fileName);
+        if (!bundles)
+            RequireReplaceableFile(QDir(command.outputFolder).filePath(names.constLast()),
+                                   QDir(folder).filePath(names.constLast()));
+    }
+    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
+    command.iconCount = entries.size();
+    command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
+        const TIconSetEntry& entry = entries[index];
+        return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative),
+                          entry.seed ? *entry.seed : RandomSeed(), QDir(folder).filePath(names[index]),
+                          QDir(absoluteFolder).filePath(names[index])};
+    };
+}
+
 void ReadSet(const QCommandLineParser& parser, const Options& options, const QString& folder, TCliCommand& command)
 {
     const QString extension = SetExtension(parser, options);
     command.outputFolder = AbsolutePath(folder);
     if (QFileInfo::exists(command.outputFolder))
         RequireWritableFolder(folder);
-
-    const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), extension);
-    for (const TIconSetEntry& entry : entries)
-        RequireReplaceableFile(QDir(command.outputFolder).filePath(entry.fileName),
-                               QDir(folder).filePath(entry.fileName));
-
-    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
-    command.iconCount = entries.size();
-    command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
-        const TIconSetEntry& entry = entries[index];
-        return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative),
-                          entry.seed ? *entry.seed : RandomSeed(), QDir(folder).filePath(entry.fileName),
-                          QDir(absoluteFolder).filePath(entry.fileName)};
-    };
+    ReadSetEntries(parser, options, folder, extension, false, command);
 }
 
 TUpscaleOrder ReadUpscale(const QCommandLineParser& parser, const Options& options)
@@ -208,22 +220,12 @@ void ReadBundles(const QCommandLineParser& parser, const Options& options, const
     command.outputFolder = AbsolutePath(folder);
     if (QFileInfo::exists(command.outputFolder))
         RequireWritableFolder(folder);
-    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
-
     if (parser.isSet(options.set)) {
         RejectWith(parser, {options.prompt, options.seed}, u"--set"_qs);
-        const QString suffix = u".png"_qs;
-        const QList<TIconSetEntry> entries = ReadIconSetFile(AbsolutePath(SingleValue(parser, options.set)), suffix.mid(1));
-        command.iconCount = entries.size();
-        command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype index) {
-            const TIconSetEntry& entry = entries[index];
-            const QString name = entry.fileName.chopped(suffix.size());
-            return TIconOrder{entry.prompt, entry.negative.value_or(defaultNegative),
-                              entry.seed ? *entry.seed : RandomSeed(), QDir(folder).filePath(name),
-                              QDir(absoluteFolder).filePath(name)};
-        };
+        ReadSetEntries(parser, options, folder, u"png"_qs, true, command);
         return;
     }
+    const QString defaultNegative = TrimControl(SingleValue(parser, options.negative));
     const QString prompt = TrimControl(SingleValue(parser, options.prompt));
     if (prompt.isEmpty())
         Fail(QStringLiteral("--prompt is empty"));
@@ -277,8 +279,9 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
         ReadBundles(parser, options, SingleValue(parser, options.bundle), command);
         return command;
     }
-    RejectWith(parser, {options.opaque}, u"anything but --bundle"_qs);
     const QString output = SingleValue(parser, options.output);
+    if (command.opaque && (makesSet || !IsSvgFileName(output)))
+        Fail(QStringLiteral("--opaque cannot be used with anything but --bundle or an .svg file"));
     if (output.isEmpty())
         Fail(QStringLiteral("-o is missing: name the file (or, with --set, the folder) to write"));
 
@@ -311,7 +314,7 @@ QString NumberedFileName(const QString& fileName, int index, int count)
 QString CliHelpText()
 {
     return QStringLiteral(R"(Usage: vantorel-cli --prompt TEXT [--negative TEXT] [--seed N] [--count N]
-                   [--size N] [--transparent] [--quiet] [--strict] -o FILE
+                   [--size N] [--transparent] [--opaque] [--quiet] [--strict] -o FILE
        vantorel-cli --set FILE.json [--negative TEXT] [--format EXT] [--size N]
                    [--transparent] [--quiet] [--strict] -o FOLDER
        vantorel-cli --bundle DIR (--prompt TEXT [--seed N] | --set FILE.json)
@@ -337,16 +340,19 @@ Options:
                      icon-2.png, ...
   -o, --output PATH  the file to write; its extension chooses the type: .ico
                      (six sizes from 16 to 128), .png, .jpg, .bmp, .tif,
-                     .gif, or .svg (the engine's own drawing, where the
-                     engine can make one). With --set, the folder to write
-                     into (made when missing)
+                     .gif, or .svg (the engine's own drawing at --size, where
+                     the engine can make one; transparent unless --opaque).
+                     With --set, the folder to write into (made when missing)
   --size N           width and height of the pictures, 16 to 1024 (default
                      128)
   --set FILE.json    make every icon listed in a set file (see below)
   --format EXT       file type of a set's icons: ico, png, jpg, bmp, tif or
                      gif, with or without a dot (default png)
-  --transparent      make the picture's flat background transparent (.jpg and
-                     .bmp, which hold no transparency, show white there)
+  --transparent      make the picture's background transparent: exactly, from
+                     the engine's own drawing where it offers one, else
+                     guessed from the flat colour of the picture's border
+                     (.jpg and .bmp, which hold no transparency, show white
+                     there)
   --bundle DIR       write every platform's icon files into DIR (made when
                      missing), each size drawn by the engine at that size:
                      icon.ico (16 to 256), icon.icns (16 to 1024),
@@ -355,8 +361,8 @@ Options:
                      manifest.webmanifest and a README.txt saying what each
                      file is for. NAME is DIR's own name. With --set, one
                      folder in DIR for each icon, named after it
-  --opaque           keep the engine's background in a bundle's files (they
-                     are transparent otherwise)
+  --opaque           keep the engine's background in a bundle's files and in
+                     an .svg file (they are transparent otherwise)
   --upscale FACTOR   enlarge the picture -i FILE FACTOR times (2 to 8) with
                      the upscaler file ../Models/lanczos3.upscaler, keeping
                      its transparency, and write it to -o FILE

@@ -2,6 +2,7 @@
 #define VANTOREL_CLI_COMMAND_H
 
 #include "SizeOptions.h"
+#include "UpscaleOptions.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,7 +35,7 @@ struct TCliCommand {
     std::function<TIconOrder(qsizetype index)> iconAt;
     int size = DefaultPictureSize;
     bool bundle = false;   // each icon's file is the folder of its app icon bundle
-    bool opaque = false;   // a bundle keeps the engine's background
+    bool opaque = false;   // a bundle or an SVG keeps the engine's background
     std::optional<TUpscaleOrder> upscale;  // set: nothing but this picture to enlarge
 };
 

@@ -1,7 +1,7 @@
 #ifndef VANTOREL_CLI_UPSCALE_H
 #define VANTOREL_CLI_UPSCALE_H
 
-#include "SizeOptions.h"
+#include "UpscaleOptions.h"
 
 class TBlockingGenerator;
 

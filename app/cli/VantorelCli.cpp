@@ -17,6 +17,7 @@
 #include "SDError.h"
 #include "StepProgress.h"
 #include "Startup.h"
+#include "SvgFileName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,16 +78,32 @@ void RequireIconModel()
         throw SDError(QStringLiteral("Model File does not exist: %1").arg(IconModelPath()));
 }
 
-// Writes the engine's SVG document of the order's picture.
-void MakeSvg(TBlockingGenerator& generator, TStepProgress& progress, const TIconOrder& order, bool verbose,
-             const QString& label)
+// Writes the engine's SVG document of the order's picture: without the
+// background where the engine draws layers, unless opaque.
+void MakeSvg(TBlockingGenerator& generator, TStepProgress& progress, const TIconOrder& order, bool opaque,
+             bool verbose, const QString& label)
 {
     if (!TFMXStableDiffusion::CanDrawSvg())
         throw SDError(TFMXStableDiffusion::NoSvgMessage());
+    const bool transparent = !opaque && TFMXStableDiffusion::CanDrawLayers();
     const QString svg = RunReportedJob(generator, progress, verbose, label, [&] {
-        return generator.GenerateSvg(order.prompt, order.negative, order.seed);
+        return transparent ? generator.GenerateSvgLayer(order.prompt, order.negative, order.seed, TSDLayer::Icon)
+                           : generator.GenerateSvg(order.prompt, order.negative, order.seed);
     });
     ReplaceFileContents(order.path, svg.toUtf8());
+}
+
+// The order's picture, with the background transparent when asked: the engine's
+// own icon layer where it draws layers, else guessed from the picture.
+QImage MakePicture(TBlockingGenerator& generator, TStepProgress& progress, const TIconOrder& order,
+                   bool transparent, bool verbose, const QString& label)
+{
+    const bool exact = transparent && TFMXStableDiffusion::CanDrawLayers();
+    const QImage picture = RunReportedJob(generator, progress, verbose, label, [&] {
+        return exact ? generator.GenerateLayer(order.prompt, order.negative, order.seed, TSDLayer::Icon)
+                     : generator.Generate(order.prompt, order.negative, order.seed);
+    });
+    return transparent && !exact ? WithTransparentBackground(picture) : picture;
 }
 
 // Makes the pictures the command asks for, or enlarges its one picture.
@@ -121,13 +138,10 @@ int MakeIcons(const TCliCommand& command)
                 continue;
             }
             if (IsSvgFileName(order.path)) {
-                MakeSvg(*generator, progress, order, command.verbose, label);
+                MakeSvg(*generator, progress, order, command.opaque, command.verbose, label);
             } else {
-                QImage picture = RunReportedJob(*generator, progress, command.verbose, label, [&] {
-                    return generator->Generate(order.prompt, order.negative, order.seed);
-                });
-                if (command.transparent)
-                    picture = WithTransparentBackground(picture);
+                const QImage picture =
+                    MakePicture(*generator, progress, order, command.transparent, command.verbose, label);
                 const IconProvenance provenance = ProvenanceOfRun(order.prompt, order.negative, order.seed);
                 SaveBitmapToFile(picture, order.path, &provenance);
             }

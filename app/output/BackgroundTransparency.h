@@ -6,24 +6,17 @@
 
 #include <QImage>
 
-// A Format_ARGB32 copy of the bitmap whose flat background is transparent,
-// and nothing inside the picture. The background colour is the per-channel
-// median of the border pixels. Cleared is the region of that colour (within
-// the border's noise) joined to the border, without bands where a gradient of
-// the picture passes through the colour. A shadow is an even grey darkening of
-// the background beside the picture that fades or stays away from its caster
-// (it becomes black with the shadow's alpha); an even or shaded grey is the
-// picture's. Rim pixels beside the outside are solved as blends of the outside
-// (the background or a shadow on it), a shadow's black and the picture pixel
-// inside them, so anti-aliased edges keep partial alpha. Background-coloured
-// areas enclosed by the picture stay opaque, unless the picture is a mark of
-// one ink (not black, grey or white), every pixel of it that ink over the
-// background or over a shadow on it: then those areas are cleared like the
-// outside, and even darkenings in them no darker than the mark's shadow outside
-// are that shadow. An existing alpha channel is kept and multiplied.
+// A Format_ARGB32 copy of the bitmap with its background guessed and made
+// transparent, for pictures whose true alpha is unknown: the background colour
+// is the per-channel median of the border pixels; the pixels within 12 levels
+// of it that are joined to the border are cleared; each pixel beside them is
+// taken as a blend of the background and its neighbour furthest from it, and
+// gets the alpha and colour of that blend. Enclosed areas stay, as do shadows
+// (opaque grey) and parts of the picture of the background's colour that touch
+// the border (cleared). An existing alpha channel is kept and multiplied.
 QImage WithTransparentBackground(const QImage& bitmap);
 
-// The flat background colour WithTransparentBackground clears: the per-channel
+// The background colour WithTransparentBackground clears: the per-channel
 // median of the border pixels.
 QRgb BackgroundColourOf(const QImage& bitmap);
 

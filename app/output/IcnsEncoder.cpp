@@ -42,12 +42,6 @@ bool isIcnsSize(int size)
 
 } // namespace
 
-QByteArray EncodeIcns(const QList<QImage>& pictures)
-{
-    const auto entries = EncodeSquarePngEntries(pictures);
-    return entries ? IcnsOfPngEntries(*entries) : QByteArray();
-}
-
 QByteArray IcnsOfPngEntries(const QList<TPngEntry>& entries)
 {
     QMap<int, QByteArray> pngBySize;

@@ -4,7 +4,6 @@
 #include "PngStream.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QList>
 
 #include <array>
@@ -13,13 +12,10 @@
 inline constexpr std::array<int, 7> IcnsSizes{16, 32, 64, 128, 256, 512, 1024};
 
 // An ICNS file with a table of contents and one PNG entry for every entry
-// type whose pixel size a picture has (32 px serves both 32 pt and 16 pt @2x),
-// each carrying its picture's text. Every picture must be square with one of
-// IcnsSizes, each size at most once. Returns an empty array for no pictures,
-// another size or a repeated one, and when an entry cannot be encoded.
-QByteArray EncodeIcns(const QList<QImage>& pictures);
-
-// The same from PNG entries encoded already, with the same refusals.
+// type whose pixel size an entry has (32 px serves both 32 pt and 16 pt @2x).
+// Every entry must have one of IcnsSizes, each size at most once. Returns an
+// empty array for no entries, another size or a repeated one, and an empty
+// stream.
 QByteArray IcnsOfPngEntries(const QList<TPngEntry>& entries);
 
 #endif

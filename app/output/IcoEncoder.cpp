@@ -48,11 +48,6 @@ QByteArray EncodeIco(const QImage& image)
             square.setText(key, image.text(key));
         pictures.append(square);
     }
-    return EncodeIcoEntries(pictures);
-}
-
-QByteArray EncodeIcoEntries(const QList<QImage>& pictures)
-{
     const auto entries = EncodeSquarePngEntries(pictures);
     return entries ? IcoOfPngEntries(*entries) : QByteArray();
 }

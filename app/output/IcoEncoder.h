@@ -22,14 +22,9 @@ inline constexpr int MaxIcoEntrySize = 256;
 // Returns an empty array for an empty image and when an entry cannot be encoded.
 QByteArray EncodeIco(const QImage& image);
 
-// An ICO file with one 32-bit PNG entry for each picture, in the given order,
-// each carrying its own text. Every picture must be square, 1 to 256 pixels.
-// Returns an empty array for no pictures, a picture of another shape or size,
-// and when an entry cannot be encoded.
-QByteArray EncodeIcoEntries(const QList<QImage>& pictures);
-
-// The same from PNG entries encoded already: empty for no entries, an empty
-// stream, and a size outside 1 to 256.
+// An ICO file with one 32-bit PNG entry for each entry, in the given order.
+// Returns an empty array for no entries, an empty stream, and a size outside
+// 1 to 256.
 QByteArray IcoOfPngEntries(const QList<TPngEntry>& entries);
 
 #endif

@@ -122,7 +122,10 @@ QImage withBackground(const TIconBundle& bundle, const BundleFile& file, int siz
         break;
     }
     const QImage picture = pictureOf(bundle, size);
-    return bundle.opaque ? picture : WithTransparentBackground(picture);
+    if (bundle.opaque)
+        return picture;
+    const QImage exact = bundle.transparentPictures.value(size);
+    return exact.size() == picture.size() ? exact : WithTransparentBackground(picture);
 }
 
 bool isPictureFile(const BundleFile& file)

@@ -19,6 +19,9 @@ struct TIconBundle {
     IconProvenance provenance;
     bool opaque = false;         // keep the engine's background in every file
     QMap<int, QImage> pictures;  // the engine's pictures by size, one for each of IconBundleSizes
+    // The same pictures with the engine's exact alpha (its icon layer), where
+    // the engine draws layers; a size missing here has its background guessed.
+    QMap<int, QImage> transparentPictures;
     QString svg;                 // empty when the engine gives none
 };
 
@@ -42,7 +45,8 @@ QStringList IconBundleFiles(const QString& name, bool withSvg);
 // Writes every file of the bundle into `folder`, made when missing, replacing
 // each file atomically. Files whose platform wants no alpha (the touch and
 // store icons) are opaque RGB; the others have the transparent background
-// unless `opaque`. Every PNG, also inside the ICO and ICNS files, carries the
+// unless `opaque`: the size's transparent picture, or the picture with its
+// background guessed (WithTransparentBackground). Every PNG, also inside the ICO and ICNS files, carries the
 // provenance. Throws SDError when a picture is missing, a file cannot be
 // written or the folder cannot be made.
 void WriteIconBundle(const QString& folder, const TIconBundle& bundle);

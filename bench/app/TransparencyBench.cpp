@@ -1,10 +1,16 @@
-// How well the background transparency recovers pictures whose alpha is known:
-// - 100 colour emoji rendered at icon size, drawn over flat backgrounds;
-// - pictures of other kinds, as other engines make them: hard-edged flat
-//   shapes, gradient squares inside a flat border, soft-shadowed discs;
-// - nano's own icons (when its model is given), against the exact alpha that
-//   the same compositions drawn over two backgrounds give.
-// Each picture is made transparent again and compared with the truth: shown
+// How well the transparent pictures match pictures whose alpha is known:
+// - nano's icon layer (the exact path, when its model is given): 12 prompts
+//   and 2 seeds at 128, 32 and 16 pixels through the engine library, against
+//   the engine's own SVG drawing of the same picture rendered by QtSvg over
+//   two backgrounds (its background colour replaced by another), beside the
+//   background guess on the same pictures;
+// - the guess, for engines without layers, on 100 colour emoji rendered at
+//   icon size and drawn over flat backgrounds, on pictures of other kinds, as
+//   other engines make them (hard-edged flat shapes, gradient squares inside a
+//   flat border, soft-shadowed discs), and on nano's own icons (312
+//   compositions, against the exact alpha that the same compositions drawn
+//   over two backgrounds give), beside nano's icon layer of them.
+// Each transparent picture is compared with the truth: shown
 // over a dark background, the share of pixels that differ by more than 40
 // levels in some channel (median, mean and worst over the pictures); the
 // pixels of the truth's opaque inside that lost alpha (below 250); and the
@@ -20,6 +26,7 @@
 
 #include "BackgroundTransparency.h"
 #include "NanoAlpha.h"
+#include "StableDiffusion.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,9 +38,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <stdexcept>
 #include <cstdlib>
 #include <numeric>
 #include <string>
@@ -256,7 +267,13 @@ void writeComparison(const QString& directory, const QString& name, const Known&
     sheet.save(QDir(directory).filePath(name + QStringLiteral(".png")));
 }
 
-void report(const char* title, const std::vector<Known>& pictures, const QString& outputDir)
+// How a picture is made transparent: the guess, or the engine's exact layer.
+using Transparency = std::function<QImage(size_t index, const Known& known)>;
+
+QImage guessed(size_t, const Known& known) { return WithTransparentBackground(known.picture); }
+
+void report(const char* title, const std::vector<Known>& pictures, const QString& outputDir,
+            const Transparency& transparent = guessed)
 {
     std::vector<double> shares;
     Measure total;
@@ -264,7 +281,7 @@ void report(const char* title, const std::vector<Known>& pictures, const QString
     double worstShare = -1;
     size_t worst = 0;
     for (size_t i = 0; i < pictures.size(); ++i) {
-        const QImage result = WithTransparentBackground(pictures[i].picture);
+        const QImage result = transparent(i, pictures[i]);
         const Measure m = measure(pictures[i], result);
         shares.push_back(m.differingOverDark);
         total.insideCut += m.insideCut;
@@ -289,7 +306,7 @@ void report(const char* title, const std::vector<Known>& pictures, const QString
     }
     if (!outputDir.isEmpty() && !pictures.empty())
         writeComparison(outputDir, QStringLiteral("%1-%2-worst").arg(QString::fromLatin1(title)).arg(worst),
-                        pictures[worst], WithTransparentBackground(pictures[worst].picture));
+                        pictures[worst], transparent(worst, pictures[worst]));
     std::sort(shares.begin(), shares.end());
     const double mean = std::accumulate(shares.begin(), shares.end(), 0.0) / double(shares.size());
     const auto percent = [](int part, int whole) { return whole ? 100.0 * part / whole : 0.0; };
@@ -310,14 +327,129 @@ std::vector<Known> overFlat(const std::vector<QImage>& foregrounds, QRgb flat)
     return pictures;
 }
 
-std::vector<Known> nanoIcons(NanoAlpha& nano, int side)
+std::vector<Known> nanoIcons(NanoAlpha& nano, const std::vector<nano::Composition>& compositions, int side)
 {
     std::vector<Known> icons;
-    for (const nano::Composition& composition : nano.spread(NanoIconCount)) {
+    for (const nano::Composition& composition : compositions) {
         NanoAlpha::Icon icon = nano.compose(composition, side);
         icons.push_back({std::move(icon.truth), std::move(icon.picture)});
     }
     return icons;
+}
+
+// The nano library loaded through the program's loader, one context open.
+class LoadedEngine {
+public:
+    explicit LoadedEngine(const std::string& modelFile)
+    {
+        if (!dir.isValid() || !QFile::copy(QStringLiteral(NANO_ENGINE_FILE), dir.filePath(SDLibraryFileName)))
+            throw std::runtime_error("cannot copy the nano library");
+        SDLibPath = dir.path() + u'/';
+        LoadSDLibrary();
+        context = new_sd_ctx(modelFile.c_str(), "", "", "", "", "", "", false, false, false, 2, 0, STD_DEFAULT_RNG,
+                             DEFAULT, false, false, false);
+        if (!context || !txt2svg || !txt2layer)
+            throw std::runtime_error("nano did not open its model, or has no SVG or layers");
+    }
+    ~LoadedEngine()
+    {
+        free_sd_ctx(context);
+        UnloadSDLibrary();
+        SDLibPath.clear();
+    }
+    LoadedEngine(const LoadedEngine&) = delete;
+    LoadedEngine& operator=(const LoadedEngine&) = delete;
+
+    QImage picture(const char* prompt, qint64 seed, int side) const
+    {
+        const sd_image_t* image = txt2img(context, prompt, "", 0, 7.0f, side, side, EULER_A, 20, seed, 1, nullptr,
+                                          0.9f, 20.0f, false, "");
+        return image ? imageOf(*image) : QImage();
+    }
+    QImage iconLayer(const char* prompt, qint64 seed, int side) const
+    {
+        const sd_image_t* image = txt2layer(context, prompt, "", 0, 7.0f, side, side, EULER_A, 20, seed, SD_LAYER_ICON);
+        return image ? imageOf(*image) : QImage();
+    }
+    QByteArray svg(const char* prompt, qint64 seed, int side) const
+    {
+        const char* document =
+            txt2svg(context, prompt, "", 0, 7.0f, side, side, EULER_A, 20, seed, nullptr, 0.9f, 20.0f, false, "");
+        return document ? QByteArray(document) : QByteArray();
+    }
+
+private:
+    static QImage imageOf(const sd_image_t& image)
+    {
+        QImage result(int(image.width), int(image.height), QImage::Format_ARGB32);
+        for (int y = 0; y < result.height(); ++y)
+            for (int x = 0; x < result.width(); ++x) {
+                const uint8_t* p = image.data + (size_t(y) * image.width + x) * image.channel;
+                result.setPixel(x, y, qRgba(p[0], p[1], p[2], image.channel == 4 ? p[3] : 255));
+            }
+        return result;
+    }
+
+    QTemporaryDir dir;
+    sd_ctx_t* context = nullptr;
+};
+
+QImage renderedSvg(const QByteArray& svg, int side)
+{
+    QSvgRenderer renderer(svg);
+    QImage image(side, side, QImage::Format_RGB32);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return image;
+}
+
+// The picture's true foreground: its SVG drawn with the background colour and
+// with another (every use of the colour replaced: the background and a ring
+// that paints it), each pixel's alpha from how far the two differ.
+QImage svgTruth(const QByteArray& svg, int side)
+{
+    constexpr QRgb other = qRgb(0x10, 0x10, 0x10);
+    const QByteArray background = "#f0f0f0";
+    const QImage own = renderedSvg(svg, side);
+    const QImage twin = renderedSvg(QByteArray(svg).replace(background, "#101010"), side);
+    QImage truth(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const QRgb a = own.pixel(x, y), b = twin.pixel(x, y);
+            const double shown = ((qRed(a) - qRed(b)) + (qGreen(a) - qGreen(b)) + (qBlue(a) - qBlue(b))) /
+                                 (3.0 * (0xF0 - qRed(other)));
+            const double alpha = std::clamp(1.0 - shown, 0.0, 1.0);
+            const auto colour = [&](int value) {
+                return alpha > 0 ? std::clamp(int(std::lround((value - (1 - alpha) * 0xF0) / alpha)), 0, 255) : 0;
+            };
+            truth.setPixel(x, y, qRgba(colour(qRed(a)), colour(qGreen(a)), colour(qBlue(a)), int(std::lround(alpha * 255))));
+        }
+    return truth;
+}
+
+constexpr const char* EnginePrompts[] = {"piggy bank", "podcast player", "notes", "weather", "calculator",
+                                         "folder with a lock", "red apple", "camera", "music", "mail",
+                                         "shopping cart", "rocket"};
+constexpr qint64 EngineSeeds[] = {3, 7};
+
+// nano's icon layer, and the guess on its picture, against its own SVG drawing.
+void reportEngine(const std::string& modelFile, const QString& outputDir)
+{
+    const LoadedEngine engine(modelFile);
+    for (const int side : {IconSize, 32, 16}) {
+        std::vector<Known> pictures;
+        std::vector<QImage> layers;
+        for (const char* prompt : EnginePrompts)
+            for (const qint64 seed : EngineSeeds) {
+                pictures.push_back({svgTruth(engine.svg(prompt, seed, side), side), engine.picture(prompt, seed, side)});
+                layers.push_back(engine.iconLayer(prompt, seed, side));
+            }
+        const std::string exact = "exact " + std::to_string(side);
+        const std::string guess = "guessed " + std::to_string(side);
+        report(exact.c_str(), pictures, outputDir, [&](size_t i, const Known&) { return layers[i]; });
+        report(guess.c_str(), pictures, outputDir);
+    }
 }
 
 } // namespace
@@ -348,10 +480,17 @@ int main(int argc, char* argv[])
         report("other engines", overFlat(others, flat), outputDir);
     }
     if (QFileInfo::exists(QString::fromStdString(modelFile))) {
-        std::printf("nano, over its model's background:\n");
+        std::printf("nano's pictures of 12 prompts and 2 seeds against its own SVG drawing:\n");
+        reportEngine(modelFile, outputDir);
+        std::printf("nano's compositions, over its model's background:\n");
         NanoAlpha nano(modelFile);
-        for (const int side : {IconSize, 32, 16})
-            report(("nano at " + std::to_string(side)).c_str(), nanoIcons(nano, side), outputDir);
+        const std::vector<nano::Composition> compositions = nano.spread(NanoIconCount);
+        for (const int side : {IconSize, 32, 16}) {
+            const std::vector<Known> icons = nanoIcons(nano, compositions, side);
+            report(("exact " + std::to_string(side)).c_str(), icons, outputDir,
+                   [&](size_t i, const Known&) { return nano.iconLayer(compositions[i], side); });
+            report(("guessed " + std::to_string(side)).c_str(), icons, outputDir);
+        }
     } else {
         std::printf("nano: no model at %s\n", modelFile.c_str());
     }

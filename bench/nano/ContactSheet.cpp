@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         const nano::PromptReading reading = nano::readPrompt(prompt, model);
         std::set<std::uint32_t> symbols;
         for (int s = 0; s < seeds; ++s)
-            for (const auto& candidate : nano::enumerateCandidates(reading, {}, 7.0, model, std::nullopt, 1000 + s)) {
+            for (const auto& candidate : nano::enumerateCandidates(reading, {}, 7.0, model, 1000 + s)) {
                 symbols.insert(candidate.composition.symbol);
                 if (candidate.composition.hasBadge()) symbols.insert(candidate.composition.badge);
             }

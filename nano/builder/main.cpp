@@ -1,8 +1,8 @@
-// nano_model_builder OUTPUT SOURCES_DIR [--cldr DIR] [--letter-font FILE] [--wordnet DIR] [--threads N]
+// nano_model_builder OUTPUT SOURCES_DIR [--cldr DIR] [--wordnet DIR] [--threads N]
 // Builds the nano model from sources that may be shipped, as vector drawings:
-// the Noto emoji SVG package with CLDR's English names, the glyph packages
-// unpacked under SOURCES_DIR by scripts/fetch-icon-sources, and a font's
-// outlines for monograms; links the words of WordNet and CLDR's other
+// the Noto emoji SVG package with CLDR's English names, the glyph and
+// typeface packages unpacked under SOURCES_DIR by scripts/fetch-icon-sources,
+// and the outlines of the typefaces of Debian's font packages for text; links the words of WordNet and CLDR's other
 // languages to them. Each source's licence is read from its own metadata. The
 // model depends only on these files: not on the machine's fonts, locale or
 // thread count.
@@ -11,7 +11,7 @@
 #include "sources/DeniedMarks.h"
 #include "sources/EmojiSource.h"
 #include "sources/GlyphSource.h"
-#include "sources/LetterSource.h"
+#include "sources/FaceSource.h"
 #include "model/ModelReader.h"
 #include "model/ModelWriter.h"
 #include "sources/OtherLanguages.h"
@@ -29,6 +29,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <thread>
@@ -43,8 +44,6 @@ struct Options {
     std::string sources;
     std::string cldr = "/usr/share/unicode/cldr";
     std::string cldrCopyright = "/usr/share/doc/unicode-cldr-core/copyright";
-    std::string letterFont = "/usr/share/fonts/truetype/open-sans/OpenSans-Bold.ttf";
-    std::string letterFontCopyright = "/usr/share/doc/fonts-open-sans/copyright";
     std::string wordNet = "/usr/share/wordnet";
     std::string wordNetCopyright = "/usr/share/doc/wordnet-base/copyright";
     int threads = 0;
@@ -56,11 +55,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     std::string threads;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        std::string* target = argument == "--cldr"          ? &options.cldr
-                              : argument == "--letter-font" ? &options.letterFont
-                              : argument == "--wordnet"     ? &options.wordNet
-                              : argument == "--threads"     ? &threads
-                                                            : nullptr;
+        std::string* target = argument == "--cldr"      ? &options.cldr
+                              : argument == "--wordnet" ? &options.wordNet
+                              : argument == "--threads" ? &threads
+                                                        : nullptr;
         if (target) {
             if (++i == argc) return std::nullopt;
             *target = argv[i];
@@ -80,6 +78,46 @@ std::string packageVersion(const std::string& packageRoot) {
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QJsonDocument::fromJson(file.readAll()).object().value("version").toString().toStdString();
 }
+
+// A typeface for text: its font file and the metadata its licence is read
+// from, a Debian package's copyright file or an npm package's folder (under
+// SOURCES_DIR), and the traits style words choose it by.
+struct FaceEntry {
+    const char* file;
+    const char* metadata;
+    bool npm;
+    const char* traits;
+};
+
+constexpr FaceEntry kFaces[] = {
+    {"/usr/share/fonts/truetype/open-sans/OpenSans-Bold.ttf", "/usr/share/doc/fonts-open-sans/copyright", false,
+     "sans, bold"},
+    {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf",
+     "/usr/share/doc/fonts-roboto-unhinted/copyright", false, "sans"},
+    {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf",
+     "/usr/share/doc/fonts-roboto-unhinted/copyright", false, "sans, bold"},
+    {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Black.ttf",
+     "/usr/share/doc/fonts-roboto-unhinted/copyright", false, "sans, bold, heavy"},
+    {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Thin.ttf",
+     "/usr/share/doc/fonts-roboto-unhinted/copyright", false, "sans, thin"},
+    {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Italic.ttf",
+     "/usr/share/doc/fonts-roboto-unhinted/copyright", false, "sans, italic"},
+    {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-BoldItalic.ttf",
+     "/usr/share/doc/fonts-roboto-unhinted/copyright", false, "sans, bold, italic"},
+    {"/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Bold.ttf",
+     "/usr/share/doc/fonts-roboto-unhinted/copyright", false, "sans, condensed, bold"},
+    {"/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf", "/usr/share/doc/fonts-roboto-slab/copyright",
+     false, "serif"},
+    {"/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Bold.otf", "/usr/share/doc/fonts-roboto-slab/copyright",
+     false, "serif, bold"},
+    {"/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Thin.otf", "/usr/share/doc/fonts-roboto-slab/copyright",
+     false, "serif, thin"},
+    {"/usr/share/fonts/fonts-go/Go-Mono.ttf", "/usr/share/doc/fonts-go/copyright", false, "mono"},
+    {"/usr/share/fonts/fonts-go/Go-Mono-Bold.ttf", "/usr/share/doc/fonts-go/copyright", false, "mono, bold"},
+    {"chewy/package/files/chewy-latin-400-normal.woff2", "chewy/package", true, "rounded, display, bold"},
+    {"luckiest-guy/package/files/luckiest-guy-latin-400-normal.woff2", "luckiest-guy/package", true,
+     "display, bold, capitals"},
+};
 
 std::set<std::string> everydayWords(const std::vector<SourceSymbol>& emoji) {
     std::set<std::string> everyday;
@@ -129,7 +167,7 @@ int main(int argc, char** argv) {
     const auto options = parseOptions(argc, argv);
     if (!options) {
         std::fprintf(stderr,
-                     "usage: %s OUTPUT SOURCES_DIR [--cldr DIR] [--letter-font FILE] [--wordnet DIR] [--threads N]\n",
+                     "usage: %s OUTPUT SOURCES_DIR [--cldr DIR] [--wordnet DIR] [--threads N]\n",
                      argv[0]);
         return 2;
     }
@@ -148,7 +186,6 @@ int main(int argc, char** argv) {
         {"Noto Emoji " + packageVersion(emojiRoot) + " (SVG)", nano::builder::npmPackageLicence(emojiRoot)},
         {"Tabler Icons " + packageVersion(tablerRoot), nano::builder::npmPackageLicence(tablerRoot)},
         {"Material Design Icons " + packageVersion(materialRoot), nano::builder::npmPackageLicence(materialRoot)},
-        {"Open Sans Bold", nano::builder::debianLicence(options->letterFontCopyright)},
         {"Unicode CLDR emoji annotations (names and keywords only)",
          nano::builder::debianLicence(options->cldrCopyright)},
         {"WordNet 3.0 (words and their links only)", nano::builder::debianLicence(options->wordNetCopyright)},
@@ -160,6 +197,28 @@ int main(int argc, char** argv) {
             return 1;
         }
         content.sources.push_back({source.name, source.licence});
+    }
+
+    std::vector<nano::ModelSymbol> faceGlyphs;
+    for (const FaceEntry& entry : kFaces) {
+        const std::string file = entry.npm ? options->sources + "/" + entry.file : entry.file;
+        const auto source = static_cast<std::uint16_t>(content.sources.size());
+        auto face = nano::builder::readFace(file, entry.traits, source);
+        if (!face) {
+            std::fprintf(stderr, "cannot read the typeface %s: install the packages (scripts/install-packages) and "
+                                 "fetch the typeface packages (scripts/fetch-icon-sources %s)\n",
+                         file.c_str(), options->sources.c_str());
+            return 1;
+        }
+        const std::string metadata = entry.npm ? options->sources + "/" + entry.metadata : entry.metadata;
+        const nano::builder::LicensedSource licensed{
+            face->name, entry.npm ? nano::builder::npmPackageLicence(metadata) : nano::builder::debianLicence(metadata)};
+        if (std::string reason; !nano::builder::checkSourceLicence(licensed, reason, true)) {
+            std::fprintf(stderr, "%s\n", reason.c_str());
+            return 1;
+        }
+        content.sources.push_back({licensed.name, licensed.licence});
+        std::move(face->glyphs.begin(), face->glyphs.end(), std::back_inserter(faceGlyphs));
     }
 
     auto emoji = nano::builder::readEmoji(options->cldr, emojiRoot);
@@ -175,20 +234,18 @@ int main(int argc, char** argv) {
     nano::builder::dropBrandNames(materialFiles, materialBrands);
     auto tablerGlyphs = nano::builder::readGlyphs(tablerFiles, "t");
     auto materialGlyphs = nano::builder::readGlyphs(materialFiles, "m");
-    auto letterOutlines = nano::builder::readLetters(options->letterFont);
     const std::size_t denied = nano::builder::dropDeniedMarks(emoji) + nano::builder::dropDeniedMarks(tablerGlyphs) +
                                nano::builder::dropDeniedMarks(materialGlyphs);
 
-    constexpr double kEmojiCoverage = 0.04, kGlyphCoverage = 0.02, kLetterCoverage = 0.0;
+    constexpr double kEmojiCoverage = 0.04, kGlyphCoverage = 0.02;
     auto fittedEmoji = nano::builder::fittedSymbols(emoji, 0, kEmojiCoverage, threads);
     auto tabler = nano::builder::fittedSymbols(tablerGlyphs, 1, kGlyphCoverage, threads);
     auto material = nano::builder::fittedSymbols(materialGlyphs, 2, kGlyphCoverage, threads);
-    auto letters = nano::builder::fittedSymbols(letterOutlines, 3, kLetterCoverage, threads);
-    std::printf("%zu emoji, %zu tabler glyphs, %zu material glyphs, %zu monogram letters (%zu brands and %zu "
+    std::printf("%zu emoji, %zu tabler glyphs, %zu material glyphs, %zu glyphs of %zu typefaces (%zu brands and %zu "
                 "symbols naming a mark of others left out)\n",
-                fittedEmoji.size(), tabler.size(), material.size(), letters.size(), tablerBrands.anySet.size(),
-                denied);
-    if (fittedEmoji.empty() || tabler.empty() || material.empty() || letters.empty()) {
+                fittedEmoji.size(), tabler.size(), material.size(), faceGlyphs.size(), std::size(kFaces),
+                tablerBrands.anySet.size(), denied);
+    if (fittedEmoji.empty() || tabler.empty() || material.empty()) {
         std::fprintf(stderr,
                      "a source is missing: install the packages (scripts/install-packages) and fetch the icon "
                      "packages (scripts/fetch-icon-sources %s)\n",
@@ -198,7 +255,7 @@ int main(int argc, char** argv) {
     addSymbols(content, std::move(fittedEmoji));
     addSymbols(content, std::move(tabler));
     addSymbols(content, std::move(material));
-    addSymbols(content, std::move(letters));
+    std::move(faceGlyphs.begin(), faceGlyphs.end(), std::back_inserter(content.symbols));
     addRelatedPhrases(content);
     const std::size_t foreignWords =
         nano::builder::addOtherLanguages(content, options->cldr, nano::builder::otherLanguages());

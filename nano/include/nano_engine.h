@@ -145,6 +145,37 @@ NANO_API const char* NANO_CALL txt2svg(sd_ctx_t* ctx, const char* prompt, const 
                                        float style_strength, bool normalize_input,
                                        const char* input_id_images_path);
 
+/* Optional, like txt2svg: the layers of the picture txt2img makes with the
+ * same arguments and a batch of one (the same composition, drawn for the same
+ * size with the same small-size rules). */
+typedef enum sd_layer_t {
+    SD_LAYER_ICON = 0,       /* txt2img's picture with true alpha: transparent wherever it shows the
+                                background; tile, shadow, symbol and badge as drawn */
+    SD_LAYER_BACKGROUND = 1, /* the tile's fill (its flat colour or gradient; the background's colour
+                                for an icon without a tile) over the whole square, opaque */
+    SD_LAYER_FOREGROUND = 2, /* the symbol with its treatment and badge, no tile, transparent
+                                elsewhere, its ink inside the central circle of diameter 66/108 of
+                                the side */
+    SD_LAYER_MONOCHROME = 3  /* the foreground's symbol and badge as one silhouette: white with the
+                                ink's coverage as alpha, no shadow */
+} sd_layer_t;
+
+/* One RGBA image (channel 4, straight alpha) of the layer, owned by ctx like
+ * txt2img's result and valid until the next job on ctx or free_sd_ctx; NULL,
+ * with a log line, when the arguments are refused (the size as txt2svg asks it,
+ * layer one of sd_layer_t). ICON over the background gives txt2img's picture;
+ * FOREGROUND over BACKGROUND gives a full-bleed icon. Reports progress like txt2img. */
+NANO_API sd_image_t* NANO_CALL txt2layer(sd_ctx_t* ctx, const char* prompt, const char* negative_prompt,
+                                         int32_t clip_skip, float cfg_scale, int32_t width, int32_t height,
+                                         sample_method_t sample_method, int32_t sample_steps, int64_t seed,
+                                         int32_t layer);
+/* The same layer as an SVG document, owned by ctx like txt2svg's result. The
+ * ICON layer's document has no background element. */
+NANO_API const char* NANO_CALL txt2svg_layer(sd_ctx_t* ctx, const char* prompt, const char* negative_prompt,
+                                             int32_t clip_skip, float cfg_scale, int32_t width, int32_t height,
+                                             sample_method_t sample_method, int32_t sample_steps, int64_t seed,
+                                             int32_t layer);
+
 /* Opens a nano upscaler file, which names the resampling filter. NULL on failure. */
 NANO_API upscaler_ctx_t* NANO_CALL new_upscaler_ctx(const char* model_path, int32_t threads,
                                                     int32_t weight_type);

@@ -257,21 +257,34 @@ void CliTest::progressShowsOneLinePerPicture()
 
 void CliTest::transparentClearsTheFlatBackground_data()
 {
+    QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("transparent");
-    QTest::newRow("png as made") << "OUT/x.png" << false;
-    QTest::newRow("png transparent") << "OUT/x.png" << true;
-    QTest::newRow("ico transparent") << "OUT/x.ico" << true;
+    QTest::addColumn<QString>("job");  // the engine function that drew the picture
+    QTest::newRow("png as made") << ENGINE_DOUBLE_FILE << "OUT/x.png" << false << "txt2img";
+    QTest::newRow("png, the engine's icon layer") << ENGINE_DOUBLE_FILE << "OUT/x.png" << true << "txt2layer";
+    QTest::newRow("ico, the engine's icon layer") << ENGINE_DOUBLE_FILE << "OUT/x.ico" << true << "txt2layer";
+    QTest::newRow("png guessed without layers") << ENGINE_DOUBLE_NO_LAYERS_FILE << "OUT/x.png" << true << "txt2img";
 }
 
 void CliTest::transparentClearsTheFlatBackground()
 {
+    QFETCH(QString, engine);
     QFETCH(QString, file);
     QFETCH(bool, transparent);
-    QStringList arguments{"--prompt", "x", "-o", file};
+    QFETCH(QString, job);
+    const QString installed = path("bin/cuda/") + SDLibraryFileName;
+    QVERIFY(QFile::remove(installed) && QFile::copy(engine, installed));
+    QStringList arguments{"--prompt", "x", "--seed", "3", "-o", file};
     if (transparent)
         arguments.append("--transparent");
     QCOMPARE(Run(arguments, "squareOnFlatBackground").exitCode, 0);
+    const auto jobs = CallsTo(job);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs[0].args[ArgSeed], "3");
+    if (job == "txt2layer")
+        QCOMPARE(jobs[0].args.last(), "0");
+    QCOMPARE(CallsTo("txt2img").size() + CallsTo("txt2layer").size(), 1);
     const QImage saved(path(file.replace("OUT/", "out/")));
     QVERIFY(!saved.isNull());
     QCOMPARE(qAlpha(saved.pixel(0, 0)), transparent ? 0 : 255);
@@ -338,21 +351,26 @@ void CliTest::sizeSetsTheEnginesWidthAndHeight()
 void CliTest::svgComesFromTheEnginesOptionalFunction_data()
 {
     QTest::addColumn<QString>("engine");
-    QTest::addColumn<bool>("drawsSvg");
-    QTest::newRow("engine with txt2svg") << ENGINE_DOUBLE_FILE << true;
-    QTest::newRow("engine without txt2svg") << ENGINE_DOUBLE_NO_TXT2SVG_FILE << false;
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QString>("job");  // empty: the engine draws no SVG
+    QTest::newRow("transparent, from the icon layer") << ENGINE_DOUBLE_FILE << QStringList() << "txt2svg_layer";
+    QTest::newRow("opaque") << ENGINE_DOUBLE_FILE << QStringList{"--opaque"} << "txt2svg";
+    QTest::newRow("engine without layers") << ENGINE_DOUBLE_NO_LAYERS_FILE << QStringList() << "txt2svg";
+    QTest::newRow("engine without txt2svg") << ENGINE_DOUBLE_NO_TXT2SVG_FILE << QStringList() << "";
 }
 
 void CliTest::svgComesFromTheEnginesOptionalFunction()
 {
     QFETCH(QString, engine);
-    QFETCH(bool, drawsSvg);
+    QFETCH(QStringList, extra);
+    QFETCH(QString, job);
     const QString installed = path("bin/cuda/") + SDLibraryFileName;
     QVERIFY(QFile::remove(installed) && QFile::copy(engine, installed));
 
-    const Finished run = Run({"--prompt", "x", "--seed", "5", "--size", "48", "-o", "OUT/x.svg"}, "steps=2");
+    const Finished run =
+        Run(QStringList{"--prompt", "x", "--seed", "5", "--size", "48", "-o", "OUT/x.svg"} + extra, "steps=2");
     QFile svg(path("out/x.svg"));
-    if (!drawsSvg) {
+    if (job.isEmpty()) {
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err, QStringLiteral("vantorel-cli: The engine %1 cannot draw SVG (it has no txt2svg)\n")
                               .arg(SDLibraryFileName));
@@ -361,11 +379,14 @@ void CliTest::svgComesFromTheEnginesOptionalFunction()
     }
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QStringLiteral("wrote %1 (seed 5)\n").arg(path("out/x.svg")));
-    const auto jobs = CallsTo("txt2svg");
+    const auto jobs = CallsTo(job);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(jobs[0].args[ArgWidth], "48");
     QCOMPARE(jobs[0].args[ArgSeed], "5");
+    if (job == "txt2svg_layer")
+        QCOMPARE(jobs[0].args.last(), "0");
     QVERIFY(CallsTo("txt2img").isEmpty());
+    QCOMPARE(CallsTo("txt2svg").size() + CallsTo("txt2svg_layer").size(), 1);
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QVERIFY(svg.readAll().contains(R"(viewBox="0 0 48 48")"));
 }
@@ -544,8 +565,8 @@ void CliTest::failureExitsWithOneAndAMessage_data()
                           << "--size must be a whole number from 16 to 1024";
     row("size of a bundle") << QStringList{"--bundle", "OUT/b", "--prompt", "x", "--size", "64"} << QByteArray() << ""
                             << "" << "--size cannot be used with --bundle";
-    row("opaque without a bundle") << single + QStringList{"--opaque"} << QByteArray() << "" << ""
-                                   << "--opaque cannot be used with anything but --bundle";
+    row("opaque without a bundle or an svg") << single + QStringList{"--opaque"} << QByteArray() << "" << ""
+                                             << "--opaque cannot be used with anything but --bundle or an .svg file";
     row("upscale factor 1") << QStringList{"--upscale", "1", "-i", "IN", "-o", "OUT/up.png"} << QByteArray() << ""
                             << "" << "--upscale must be a whole number from 2 to 8";
     row("upscale input unreadable") << QStringList{"--upscale", "2", "-i", "SET", "-o", "OUT/up.png"}

@@ -2,6 +2,7 @@
 #include "IcoEncoder.h"
 #include "IconBundle.h"
 #include "IconFileReader.h"
+#include "PngStream.h"
 #include "SDError.h"
 
 #include <QColor>
@@ -24,14 +25,6 @@ QImage square(int size)
     return image;
 }
 
-QList<QImage> squares(const QList<int>& sizes)
-{
-    QList<QImage> pictures;
-    for (const int size : sizes)
-        pictures.append(square(size));
-    return pictures;
-}
-
 QJsonArray rgba(QRgb pixel) { return {qRed(pixel), qGreen(pixel), qBlue(pixel), qAlpha(pixel)}; }
 
 QByteArray encodedInTemporaryFile(const QByteArray& bytes, const QString& suffix, QString& path)
@@ -44,7 +37,16 @@ QByteArray encodedInTemporaryFile(const QByteArray& bytes, const QString& suffix
     return bytes;
 }
 
-using Encoder = std::function<QByteArray(const QList<QImage>&)>;
+// A PNG entry of square(size) for each size.
+QList<TPngEntry> pngEntries(const QList<int>& sizes)
+{
+    QList<TPngEntry> entries;
+    for (const int size : sizes)
+        entries.append({size, EncodePngStream(square(size), QImage())});
+    return entries;
+}
+
+using Encoder = std::function<QByteArray(const QList<TPngEntry>&)>;
 
 const QRgb Ground = qRgb(200, 200, 200);
 const QRgb Tile = qRgb(40, 90, 160);
@@ -119,6 +121,7 @@ const QStringList TextFiles{u"README.txt"_qs, u"manifest.webmanifest"_qs};
 } // namespace
 
 Q_DECLARE_METATYPE(Encoder)
+Q_DECLARE_METATYPE(TPngEntry)
 
 class IconFilesTest : public QObject {
     Q_OBJECT
@@ -126,8 +129,8 @@ class IconFilesTest : public QObject {
 private slots:
     void containersHoldEveryPictureForAReader_data();
     void containersHoldEveryPictureForAReader();
-    void containersRefuseUnfitPictures_data();
-    void containersRefuseUnfitPictures();
+    void containersRefuseUnfitEntries_data();
+    void containersRefuseUnfitEntries();
 
     void bundleHoldsEveryPlatformsFiles_data();
     void bundleHoldsEveryPlatformsFiles();
@@ -150,14 +153,14 @@ void IconFilesTest::containersHoldEveryPictureForAReader_data()
     // Each frame Pillow should find: point size, scale, pixel size.
     QTest::addColumn<QList<QList<int>>>("frames");
 
-    QTest::newRow("icns, every size") << Encoder(EncodeIcns) << "icns" << QList<int>{16, 32, 64, 128, 256, 512, 1024}
+    QTest::newRow("icns, every size") << Encoder(IcnsOfPngEntries) << "icns" << QList<int>{16, 32, 64, 128, 256, 512, 1024}
                                       << QList<QList<int>>{{16, 1, 16},   {16, 2, 32},   {32, 1, 32},
                                                            {32, 2, 64},   {128, 1, 128}, {128, 2, 256},
                                                            {256, 1, 256}, {256, 2, 512}, {512, 1, 512},
                                                            {512, 2, 1024}};
-    QTest::newRow("icns, two sizes") << Encoder(EncodeIcns) << "icns" << QList<int>{128, 16}
+    QTest::newRow("icns, two sizes") << Encoder(IcnsOfPngEntries) << "icns" << QList<int>{128, 16}
                                      << QList<QList<int>>{{16, 1, 16}, {128, 1, 128}};
-    QTest::newRow("ico, 16 to 256") << Encoder(EncodeIcoEntries) << "ico"
+    QTest::newRow("ico, 16 to 256") << Encoder(IcoOfPngEntries) << "ico"
                                     << QList<int>{16, 20, 24, 32, 40, 48, 64, 96, 128, 256}
                                     << QList<QList<int>>{{16, 1, 16},   {20, 1, 20},  {24, 1, 24},  {32, 1, 32},
                                                          {40, 1, 40},   {48, 1, 48},  {64, 1, 64},  {96, 1, 96},
@@ -172,7 +175,7 @@ void IconFilesTest::containersHoldEveryPictureForAReader()
     QFETCH(QList<QList<int>>, frames);
 
     QString path;
-    QVERIFY(!encodedInTemporaryFile(encode(squares(sizes)), suffix, path).isEmpty());
+    QVERIFY(!encodedInTemporaryFile(encode(pngEntries(sizes)), suffix, path).isEmpty());
     const QJsonArray files = describeIconFiles({path});
     QCOMPARE(files.size(), 1);
     const QJsonArray read = files[0].toObject()["frames"].toArray();
@@ -188,26 +191,27 @@ void IconFilesTest::containersHoldEveryPictureForAReader()
     }
 }
 
-void IconFilesTest::containersRefuseUnfitPictures_data()
+void IconFilesTest::containersRefuseUnfitEntries_data()
 {
     QTest::addColumn<Encoder>("encode");
-    QTest::addColumn<QList<QImage>>("pictures");
+    QTest::addColumn<QList<TPngEntry>>("entries");
 
-    QTest::newRow("icns, none") << Encoder(EncodeIcns) << QList<QImage>{};
-    QTest::newRow("icns, size without entry") << Encoder(EncodeIcns) << squares({16, 48});
-    QTest::newRow("icns, size twice") << Encoder(EncodeIcns) << squares({32, 32});
-    QTest::newRow("icns, not square") << Encoder(EncodeIcns) << QList<QImage>{square(64).copy(0, 0, 64, 32)};
-    QTest::newRow("ico, none") << Encoder(EncodeIcoEntries) << QList<QImage>{};
-    QTest::newRow("ico, above 256") << Encoder(EncodeIcoEntries) << squares({16, 512});
-    QTest::newRow("ico, empty picture") << Encoder(EncodeIcoEntries) << QList<QImage>{QImage()};
-    QTest::newRow("ico, not square") << Encoder(EncodeIcoEntries) << QList<QImage>{square(32).copy(0, 0, 32, 16)};
+    const QByteArray png = EncodePngStream(square(16), QImage());
+    QTest::newRow("icns, none") << Encoder(IcnsOfPngEntries) << QList<TPngEntry>{};
+    QTest::newRow("icns, size without entry") << Encoder(IcnsOfPngEntries) << pngEntries({16, 48});
+    QTest::newRow("icns, size twice") << Encoder(IcnsOfPngEntries) << pngEntries({32, 32});
+    QTest::newRow("icns, empty stream") << Encoder(IcnsOfPngEntries) << QList<TPngEntry>{{32, {}}};
+    QTest::newRow("ico, none") << Encoder(IcoOfPngEntries) << QList<TPngEntry>{};
+    QTest::newRow("ico, above 256") << Encoder(IcoOfPngEntries) << pngEntries({16, 512});
+    QTest::newRow("ico, size 0") << Encoder(IcoOfPngEntries) << QList<TPngEntry>{{0, png}};
+    QTest::newRow("ico, empty stream") << Encoder(IcoOfPngEntries) << QList<TPngEntry>{{16, {}}};
 }
 
-void IconFilesTest::containersRefuseUnfitPictures()
+void IconFilesTest::containersRefuseUnfitEntries()
 {
     QFETCH(Encoder, encode);
-    QFETCH(QList<QImage>, pictures);
-    QVERIFY(encode(pictures).isEmpty());
+    QFETCH(QList<TPngEntry>, entries);
+    QVERIFY(encode(entries).isEmpty());
 }
 
 void IconFilesTest::bundleHoldsEveryPlatformsFiles_data()

@@ -1,8 +1,8 @@
-// The background transparency on nano's icons, against their exact alpha:
-// nothing inside the picture loses alpha, and rims and shadows keep theirs,
-// in the holes of a glyph without a tile too.
+// nano's icon layer against the exact alpha of the same composition drawn over
+// two backgrounds: nothing inside the picture loses alpha, and rims and
+// shadows keep theirs, in the holes of a glyph without a tile too, at the
+// small sizes where the tile fills the picture as at the large ones.
 
-#include "BackgroundTransparency.h"
 #include "NanoAlpha.h"
 
 #include <QtTest>
@@ -32,7 +32,7 @@ constexpr Symbol Emoji{nano::SymbolKind::Colour};
 constexpr int OpaqueEnough = 250;
 constexpr int ToleratedLevels = 40;
 // Rims and shadows whose alpha may be further off than that, in percent.
-constexpr int MostRimPixelsOffPercent = 2;
+constexpr int MostRimPixelsOffPercent = 1;
 
 nano::Composition composition(nano::TileShape shape, nano::TileFill fill, nano::Tone tone, nano::Treatment treatment,
                               const char* palette)
@@ -73,50 +73,62 @@ void NanoTransparencyTest::keepsTheInsideAndTheRims_data()
     using nano::TileShape;
     using nano::Tone;
     using nano::Treatment;
+    struct Row {
+        const char* name;
+        nano::Composition icon;
+        Symbol symbol;
+    };
+    const Row rows[] = {
+        {"pale gradient tile, long shadow",
+         composition(TileShape::RoundedSquare, TileFill::Gradient, Tone::Light, Treatment::LongShadow, "blue"), Glyph},
+        {"pale tile, long shadow",
+         composition(TileShape::Squircle, TileFill::Flat, Tone::Light, Treatment::LongShadow, "pink"), Glyph},
+        {"pale tile, soft shadow",
+         composition(TileShape::Squircle, TileFill::Flat, Tone::Light, Treatment::SoftShadow, "gray"), Glyph},
+        {"pale gradient circle, soft shadow",
+         composition(TileShape::Circle, TileFill::Gradient, Tone::Light, Treatment::SoftShadow, "green"), Glyph},
+        {"dark gradient tile, long shadow",
+         composition(TileShape::RoundedSquare, TileFill::Gradient, Tone::Dark, Treatment::LongShadow, "teal"), Glyph},
+        {"glyph without a tile, long shadow",
+         composition(TileShape::None, TileFill::Flat, Tone::Dark, Treatment::LongShadow, "orange"), Glyph},
+        {"emoji on a pale gradient circle, soft shadow",
+         composition(TileShape::Circle, TileFill::Gradient, Tone::Light, Treatment::SoftShadow, "yellow"), Emoji},
+        {"white gradient tile, long shadow",
+         composition(TileShape::Squircle, TileFill::Gradient, Tone::Dark, Treatment::LongShadow, "white"), Glyph},
+        {"white tile, long shadow",
+         composition(TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::LongShadow, "white"), Glyph},
+        {"pale white circle, soft shadow",
+         composition(TileShape::Circle, TileFill::Gradient, Tone::Light, Treatment::SoftShadow, "white"), Glyph},
+        {"emoji on a dark gradient tile, soft shadow",
+         composition(TileShape::Squircle, TileFill::Gradient, Tone::Dark, Treatment::SoftShadow, "purple"), Emoji},
+        {"emoji on a dark tile",
+         composition(TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, "black"), Emoji},
+        {"long shadow to the edge of a pale tile",
+         composition(TileShape::RoundedSquare, TileFill::Flat, Tone::Light, Treatment::LongShadow, "green"), Glyph},
+        {"outline glyph without a tile, its holes",
+         composition(TileShape::None, TileFill::Flat, Tone::Dark, Treatment::LongShadow, "red"),
+         Symbol{nano::SymbolKind::Mask, "lock", true}},
+        {"letter without a tile, its counters",
+         composition(TileShape::None, TileFill::Flat, Tone::Dark, Treatment::LongShadow, "indigo"),
+         Symbol{nano::SymbolKind::Letters, "B", false}},
+    };
     QTest::addColumn<nano::Composition>("icon");
     QTest::addColumn<Symbol>("symbol");
-    QTest::newRow("pale gradient tile, long shadow")
-        << composition(TileShape::RoundedSquare, TileFill::Gradient, Tone::Light, Treatment::LongShadow, "blue") << Glyph;
-    QTest::newRow("pale tile, long shadow")
-        << composition(TileShape::Squircle, TileFill::Flat, Tone::Light, Treatment::LongShadow, "pink") << Glyph;
-    QTest::newRow("pale tile, soft shadow")
-        << composition(TileShape::Squircle, TileFill::Flat, Tone::Light, Treatment::SoftShadow, "gray") << Glyph;
-    QTest::newRow("pale gradient circle, soft shadow")
-        << composition(TileShape::Circle, TileFill::Gradient, Tone::Light, Treatment::SoftShadow, "green") << Glyph;
-    QTest::newRow("dark gradient tile, long shadow")
-        << composition(TileShape::RoundedSquare, TileFill::Gradient, Tone::Dark, Treatment::LongShadow, "teal") << Glyph;
-    QTest::newRow("glyph without a tile, long shadow")
-        << composition(TileShape::None, TileFill::Flat, Tone::Dark, Treatment::LongShadow, "orange") << Glyph;
-    QTest::newRow("emoji on a pale gradient circle, soft shadow")
-        << composition(TileShape::Circle, TileFill::Gradient, Tone::Light, Treatment::SoftShadow, "yellow") << Emoji;
-    QTest::newRow("white gradient tile, long shadow")
-        << composition(TileShape::Squircle, TileFill::Gradient, Tone::Dark, Treatment::LongShadow, "white") << Glyph;
-    QTest::newRow("white tile, long shadow")
-        << composition(TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::LongShadow, "white") << Glyph;
-    QTest::newRow("pale white circle, soft shadow")
-        << composition(TileShape::Circle, TileFill::Gradient, Tone::Light, Treatment::SoftShadow, "white") << Glyph;
-    QTest::newRow("emoji on a dark gradient tile, soft shadow")
-        << composition(TileShape::Squircle, TileFill::Gradient, Tone::Dark, Treatment::SoftShadow, "purple") << Emoji;
-    QTest::newRow("emoji on a dark tile")
-        << composition(TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, "black") << Emoji;
-    QTest::newRow("long shadow to the edge of a pale tile")
-        << composition(TileShape::RoundedSquare, TileFill::Flat, Tone::Light, Treatment::LongShadow, "green") << Glyph;
-    QTest::newRow("outline glyph without a tile, its holes")
-        << composition(TileShape::None, TileFill::Flat, Tone::Dark, Treatment::LongShadow, "red")
-        << Symbol{nano::SymbolKind::Mask, "lock", true};
-    QTest::newRow("letter without a tile, its counters")
-        << composition(TileShape::None, TileFill::Flat, Tone::Dark, Treatment::LongShadow, "indigo")
-        << Symbol{nano::SymbolKind::Letters, "B", false};
+    QTest::addColumn<int>("side");
+    for (const int side : {16, 32, 128})
+        for (const Row& row : rows)
+            QTest::addRow("%s at %d", row.name, side) << row.icon << row.symbol << side;
 }
 
 void NanoTransparencyTest::keepsTheInsideAndTheRims()
 {
     QFETCH(nano::Composition, icon);
     QFETCH(Symbol, symbol);
+    QFETCH(int, side);
     icon.symbol = symbol.name ? nano->symbolNamed(symbol.kind, symbol.name, symbol.outline)
                               : nano->firstSymbol(symbol.kind);
-    const NanoAlpha::Icon truth = nano->compose(icon, 128);
-    const QImage result = WithTransparentBackground(truth.picture);
+    const NanoAlpha::Icon truth = nano->compose(icon, side);
+    const QImage result = nano->iconLayer(icon, side);
 
     int cut = 0;
     int partial = 0;

@@ -172,6 +172,16 @@ void ShellUnitsTest::templatesLoad_data()
         << QByteArray(R"([{"template":"Mail"},{"template":5},{"template":1.50},{"template":-0e1},)"
                       R"({"template":true},{"template":false},{"template":null}])")
         << QStringList{"Mail", "5", "1.50", "-0e1", "true", "false", ""} << "";
+    const QByteArray fourHundredDigits = '1' + QByteArray(399, '0');
+    QTest::newRow("numbers of any size or precision as written")
+        << QByteArray(R"([{"template":1e400},{"template":123456789012345678901234567890},)"
+                      R"({"template":-0.12345678901234567890123456789E-400},{"template":)" +
+                      fourHundredDigits + "}]")
+        << QStringList{"1e400", "123456789012345678901234567890", "-0.12345678901234567890123456789E-400",
+                       QString::fromLatin1(fourHundredDigits)}
+        << "";
+    QTest::newRow("malformed numbers") << QByteArray(R"([{"template":1e400},{"template":1.}])") << none
+                                       << "Invalid JSON in file";
     QTest::newRow("first of repeated names counts")
         << QByteArray(R"([{"template":"first","template":"second"}])") << QStringList{"first"} << "";
     QTest::newRow("equal names stay separate")

@@ -135,6 +135,7 @@ TEST_F(LoaderTest, LoadIsIdempotentAndUnloadResolvesAfresh)
 struct OptionalFunctionCase {
     const char* library;
     bool hasTxt2Svg;
+    bool hasLayers;
 };
 
 class OptionalFunctionTest : public LoaderTest, public ::testing::WithParamInterface<OptionalFunctionCase> {};
@@ -145,13 +146,18 @@ TEST_P(OptionalFunctionTest, IsBoundWhereTheLibraryHasItAndNeverRequired)
     LoadSDLibrary();
     EXPECT_EQ(setPointers(), 12);
     EXPECT_EQ(txt2svg != nullptr, GetParam().hasTxt2Svg);
+    EXPECT_EQ(txt2layer != nullptr, GetParam().hasLayers);
+    EXPECT_EQ(txt2svg_layer != nullptr, GetParam().hasLayers);
     UnloadSDLibrary();
     EXPECT_EQ(txt2svg, nullptr);
+    EXPECT_EQ(txt2layer, nullptr);
+    EXPECT_EQ(txt2svg_layer, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, OptionalFunctionTest,
-                         ::testing::Values(OptionalFunctionCase{ENGINE_DOUBLE_FILE, true},
-                                           OptionalFunctionCase{ENGINE_DOUBLE_NO_TXT2SVG_FILE, false}));
+                         ::testing::Values(OptionalFunctionCase{ENGINE_DOUBLE_FILE, true, true},
+                                           OptionalFunctionCase{ENGINE_DOUBLE_NO_TXT2SVG_FILE, false, false},
+                                           OptionalFunctionCase{ENGINE_DOUBLE_NO_LAYERS_FILE, true, false}));
 
 TEST(LoadedEngineDouble, LoadsFromATemporaryDirectoryAndRecordsCalls)
 {

@@ -39,7 +39,7 @@ struct EnvironmentScript {
             script.squareOnFlatBackground = true;
         else if (word.rfind("steps=", 0) == 0)
             for (int32_t step = 1, steps = std::atoi(word.c_str() + 6); step <= steps; ++step)
-                for (const char* job : {"txt2img", "txt2svg"})
+                for (const char* job : {"txt2img", "txt2svg", "txt2layer", "txt2svg_layer"})
                     script.emits[job].push_back({Emit::Progress, 0, {}, step, steps, 0.5f});
         else if (word.rfind("log=", 0) == 0)
             script.emits["txt2img"].insert(script.emits["txt2img"].begin(), {Emit::Log, 2, word.substr(4)});
@@ -71,6 +71,41 @@ struct Context {
     Results results;
     std::string svg;
 };
+
+std::string svgStart(int32_t width, int32_t height)
+{
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
+           " " + h + "\">";
+}
+
+std::string rectElement(int32_t x, int32_t y, int32_t width, int32_t height, const char* fill)
+{
+    return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(width) +
+           "\" height=\"" + std::to_string(height) + "\" fill=\"" + fill + "\"/>";
+}
+
+// What each layer shows, RGBA: outside and inside a centred square of `inset`
+// pixels in from each edge, a quarter of the side for the icon's square (the
+// dark square of squareOnFlatBackground) and a third for the foreground's.
+struct LayerLook {
+    uint8_t outside[4];
+    uint8_t inside[4];
+    int32_t insetDivisor;
+    const char* outsideFill;  // SVG fill; null: nothing drawn outside
+    const char* insideFill;
+};
+
+const LayerLook* layerLook(int32_t layer)
+{
+    static const LayerLook looks[] = {
+        {{0, 0, 0, 0}, {40, 40, 40, 255}, 4, nullptr, "#282828"},
+        {{200, 200, 200, 255}, {200, 200, 200, 255}, 4, "#c8c8c8", "#c8c8c8"},
+        {{0, 0, 0, 0}, {40, 40, 40, 255}, 3, nullptr, "#282828"},
+        {{0, 0, 0, 0}, {255, 255, 255, 255}, 3, nullptr, "#ffffff"},
+    };
+    return layer >= SD_LAYER_ICON && layer <= SD_LAYER_MONOCHROME ? &looks[layer] : nullptr;
+}
 
 std::string id(const void* context)
 {
@@ -338,6 +373,55 @@ const char* txt2svg(sd_ctx_t* ctx, const char* prompt, const char* negative_prom
 }
 #endif
 
+#if !defined(ENGINE_DOUBLE_WITHOUT_TXT2SVG) && !defined(ENGINE_DOUBLE_WITHOUT_LAYERS)
+// Every layer is the picture of squareOnFlatBackground taken apart (see LayerLook).
+sd_image_t* txt2layer(sd_ctx_t* ctx, const char* prompt, const char* negative_prompt, int32_t clip_skip,
+                      float cfg_scale, int32_t width, int32_t height, sample_method_t sample_method,
+                      int32_t sample_steps, int64_t seed, int32_t layer)
+{
+    record("txt2layer",
+           {id(ctx), text(prompt), text(negative_prompt), text(clip_skip), text(cfg_scale), text(width),
+            text(height), text(int32_t(sample_method)), text(sample_steps), text(seed), text(layer)});
+    emitFor("txt2layer");
+    const LayerLook* look = layerLook(layer);
+    if (!ctx || !look || script().nullImages || width <= 0 || height <= 0)
+        return nullptr;
+    Results& results = reinterpret_cast<Context*>(ctx)->results;
+    results = {};
+    const uint32_t w = uint32_t(width), h = uint32_t(height);
+    auto buffer = std::make_unique<uint8_t[]>(size_t(w) * h * 4);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t insetX = w / look->insetDivisor, insetY = h / look->insetDivisor;
+            const bool inside = x >= insetX && x < w - insetX && y >= insetY && y < h - insetY;
+            std::memcpy(&buffer[(size_t(y) * w + x) * 4], inside ? look->inside : look->outside, 4);
+        }
+    results.images.push_back({w, h, 4, buffer.get()});
+    results.buffers.push_back(std::move(buffer));
+    return results.images.data();
+}
+
+const char* txt2svg_layer(sd_ctx_t* ctx, const char* prompt, const char* negative_prompt, int32_t clip_skip,
+                          float cfg_scale, int32_t width, int32_t height, sample_method_t sample_method,
+                          int32_t sample_steps, int64_t seed, int32_t layer)
+{
+    record("txt2svg_layer",
+           {id(ctx), text(prompt), text(negative_prompt), text(clip_skip), text(cfg_scale), text(width),
+            text(height), text(int32_t(sample_method)), text(sample_steps), text(seed), text(layer)});
+    emitFor("txt2svg_layer");
+    const LayerLook* look = layerLook(layer);
+    if (!ctx || !look || script().nullImages)
+        return nullptr;
+    const int32_t insetX = width / look->insetDivisor, insetY = height / look->insetDivisor;
+    std::string& svg = reinterpret_cast<Context*>(ctx)->svg;
+    svg = svgStart(width, height);
+    if (look->outsideFill)
+        svg += rectElement(0, 0, width, height, look->outsideFill);
+    svg += rectElement(insetX, insetY, width - 2 * insetX, height - 2 * insetY, look->insideFill) + "</svg>";
+    return svg.c_str();
+}
+#endif
+
 #ifndef ENGINE_DOUBLE_WITHOUT_IMG2VID
 sd_image_t* img2vid(sd_ctx_t* ctx, sd_image_t init_image, int32_t frames, int64_t seed)
 {
@@ -362,4 +446,8 @@ static_assert(std::is_same_v<decltype(&upscale), upscale_t>);
 static_assert(std::is_same_v<decltype(&preprocess_canny), preprocess_canny_t>);
 #ifndef ENGINE_DOUBLE_WITHOUT_TXT2SVG
 static_assert(std::is_same_v<decltype(&txt2svg), txt2svg_t>);
+#ifndef ENGINE_DOUBLE_WITHOUT_LAYERS
+static_assert(std::is_same_v<decltype(&txt2layer), txt2layer_t>);
+static_assert(std::is_same_v<decltype(&txt2svg_layer), txt2svg_layer_t>);
+#endif
 #endif

@@ -2,14 +2,16 @@
 #define VANTOREL_ENGINE_DOUBLE_H
 
 // A recording test double of the engine library. It exports the twelve engine
-// functions, the optional txt2svg (one variant leaves it out) and `engine_double`, which gives a test the shared state below:
+// functions, the optional txt2svg, txt2layer and txt2svg_layer (one variant
+// leaves all three out, one only the two layer functions) and `engine_double`,
+// which gives a test the shared state below:
 // the script of what the double does and the record of every call.
 //
 // A program that loads the double in a process of its own is scripted, and
 // shows the calls it made, through two environment variables:
 //   ENGINE_DOUBLE_SCRIPT  words separated by ",": nullContext, nullImages,
 //                         squareOnFlatBackground,
-//                         steps=N (txt2img and txt2svg report steps 1 to N of N),
+//                         steps=N (txt2img, txt2svg and the layer functions report steps 1 to N of N),
 //                         log=TEXT (txt2img logs TEXT first)
 //   ENGINE_DOUBLE_RECORD  a file that every call is appended to as one line:
 //                         the function's name and its arguments, tab-separated
@@ -38,7 +40,7 @@ struct Emit {
 struct Script {
     bool nullContext = false;          // new_sd_ctx returns null
     bool nullUpscalerContext = false;  // new_upscaler_ctx returns null
-    bool nullImages = false;           // txt2img / img2img / txt2svg return null, upscale data null
+    bool nullImages = false;           // txt2img / img2img / txt2svg / the layer functions return null, upscale data null
     bool nullImageData = false;        // result images keep their size but have null data
     bool emitFromEngineThread = false; // emits come from a thread the double starts and joins
     int32_t physicalCores = 4;

@@ -17,7 +17,7 @@ void readThrough(const nano::PartsModel& model) {
     for (std::size_t i = 0; i < model.sourceCount(); ++i)
         sum += model.source(i).name.size() + model.source(i).licence.size();
     for (std::size_t i = 0; i < model.termCount(); ++i) sum += model.postings(model.term(i)).size();
-    sum += model.letters("A").value_or(0);
+    sum += model.faceGlyphs().size();
     for (std::size_t i = 0; i < model.symbolCount(); ++i) {
         const nano::SymbolView symbol = model.drawnSymbol(i);
         fuzzCheck(symbol.source < model.sourceCount(), "symbol of an unknown source");

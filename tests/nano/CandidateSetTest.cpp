@@ -18,10 +18,10 @@ auto styleOf(const Composition& c) { return std::tuple{c.palette, c.shape, c.fil
 class Candidates : public ::testing::Test {
 protected:
     std::vector<Candidate> of(const char* prompt, std::int64_t seed = 1, const char* negative = "",
-                              double guidance = 7.0, std::optional<std::uint32_t> monogram = std::nullopt) {
+                              double guidance = 7.0) {
         return enumerateCandidates(readPrompt(prompt, fixture_.model),
                                    readPrompt(negative, fixture_.model, PromptRole::Negative), guidance,
-                                   fixture_.model, monogram, seed);
+                                   fixture_.model, seed);
     }
 
     testing::PartsFixture fixture_;
@@ -98,7 +98,7 @@ TEST_P(NegativePrompt, RemovesWhatItNames) {
     for (std::int64_t seed = 0; seed < 30; ++seed) {
         const auto candidates = enumerateCandidates(readPrompt(c.prompt, fixture_.model),
                                                     readPrompt(c.negative, fixture_.model, PromptRole::Negative),
-                                                    7.0, fixture_.model, std::nullopt, seed);
+                                                    7.0, fixture_.model, seed);
         ASSERT_FALSE(candidates.empty()) << seed;
         for (const auto& candidate : candidates) EXPECT_FALSE(c.removed(candidate.composition)) << "seed " << seed;
     }
@@ -117,22 +117,100 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const Composition& c) {
                          return c.shape == TileShape::Circle || c.fill == TileFill::Gradient ||
                                 c.treatment == Treatment::SoftShadow;
+                     }},
+        // the tile or background goes, under a glyph and an emoji alike
+        NegativeCase{"folder", "tile", [](const Composition& c) { return c.shape != TileShape::None; }},
+        NegativeCase{"lock", "background", [](const Composition& c) { return c.shape != TileShape::None; }},
+        // in the second subject too
+        NegativeCase{"lock over a folder", "outline",
+                     [](const Composition& c) {
+                         return c.symbol == testing::kOutlineSquare || c.badge == testing::kOutlineLock;
                      }}),
     [](const ::testing::TestParamInfo<NegativeCase>& info) { return "Case" + std::to_string(info.index); });
 
-TEST_F(Candidates, TwoSubjectsGiveBadgedCompositionsWeightedByGuidance) {
-    for (const double guidance : {1.0, 7.0}) {
-        const auto candidates = of("folder with a lock", 3, "", guidance);
-        // "folder" names both squares, "lock" the disc and both lock glyphs best; a glyph takes a glyph badge
-        const auto badged = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) {
-            return c.composition.badge == testing::kLock || c.composition.badge == testing::kOutlineLock;
+TEST_F(Candidates, NegativeNameWordsRemoveTheSymbolsNamedSoAlone) {
+    PromptReading negative;
+    negative.removedNameWords = {"outline"};
+    for (std::int64_t seed = 0; seed < 20; ++seed)
+        for (const auto& candidate : enumerateCandidates(readPrompt("folder", fixture_.model), negative, 7.0,
+                                                         fixture_.model, seed))
+            EXPECT_EQ(candidate.composition.symbol, testing::kSquare);
+}
+
+TEST_F(Candidates, ANegativeThatWouldLeaveNoSymbolIsNamedAsNotObeyed) {
+    const auto unobeyed = [&](const char* prompt, const char* negative) {
+        auto words = unobeyedNegatives(readPrompt(prompt, fixture_.model),
+                                       readPrompt(negative, fixture_.model, PromptRole::Negative), fixture_.model);
+        std::sort(words.begin(), words.end());
+        return words;
+    };
+    EXPECT_EQ(unobeyed("folder", "cart and shopping cart"), (std::vector<std::string>{"cart", "shopping cart"}));
+    EXPECT_TRUE(unobeyed("folder", "cart").empty());
+    EXPECT_TRUE(unobeyed("folder", "tile").empty());
+    // a part every car symbol draws
+    PromptReading wheels;
+    wheels.subjects = {Subject{"wheel", {}, "wheels"}};
+    EXPECT_EQ(unobeyedNegatives(readPrompt("car", fixture_.model), wheels, fixture_.model),
+              (std::vector<std::string>{"wheels"}));
+}
+
+struct ArrangementCase {
+    const char* prompt;
+    Arrangement arrangement;
+    std::set<std::uint32_t> firstDrawn, second;
+};
+
+class Arrangements : public ::testing::TestWithParam<ArrangementCase> {
+protected:
+    testing::PartsFixture fixture_;
+};
+
+const std::set<std::uint32_t> kFolders{testing::kSquare, testing::kOutlineSquare};
+const std::set<std::uint32_t> kLocks{testing::kLock, testing::kOutlineLock};
+
+TEST_P(Arrangements, TheRelationPlacesBothSubjects) {
+    const ArrangementCase& c = GetParam();
+    bool arranged = false;
+    for (std::int64_t seed = 0; seed < 20; ++seed)
+        for (const auto& candidate : enumerateCandidates(readPrompt(c.prompt, fixture_.model), {}, 7.0,
+                                                         fixture_.model, seed)) {
+            const Composition& composition = candidate.composition;
+            if (!composition.hasBadge()) continue;
+            arranged = true;
+            EXPECT_EQ(composition.arrangement, c.arrangement) << seed;
+            EXPECT_TRUE(c.firstDrawn.contains(composition.symbol)) << seed;
+            EXPECT_TRUE(c.second.contains(composition.badge)) << seed;
+        }
+    EXPECT_TRUE(arranged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Relations, Arrangements,
+    ::testing::Values(ArrangementCase{"folder with a lock", Arrangement::Badge, kFolders, kLocks},
+                      ArrangementCase{"lock in a folder", Arrangement::Inside, kFolders, kLocks},
+                      ArrangementCase{"lock over a folder", Arrangement::Over, kFolders, kLocks},
+                      ArrangementCase{"lock sitting on a folder", Arrangement::On, kFolders, kLocks},
+                      ArrangementCase{"folder and a lock", Arrangement::Pair, kFolders, kLocks}),
+    [](const ::testing::TestParamInfo<ArrangementCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(Candidates, OneSymbolNamingBothSubjectsIsPreferred) {
+    // the square is "folder" and "key" (0.95), beside the pair of a square and the "key" lock
+    int seedsWithBoth = 0;
+    for (std::int64_t seed = 0; seed < 20; ++seed) {
+        const auto candidates = of("folder and a key", seed);
+        const bool paired = std::any_of(candidates.begin(), candidates.end(),
+                                        [](const Candidate& c) { return c.composition.badge == testing::kLock; });
+        const bool single = std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) {
+            return c.composition.symbol == testing::kSquare && !c.composition.hasBadge();
         });
-        ASSERT_NE(badged, candidates.end());
+        if (!paired || !single) continue;
+        ++seedsWithBoth;
         const auto best = std::max_element(candidates.begin(), candidates.end(),
                                            [](const auto& a, const auto& b) { return a.logWeight < b.logWeight; });
-        EXPECT_DOUBLE_EQ(badged->logWeight, best->logWeight);
-        EXPECT_DOUBLE_EQ(badged->logWeight, guidance / kPromptTemperature);
+        EXPECT_EQ(best->composition.symbol, testing::kSquare) << seed;
+        EXPECT_FALSE(best->composition.hasBadge()) << seed;
     }
+    EXPECT_GT(seedsWithBoth, 0);
 }
 
 TEST_F(Candidates, ALongPromptKeepsTheCandidatesFew) {
@@ -141,11 +219,24 @@ TEST_F(Candidates, ALongPromptKeepsTheCandidatesFew) {
     EXPECT_LE(of(prompt.c_str()).size(), kMostSubjects * kSymbolsPerSubject + kBadgedSymbols * kBadgedSymbols);
 }
 
-TEST_F(Candidates, MonogramComposesTheLettersOnTiles) {
-    const auto candidates = of("zxqv", 5, "", 7.0, testing::kLetterA);
-    ASSERT_EQ(candidates.size(), 1u);
-    EXPECT_EQ(candidates.front().composition.symbol, testing::kLetterA);
-    EXPECT_NE(candidates.front().composition.shape, TileShape::None);
+TEST_F(Candidates, TextComposesOnTilesAndBesideASymbol) {
+    PromptReading text;
+    text.subjects.push_back({"\"A\"", {{testing::kLetterA, 1.0f}}});
+    const auto alone = enumerateCandidates(text, {}, 7.0, fixture_.model, 5);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(alone.front().composition.symbol, testing::kLetterA);
+    EXPECT_NE(alone.front().composition.shape, TileShape::None);
+
+    // "a lock with the letter A": the lock carries the text as its badge.
+    PromptReading withLock = readPrompt("lock", fixture_.model);
+    withLock.subjects.push_back(text.subjects.front());
+    withLock.relation = Relation::With;
+    for (std::int64_t seed = 0; seed < 8; ++seed) {
+        const auto candidates = enumerateCandidates(withLock, {}, 7.0, fixture_.model, seed);
+        EXPECT_TRUE(std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) {
+            return c.composition.badge == testing::kLetterA;
+        })) << "seed " << seed;
+    }
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include "diffusion/LatentEncoder.h"
 #include "PartsFixture.h"
 #include "PictureComparison.h"
+#include "draw/DistanceSpread.h"
 #include "draw/SmallGlyph.h"
 #include "draw/SvgDrawing.h"
 #include "draw/Layers.h"
 #include "draw/SvgRenderer.h"
+#include "WcagContrast.h"
 
 #include <QImage>
 #include <QPainter>
@@ -26,6 +28,8 @@ namespace {
 
 using testing::kDisc;
 using testing::kSquare;
+using testing::kWcagGraphicsContrast;
+using testing::wcagContrast;
 constexpr int kSide = 64;  // the fixture's picture side
 constexpr std::uint8_t kBlue = 5;  // index of "blue" in kPalettes
 
@@ -71,7 +75,56 @@ TEST_F(ComposerOnFixture, GlyphTakesItsReadableColourOnTheTile) {
         const CompositionColours colours = coloursOf(composition, testing::kFixtureBackground);
         EXPECT_EQ(pixelAt(rgb, kSide, 32, 32), rounded(colours.glyph));
         EXPECT_EQ(pixelAt(rgb, kSide, 16, 32), rounded(colours.tileTopLeft));  // the tile beside the glyph
-        EXPECT_GE(contrastRatio(colours.glyph, colours.tileTopLeft), kLeastGlyphContrast);
+        EXPECT_GE(wcagContrast(colours.glyph, colours.tileTopLeft), kWcagGraphicsContrast);
+    }
+}
+
+TEST_F(ComposerOnFixture, ASecondSymbolIsKnockedOutOfAFilledContainerOrCutFreeOfTheFirst) {
+    struct Case {
+        Arrangement arrangement;
+        std::uint32_t second;
+        int x, y;
+        bool tileThere;  // the tile's colour, else the glyph's
+    };
+    // Inside: the lock's bar in the middle of the square. Over: a square at the bottom right,
+    // the main square's corner under its gap, and its own middle.
+    for (const Case& c : {Case{Arrangement::Inside, testing::kLock, 32, 34, true},
+                          Case{Arrangement::Inside, testing::kLock, 20, 20, false},
+                          Case{Arrangement::Over, kSquare, 32, 36, true},
+                          Case{Arrangement::Over, kSquare, 36, 36, false},
+                          Case{Arrangement::Over, kSquare, 20, 20, false}}) {
+        Composition composition{kSquare, c.second, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
+                                Treatment::Plain, kBlue};
+        composition.arrangement = c.arrangement;
+        const auto rgb = composer_.composePicture(composition, kSide);
+        const CompositionColours colours = coloursOf(composition, testing::kFixtureBackground);
+        EXPECT_EQ(pixelAt(rgb, kSide, c.x, c.y), rounded(c.tileThere ? colours.tileTopLeft : colours.glyph))
+            << int(c.arrangement) << " at " << c.x << "," << c.y;
+    }
+}
+
+TEST(DistanceSpread, CoversEveryPixelWithinTheWidthOfTheInkAndNoneBeyond) {
+    constexpr int side = 48;
+    std::vector<float> alpha(side * side, 0.0f);
+    // an L of ink, and a half-covered pixel that is no seed
+    for (int y = 10; y < 30; ++y)
+        for (int x = 12; x < 16; ++x) alpha[y * side + x] = 1.0f;
+    for (int x = 16; x < 30; ++x) alpha[26 * side + x] = 1.0f;
+    alpha[5 * side + 40] = 0.4f;
+    for (const double width : {1.0, 3.0, 7.5}) {
+        const auto spread = spreadByDistance(alpha, side, width);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                double nearest = 1e9;
+                for (int v = 0; v < side; ++v)
+                    for (int u = 0; u < side; ++u)
+                        if (alpha[v * side + u] >= 0.5f) nearest = std::min(nearest, std::hypot(u - x, v - y));
+                const float got = spread[y * side + x];
+                const std::string where = std::to_string(width) + " at " + std::to_string(x) + "," + std::to_string(y);
+                EXPECT_GE(got, alpha[y * side + x]) << where;
+                if (nearest <= width) EXPECT_EQ(got, 1.0f) << where;
+                if (nearest >= width + 1) EXPECT_EQ(got, alpha[y * side + x]) << where;
+            }
     }
 }
 

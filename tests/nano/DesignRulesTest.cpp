@@ -4,6 +4,7 @@
 #include "compose/SymbolOutline.h"
 #include "PartsFixture.h"
 #include "SymbolSet.h"
+#include "WcagContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,35 @@ using testing::kDisc;
 using testing::kLock;
 using testing::kOutlineSquare;
 using testing::kSquare;
+using testing::kWcagGraphicsContrast;
+using testing::wcagContrast;
 
 TEST(DesignRules, EveryGlyphKeepsThreeToOneAgainstWhatItIsDrawnOn) {
     for (std::uint8_t palette = 0; palette < kPalettes.size(); ++palette)
         for (int shape = 0; shape < 4; ++shape)
             for (int fill = 0; fill < 2; ++fill)
-                for (int tone = 0; tone < 2; ++tone) {
+                for (int tone = 0; tone < 3; ++tone) {
                     const Composition composition{kSquare, kNoBadge, TileShape(shape), TileFill(fill), Tone(tone),
                                                   Treatment::Plain, palette};
                     const CompositionColours colours = coloursOf(composition, testing::kFixtureBackground);
                     const std::string where = std::string(kPalettes[palette].name) + " " +
                                               std::to_string(shape) + std::to_string(fill) + std::to_string(tone);
-                    EXPECT_GE(contrastRatio(colours.glyph, colours.tileTopLeft), kLeastGlyphContrast) << where;
-                    EXPECT_GE(contrastRatio(colours.glyph, colours.tileBottomRight), kLeastGlyphContrast) << where;
-                    EXPECT_GE(contrastRatio(colours.badgeGlyph, colours.disc), kLeastGlyphContrast) << where;
+                    EXPECT_GE(wcagContrast(colours.glyph, colours.tileTopLeft), kWcagGraphicsContrast) << where;
+                    EXPECT_GE(wcagContrast(colours.glyph, colours.tileBottomRight), kWcagGraphicsContrast) << where;
+                    EXPECT_GE(wcagContrast(colours.badgeGlyph, colours.disc), kWcagGraphicsContrast) << where;
                 }
+}
+
+TEST(DesignRules, ADeepToneIsATrulyDarkTileInEveryPalette) {
+    const auto value = [](Rgb c) { return std::max({c.r, c.g, c.b}) / 255.0; };
+    for (std::uint8_t palette = 0; palette < kPalettes.size(); ++palette)
+        for (const TileFill fill : {TileFill::Flat, TileFill::Gradient}) {
+            const CompositionColours colours = coloursOf(
+                {kSquare, kNoBadge, TileShape::Squircle, fill, Tone::Deep, Treatment::Plain, palette},
+                testing::kFixtureBackground);
+            EXPECT_LT(value(colours.tileTopLeft), 0.35) << kPalettes[palette].name;
+            EXPECT_LT(value(colours.tileBottomRight), 0.35) << kPalettes[palette].name;
+        }
 }
 
 // Whether u, v (-1..1 across the tile) lies inside the tile's outline.
@@ -86,6 +101,71 @@ TEST(DesignRules, BadgeIsAThirdOfTheTileInItsCornerCoveringATenthOfTheSymbolAtMo
         }
 }
 
+// The keyline box of a symbol (its ink's extent).
+PixelBox inkOf(const PixelBox& box) {
+    const double inset = box.size * (1 - builder::kKeylineShare) / 2;
+    return {box.left + inset, box.top + inset, box.size - 2 * inset};
+}
+
+double overlap(const PixelBox& a, const PixelBox& b) {
+    const double w = std::min(a.left + a.size, b.left + b.size) - std::max(a.left, b.left);
+    const double h = std::min(a.top + a.size, b.top + b.size) - std::max(a.top, b.top);
+    return std::max(0.0, w) * std::max(0.0, h);
+}
+
+TEST(DesignRules, ArrangedSymbolsBothShowInsideTheTile) {
+    for (const Arrangement arrangement : {Arrangement::Over, Arrangement::On, Arrangement::Pair})
+        for (int shape = 0; shape < 4; ++shape)
+            for (const int side : {48, 128, 1024}) {
+                Composition composition{kSquare, kLock, TileShape(shape), TileFill::Flat, Tone::Dark,
+                                        Treatment::Plain, 0};
+                composition.arrangement = arrangement;
+                const CompositionLayout layout = layoutOf(composition, side, false);
+                ASSERT_TRUE(layout.badge && !layout.ring) << side;
+                const std::string where = std::to_string(int(arrangement)) + " shape " + std::to_string(shape) +
+                                          " at " + std::to_string(side);
+                const PixelBox main = inkOf(layout.main), second = inkOf(*layout.badge);
+                // Each symbol keeps most of its ink clear of the other and of its gap.
+                const PixelBox cut{second.left - layout.gap, second.top - layout.gap, second.size + 2 * layout.gap};
+                EXPECT_LE(overlap(main, cut) / (main.size * main.size), 0.35) << where;
+                EXPECT_GE(second.size, 0.35 * main.size) << where;
+                EXPECT_GE(layout.gap, 1.0) << where;
+                // Both inks lie on the tile (the corners of a symbol's ink square are mostly empty:
+                // on a round tile its inscribed circle is checked).
+                const double tileRadius = layout.tile.size / 2, centre = layout.tile.left + tileRadius;
+                for (const PixelBox& ink : {main, second}) {
+                    const double u = (ink.left + ink.size / 2 - centre) / tileRadius;
+                    const double v = (ink.top + ink.size / 2 - centre) / tileRadius;
+                    const double r = ink.size / 2 / tileRadius;
+                    for (int k = 0; k < 16; ++k) {
+                        const double angle = 2 * std::numbers::pi * k / 16;
+                        EXPECT_TRUE(insideTile(TileShape(shape), u + r * std::cos(angle), v + r * std::sin(angle)))
+                            << where;
+                    }
+                }
+            }
+}
+
+TEST(DesignRules, ASymbolInsideAContainerSitsInItsRoom) {
+    struct Room {
+        const char* container;
+        double least, most;  // the content's centre, in shares of the container's box from its top
+    };
+    for (const Room& room : {Room{"message-circle", 0.38, 0.5}, Room{"map-marker", 0.3, 0.45},
+                             Room{"file-text", 0.52, 0.65}, Room{"square", 0.45, 0.55}}) {
+        Composition composition{kSquare, kLock, TileShape::Squircle, TileFill::Flat, Tone::Dark, Treatment::Plain, 0};
+        composition.arrangement = Arrangement::Inside;
+        composition.room = containerRoom(room.container);
+        const CompositionLayout layout = layoutOf(composition, 128, false);
+        ASSERT_TRUE(layout.badge && !layout.ring);
+        const double centre = (layout.badge->top + layout.badge->size / 2 - layout.main.top) / layout.main.size;
+        EXPECT_GE(centre, room.least) << room.container;
+        EXPECT_LE(centre, room.most) << room.container;
+        EXPECT_LE(layout.badge->size, 0.5 * layout.main.size) << room.container;
+        EXPECT_GE(layout.badge->size, 0.3 * layout.main.size) << room.container;
+    }
+}
+
 TEST(DesignRules, KeylineFitGivesEveryInkTheSameExtent) {
     const SymbolFrame grid{0.0f, 0.0f, 24.0f};
     for (const char* drawing : {"<path d=\"M10 10h4v4h-4z\"/>", "<circle cx=\"12\" cy=\"12\" r=\"11\"/>",
@@ -119,7 +199,7 @@ protected:
                                    "<circle cx=\"12\" cy=\"12\" r=\"10\" fill=\"#101010\"/>", {0, 0, 24}, 0.01f});
         content.symbols.push_back({"square-rounded", SymbolKind::Mask, false, true, 0,
                                    "<path d=\"M4 4h16v16H4z\"/>", {0, 0, 24}, 0.0f});
-        content.symbols.push_back({"key", SymbolKind::Mask, false, true, 2, "<path d=\"M4 4h16v16H4z\"/>",
+        content.symbols.push_back({"key", SymbolKind::Mask, false, true, 3, "<path d=\"M4 4h16v16H4z\"/>",
                                    {0, 0, 24}, 0.0f});
         return content;
     }
@@ -128,7 +208,7 @@ protected:
     PartsModel model_ = *PartsModel::parse(bytes_, reason_);
 };
 
-constexpr std::uint32_t kBlackCat = 7, kRoundedSquare = 8, kOtherSetKey = 9;
+constexpr std::uint32_t kBlackCat = 8, kRoundedSquare = 9, kOtherSetKey = 10;
 constexpr std::uint8_t kBlack = 11, kYellow = 2;
 
 TEST_P(DesignRuleCases, DecideWhetherTheCompositionMayBeDrawn) {
@@ -146,7 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"OutlineBadgeOnAFilledGlyph", {kLock, kOutlineSquare, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
         RuleCase{"BadgeOfAnotherSet", {kSquare, kOtherSetKey, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
         RuleCase{"BadgeNamingTheSameThing", {kSquare, kRoundedSquare, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false},
-        RuleCase{"BadgeOnAMonogram", {testing::kLetterA, kLock, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false}),
+        RuleCase{"EmojiBadgeOnText", {testing::kLetterA, kDisc, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, true},
+        RuleCase{"TextBadgeOnAGlyph", {kSquare, testing::kLetterA, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, true},
+        RuleCase{"TextBadgeOnText", {testing::kLetterA, testing::kQuestionMark, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 5}, false}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
 
 TEST(SmallLayouts, GridGlyphInkFillsItsTileWithoutLeavingIt) {

@@ -253,7 +253,7 @@ TEST_F(NanoJobs, UnknownPromptGivesAMonogramAndAWarningNamingItsWords) {
         warned |= level == kNanoWarnLevel && text.find("\"zxqv\", \"wvut\"") != std::string::npos &&
                   text.find("monogram ZW") != std::string::npos;
     EXPECT_TRUE(warned);
-    EXPECT_TRUE(recorder().logged("\"ZW\" from Open Sans Bold (Apache-2.0)"));
+    EXPECT_TRUE(recorder().logged("image: \"ZW\" from "));
 }
 
 TEST_F(NanoJobs, WordsNotUnderstoodAreNamedInOneWarning) {
@@ -264,6 +264,11 @@ TEST_F(NanoJobs, WordsNotUnderstoodAreNamedInOneWarning) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "Not understood: unknown words \"blorf\", \"zzq\"; unsupported style words \"glossy\"; "
                            "dropped subjects \"bee\"\n");
+}
+
+TEST_F(NanoJobs, ANegativeThatCannotBeObeyedIsNamed) {
+    ASSERT_NE(generate("pizza", 3, 1, 128, 128, EULER_A, 6, "pepperoni"), nullptr);
+    EXPECT_TRUE(recorder().logged("Not understood: negative words not obeyed \"pepperoni\""));
 }
 
 struct Subject {
@@ -283,20 +288,24 @@ TEST_P(NanoSubjects, EverySeedDrawsASymbolOfTheSubjectAndNamesItsSourceAndLicenc
         std::string described;
         for (const auto& [level, text] : recorder().logLines)
             if (text.starts_with("image: ")) described = text;
-        const std::string main = described.substr(0, described.find(" with the badge"));
+        // The second symbol follows the main one's text, however arranged.
+        std::size_t second = std::string::npos;
+        for (const char* arranged : {" with the badge ", " holding ", " under ", " beside "})
+            second = std::min(second, described.find(arranged));
+        const std::string main = described.substr(0, second);
         EXPECT_TRUE(std::any_of(GetParam().names.begin(), GetParam().names.end(),
                                 [&](const char* name) { return main.find(name) != std::string::npos; }))
             << described;
         if (GetParam().badge) {
-            const auto badge = described.find(" with the badge");
-            ASSERT_NE(badge, std::string::npos) << described;
-            EXPECT_NE(described.find(GetParam().badge, badge), std::string::npos) << described;
+            ASSERT_NE(second, std::string::npos) << described;
+            EXPECT_NE(described.find(GetParam().badge, second), std::string::npos) << described;
         }
         if (GetParam().absent) {
             EXPECT_EQ(described.find(GetParam().absent), std::string::npos) << described;
         }
         EXPECT_TRUE(described.find("(OFL-1.1)") != std::string::npos || described.find("(MIT)") != std::string::npos ||
-                    described.find("(Apache-2.0)") != std::string::npos)
+                    described.find("(Apache-2.0)") != std::string::npos ||
+                    described.find("(BSD-3-Clause)") != std::string::npos)
             << described;
     }
 }
@@ -308,6 +317,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Subject{"shopping cart", {"cart"}},
                       Subject{"padlock", {"lock"}},
                       Subject{"folder with a lock", {"folder"}, "lock"},
+                      // two things as the words relate them, the first drawn is the one behind or around
+                      Subject{"heart inside a speech bubble", {"message", "bubble", "balloon", "chat", "comment"}, "heart"},
+                      Subject{"cat sitting on a laptop", {"laptop"}, "cat"},
+                      Subject{"magnifier over a document", {"file", "page", "document"}, "magnif"},
+                      // style phrases style the subject
+                      Subject{"line art rocket", {"rocket"}, nullptr, "", "Noto"},
+                      Subject{"dark mode terminal", {"terminal", "console"}, nullptr, "", ", light"},
+                      Subject{"voice recorder", {"microphone"}},
+                      // negatives remove tiles and other forms of the subject
+                      Subject{"house", {"no tile"}, nullptr, "tile", "houses"},
+                      Subject{"owl", {"no tile"}, nullptr, "background"},
+                      Subject{"house", {"\"house\""}, nullptr, "houses"},
                       Subject{"print", {"printer"}},                         // the drawable sense
                       Subject{"goldfish", {"fish"}},                         // a hypernym
                       Subject{"translator", {"translat", "language", "globe"}},       // a derived form
@@ -315,7 +336,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Subject{"orange square fox", {"\"fox"}, nullptr, "", "square\" from"},
                       Subject{"dark camera", {"camera"}, nullptr, "", "light,"},
                       Subject{"Schmetterling", {"butterfly"}},               // another language
-                      Subject{"car", {"car"}, nullptr, "red", "automobile"}), // the red car emoji
+                      Subject{"car", {"car"}, nullptr, "red", "automobile"}, // the red car emoji
+                      // Text, set in a face the seed chooses among those the style words allow.
+                      Subject{"K", {"image: \"K\" from "}},
+                      Subject{"initials AB", {"image: \"AB\" from "}},
+                      Subject{"letters JS", {"image: \"JS\" from "}},
+                      Subject{"\"GO\"", {"image: \"GO\" from "}},
+                      Subject{"serif R", {"image: \"R\" from Roboto Slab Bold (serif"}},
+                      Subject{"mono number 42", {"image: \"42\" from Go Mono Bold (mono"}},
+                      Subject{"a leaf with the letter G", {"leaf"}, "\"G\" from "},
+                      Subject{"JS on a document", {"image: \"JS\" from "}, "\""},
+                      Subject{"the word HELLO", {"image: \"?\" from "}}),
     [](const ::testing::TestParamInfo<Subject>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(NanoJobs, ControlImageWithoutControlNetIsIgnoredWithAWarning) {

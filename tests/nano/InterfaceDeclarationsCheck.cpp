@@ -1,5 +1,5 @@
 // Compile-time check that nano's public header declares the twelve functions
-// and the optional txt2svg with exactly the signatures the program calls
+// and the optional txt2svg, txt2layer and txt2svg_layer with exactly the signatures the program calls
 // through (its typedefs in StableDiffusionTypes.h), and the same layouts and
 // enumerator values.
 // nano's declarations live in their own namespace here, so each nano type is
@@ -73,6 +73,8 @@ SAME_SIGNATURE(free_sd_ctx);
 SAME_SIGNATURE(txt2img);
 SAME_SIGNATURE(img2img);
 SAME_SIGNATURE(txt2svg);
+SAME_SIGNATURE(txt2layer);
+SAME_SIGNATURE(txt2svg_layer);
 SAME_SIGNATURE(new_upscaler_ctx);
 SAME_SIGNATURE(free_upscaler_ctx);
 SAME_SIGNATURE(upscale);
@@ -87,6 +89,10 @@ static_assert(sizeof(nano_declared::rng_type_t) == 4 && sizeof(nano_declared::sa
 static_assert(int{nano_declared::CUDA_RNG} == int{::CUDA_RNG});
 static_assert(int{nano_declared::LCM} == int{::LCM} &&
               int{nano_declared::N_SAMPLE_METHODS} == int{::N_SAMPLE_METHODS});
+static_assert(int{nano_declared::SD_LAYER_ICON} == int{::SD_LAYER_ICON} &&
+              int{nano_declared::SD_LAYER_BACKGROUND} == int{::SD_LAYER_BACKGROUND} &&
+              int{nano_declared::SD_LAYER_FOREGROUND} == int{::SD_LAYER_FOREGROUND} &&
+              int{nano_declared::SD_LAYER_MONOCHROME} == int{::SD_LAYER_MONOCHROME});
 static_assert(int{nano_declared::KARRAS} == int{::KARRAS} && int{nano_declared::N_SCHEDULES} == int{::N_SCHEDULES});
 
 }  // namespace

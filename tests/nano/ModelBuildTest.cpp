@@ -18,7 +18,8 @@ void write(const QString& path, const QByteArray& text) {
     file.write(text);
 }
 
-// One emoji (with a clipped stroke), one glyph of each set, as the packages lay them out.
+// One emoji (with a clipped stroke), one glyph of each set and the typeface
+// packages, as the packages lay them out.
 void writeSources(const QString& root) {
     write(root + "/noto-emoji/package/package.json", R"({"name": "emoji", "version": "1.0.0", "license": "Apache-2.0"})");
     write(root + "/noto-emoji/package/icons.json",
@@ -35,6 +36,13 @@ void writeSources(const QString& root) {
           R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2"><path d="M4 4h16v16H4z"/></svg>)");
     write(root + "/mdi-svg/package/package.json", R"({"name": "mdi", "version": "1.0.0", "license": "Apache-2.0"})");
     write(root + "/mdi-svg/package/meta.json", R"([{"name": "circle", "aliases": ["dot"], "tags": [], "deprecated": false}])");
+    // The typeface packages: any font file serves.
+    for (const QString folder : {"chewy", "luckiest-guy"}) {
+        write(root + "/" + folder + "/package/package.json", R"({"name": "face", "version": "1.0.0", "license": "Apache-2.0"})");
+        QFile font("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf");
+        ASSERT_TRUE(font.open(QIODevice::ReadOnly));
+        write(root + "/" + folder + "/package/files/" + folder + "-latin-400-normal.woff2", font.readAll());
+    }
     write(root + "/mdi-svg/package/svg/circle.svg",
           R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path d="M12 2a10 10 0 1 0 0 20a10 10 0 1 0 0-20z"/></svg>)");
 }

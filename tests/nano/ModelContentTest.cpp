@@ -32,7 +32,7 @@ TEST(BuiltModel, HoldsOnlyShippableSourcesAndNoLogos) {
     std::size_t named = 0;
     for (std::size_t i = 0; i < model->symbolCount(); ++i) {
         const SymbolView symbol = model->symbol(i);
-        if (symbol.kind == SymbolKind::Letters) continue;
+        if (symbol.kind == SymbolKind::FaceGlyph) continue;
         const auto words = splitWords(symbol.name);
         ASSERT_FALSE(words.empty()) << i;
         // An emoji may show the thing a brand is named after ("apple"); glyphs are named by their subject.

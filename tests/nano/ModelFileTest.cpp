@@ -67,10 +67,10 @@ TEST(ModelFile, RoundTripsEveryTable) {
     EXPECT_EQ(model.pictureSide(), 64u);
     EXPECT_EQ(model.latentSide(), 8u);
     EXPECT_EQ(model.background(), testing::kFixtureBackground);
-    ASSERT_EQ(model.sourceCount(), 2u);
+    ASSERT_EQ(model.sourceCount(), 3u);
     EXPECT_EQ(model.source(1).name, "Test emoji");
     EXPECT_EQ(model.source(1).licence, "Apache-2.0");
-    ASSERT_EQ(model.symbolCount(), 7u);
+    ASSERT_EQ(model.symbolCount(), 8u);
     const SymbolView disc = model.symbol(testing::kDisc);
     EXPECT_EQ(disc.name, "red disc");
     EXPECT_EQ(disc.kind, SymbolKind::Colour);
@@ -88,9 +88,31 @@ TEST(ModelFile, RoundTripsEveryTable) {
     EXPECT_FLOAT_EQ(lock[0].strength, 0.6f);
     EXPECT_TRUE(model.postings("lo").empty());
     EXPECT_TRUE(model.postings("zebra").empty());
-    EXPECT_EQ(model.letters("A"), testing::kLetterA);
-    EXPECT_EQ(model.letters("?"), testing::kQuestionMark);
-    EXPECT_FALSE(model.letters("B"));
+    EXPECT_EQ(model.faceGlyphs(), std::vector<std::uint32_t>{testing::kFaceGlyphB});
+}
+
+TEST(ModelFile, MadeSymbolsFollowTheFilesAndAreSharedByCopies) {
+    const PartsFixture fixture;
+    const PartsModel copy = fixture.model;
+    const PartsModel::MadeSymbol made{"BB", SymbolKind::Letters, 2, "<path fill=\"currentColor\" d=\"M0 0L1 1Z\"/>",
+                                      {0.0f, -2.0f, 2.0f}};
+    const std::uint32_t index = fixture.model.addSymbol(made);
+    EXPECT_EQ(index, 8u);
+    EXPECT_EQ(copy.addSymbol(made), index);
+    PartsModel::MadeSymbol other = made;
+    other.source = 0;
+    EXPECT_EQ(copy.addSymbol(other), 9u);
+    EXPECT_EQ(fixture.model.symbolCount(), 8u);
+    for (const PartsModel* model : {&fixture.model, &copy}) {
+        const SymbolView view = model->drawnSymbol(index);
+        EXPECT_EQ(view.name, "BB");
+        EXPECT_EQ(view.kind, SymbolKind::Letters);
+        EXPECT_EQ(view.source, 2);
+        EXPECT_EQ(view.drawing, made.drawing);
+        EXPECT_EQ(view.frame.side, 2.0f);
+    }
+    EXPECT_EQ(fixture.model.symbol(10).drawing, "<g/>");
+    EXPECT_EQ(fixture.model.readFault(), "");
 }
 
 TEST(ModelFile, BytesOffATableBoundaryAreReadFromACopy) {
@@ -338,13 +360,13 @@ TEST(ModelFile, NamesTheTermAtFaultPastTheFirstPages) {
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedPostings,
     ::testing::Values(
-        Damage{"SymbolOutOfRange", signedEdit<std::uint32_t>(postingsAt, 0, 7), "posting out of range"},
+        Damage{"SymbolOutOfRange", signedEdit<std::uint32_t>(postingsAt, 0, 8), "posting out of range"},
         Damage{"NoStrength", signedEdit<float>(postingsAt, 4, 0.0f), "posting out of range"},
         Damage{"StrengthNotANumber", signedEdit<float>(postingsAt, 4, std::numeric_limits<float>::quiet_NaN()),
                "posting out of range"},
         Damage{"StrengthAboveOne", signedEdit<float>(postingsAt, 4, 1.5f), "posting out of range"},
         Damage{"PostingChangedUnsigned", [](auto& b) { put<float>(b, postingsAt(b) + 4, 1.5f); }, "checksum"},
-        Damage{"LastSymbolOutOfRange", signedEdit<std::uint32_t>(lastPostingAt, 0, 7), "posting out of range"},
+        Damage{"LastSymbolOutOfRange", signedEdit<std::uint32_t>(lastPostingAt, 0, 8), "posting out of range"},
         Damage{"LastStrengthNegative", signedEdit<float>(lastPostingAt, 4, -0.5f), "posting out of range"},
         Damage{"LastTermsOutOfOrder",
                [](auto& b) {
@@ -357,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"TermsOutOfOrderBeforeABadPosting",
                [](auto& b) {
                    std::memcpy(b.data() + termsAt(b), b.data() + termsAt(b) + sizeof(TermRecord), 8);
-                   put<std::uint32_t>(b, postingsAt(b), 7);
+                   put<std::uint32_t>(b, postingsAt(b), 8);
                    resign(b);
                },
                "out of order"}),
@@ -382,7 +404,7 @@ TEST(OpenedModel, ReadsAsTheParsedOne) {
             return a.symbol == b.symbol && a.strength == b.strength;
         })) << term;
     }
-    EXPECT_EQ(openedModel->letters("A"), testing::kLetterA);
+    EXPECT_EQ(openedModel->faceGlyphs(), std::vector<std::uint32_t>{testing::kFaceGlyphB});
     EXPECT_EQ(openedModel->symbol(testing::kDisc).name, "red disc");
     EXPECT_EQ(openedModel->readFault(), "");
 }
@@ -444,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
                     farTermNamesNothing, "checksum"},
         DamagedRead{"TermChangedUnsigned", [](auto& b) { put<std::uint32_t>(b, farTermAt(b) + 12, 1); },
                     farTermNamesNothing, "checksum"},
-        DamagedRead{"PostingOutOfRange", signedEdit<std::uint32_t>(farPostingAt, 0, 7), farTermNamesNothing,
+        DamagedRead{"PostingOutOfRange", signedEdit<std::uint32_t>(farPostingAt, 0, 8), farTermNamesNothing,
                     "posting out of range"},
         DamagedRead{"TermPostingsOutOfRange", signedEdit<std::uint32_t>(farTermAt, 12, 1000000),
                     farTermNamesNothing, "corrupt term"},

@@ -4,6 +4,8 @@
 #include "draw/Composer.h"
 #include "draw/CompositionSvg.h"
 #include "model/ModelReader.h"
+#include "text/TextSetter.h"
+#include "text/TypeFaces.h"
 #include "PictureComparison.h"
 #include "SvgPictures.h"
 
@@ -22,7 +24,15 @@ struct SymbolCase {
     Treatment treatment;
 };
 
+// A symbol of the model, or text set in its first typeface.
 std::optional<std::uint32_t> findSymbol(const PartsModel& model, std::string_view name, SymbolKind kind) {
+    if (kind == SymbolKind::Letters) {
+        const TypeFaces faces(model);
+        if (faces.faces().empty()) return std::nullopt;
+        auto text = setText(name, faces.faces().front(), model);
+        if (!text) return std::nullopt;
+        return model.addSymbol(std::move(*text));
+    }
     for (std::uint32_t i = 0; i < model.symbolCount(); ++i)
         if (model.symbol(i).name == name && model.symbol(i).kind == kind) return i;
     return std::nullopt;
@@ -53,7 +63,7 @@ TEST_P(ModelSvg, QtSvgDrawsItLikeThePicture) {
 }
 
 // Emoji whose source drawings clip shapes and strokes, reuse paths through
-// <use>, or colour gradient stops with rgba(); a glyph and letters.
+// <use>, or colour gradient stops with rgba(); a glyph and set text.
 INSTANTIATE_TEST_SUITE_P(
     Symbols, ModelSvg,
     ::testing::Values(SymbolCase{"raised fist", SymbolKind::Colour, Treatment::Plain},

@@ -63,8 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Reading{"folder app", {"folder"}},
                       Reading{"an app that helps people remember to water their house plants", {"houseplant"},
                               {"water"}},
-                      Reading{"fox, cart, mouse, folder, glass and bus", {"fox", "cart", "mouse", "folder"}, {}, {},
-                              {}, {"glass", "bus"}},
+                      Reading{"fox, cart, mouse, folder, lens and bus", {"fox", "cart", "mouse", "folder"}, {}, {},
+                              {}, {"lens", "bus"}},
+                      // style phrases are styles, never subjects; those nano does not draw are reported
+                      Reading{"line art fox", {"fox"}, {}, {"line art"}},
+                      Reading{"dark mode folder", {"folder"}, {}, {"dark mode"}},
+                      Reading{"fox on a dark background", {"fox"}, {}, {"dark background"}},
+                      Reading{"fox on a blue background", {"fox"}, {}, {"blue"}},
+                      Reading{"transparent background folder", {"folder"}, {}, {"transparent background"}},
+                      Reading{"retro pixel art hand drawn fox", {"fox"}, {}, {}, {"retro", "pixel art", "hand drawn"}},
+                      Reading{"glass sticker lock", {"lock"}, {}, {}, {"glass", "sticker"}},
                       Reading{"zebra folder", {"folder"}, {"zebra"}},
                       Reading{"zxqv wvut", {}, {"zxqv", "wvut"}}),
     [](const ::testing::TestParamInfo<Reading>& info) { return "Case" + std::to_string(info.index); });
@@ -95,12 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const StyleChoice& s) {
                       return s.palettes == kPurple && s.fills == bit(TileFill::Flat) &&
                              s.treatments == bit(Treatment::Plain) && s.shapes == bit(TileShape::Circle) &&
-                             s.tones == bit(Tone::Dark) && s.outlineOnly && !s.colourSymbols;
+                             s.tones == bit(Tone::Deep) && s.outlineOnly && !s.colourSymbols;
                   }},
-        StyleCase{"dark camera",
+        StyleCase{"dark camera", [](const StyleChoice& s) { return s.tones == bit(Tone::Deep); }},
+        StyleCase{"dark mode terminal", [](const StyleChoice& s) { return s.tones == bit(Tone::Deep); }},
+        StyleCase{"line art rocket",
                   [](const StyleChoice& s) {
-                      return s.tones == bit(Tone::Dark) && !(s.palettes & bit(*paletteOfWord("yellow")));
+                      return s.outlineOnly && !s.colourSymbols && s.treatments == bit(Treatment::Plain);
                   }},
+        StyleCase{"transparent background owl",
+                  [](const StyleChoice& s) { return s.shapes == bit(TileShape::None) && s.colourSymbols; }},
         StyleCase{"pastel lock", [](const StyleChoice& s) { return s.tones == bit(Tone::Light); }},
         StyleCase{"bare folder",
                   [](const StyleChoice& s) {
@@ -118,19 +130,67 @@ INSTANTIATE_TEST_SUITE_P(
         StyleCase{"lock", [](const StyleChoice& s) { return s.shapes == StyleChoice::kTiles && s.badges; }}),
     [](const ::testing::TestParamInfo<StyleCase>& info) { return "Case" + std::to_string(info.index); });
 
-TEST(PromptReading, ConnectorJoinsTheSecondSubjectAsABadge) {
+struct RelationCase {
+    const char* prompt;
+    std::vector<std::string> subjects;
+    Relation relation;
+};
+
+class PromptRelation : public ::testing::TestWithParam<RelationCase> {
+protected:
+    testing::PartsFixture fixture_;
+};
+
+TEST_P(PromptRelation, WordsBetweenTwoSubjectsRelateThem) {
+    const RelationCase& expected = GetParam();
+    const PromptReading reading = readPrompt(expected.prompt, fixture_.model);
+    std::vector<std::string> subjects;
+    for (const auto& subject : reading.subjects) subjects.push_back(subject.phrase);
+    EXPECT_EQ(subjects, expected.subjects);
+    EXPECT_EQ(reading.relation, expected.relation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, PromptRelation,
+    ::testing::Values(RelationCase{"folder with a lock", {"folder", "lock"}, Relation::With},
+                      RelationCase{"folder lock", {"folder lock"}, Relation::None},
+                      RelationCase{"lock in a folder", {"lock", "folder"}, Relation::Inside},
+                      RelationCase{"fox inside of a red folder", {"fox", "folder"}, Relation::Inside},
+                      RelationCase{"fox sitting on a bus", {"fox", "bus"}, Relation::On},
+                      RelationCase{"fox on top of a bus", {"fox", "bus"}, Relation::On},
+                      RelationCase{"lens over a folder", {"lens", "folder"}, Relation::Over},
+                      RelationCase{"fox and cart", {"fox", "cart"}, Relation::And},
+                      RelationCase{"fox next to a cart", {"fox", "cart"}, Relation::And},
+                      RelationCase{"music for a fox", {"music", "fox"}, Relation::For},
+                      RelationCase{"for a fox", {"fox"}, Relation::None}),
+    [](const ::testing::TestParamInfo<RelationCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(PromptReading, NoAndWithoutRuleOutWhatFollowsThem) {
     const testing::PartsFixture fixture;
-    EXPECT_TRUE(readPrompt("folder with a lock", fixture.model).joined);
-    EXPECT_FALSE(readPrompt("folder lock", fixture.model).joined);
+    const auto negated = [&](const char* prompt) { return readPrompt(prompt, fixture.model).negatedPhrases; };
+    EXPECT_EQ(negated("folder without a lock"), (std::vector<std::string>{"a lock"}));
+    EXPECT_EQ(negated("fox, no lock and no shopping cart"), (std::vector<std::string>{"lock", "shopping cart"}));
+    EXPECT_EQ(negated("bus with no background"), (std::vector<std::string>{"background"}));
+    const auto reading = readPrompt("folder without a lock", fixture.model);
+    ASSERT_EQ(reading.subjects.size(), 1u);
+    EXPECT_EQ(reading.subjects[0].phrase, "folder");
+    EXPECT_TRUE(readPrompt("no lock", fixture.model, PromptRole::Negative).negatedPhrases.empty());
+}
+
+TEST(PromptReading, TileAndBackgroundNameTheTileOnlyInANegativePrompt) {
+    const testing::PartsFixture fixture;
+    EXPECT_TRUE(readPrompt("tile", fixture.model, PromptRole::Negative).namesTile);
+    EXPECT_TRUE(readPrompt("rounded background", fixture.model, PromptRole::Negative).namesTile);
+    EXPECT_FALSE(readPrompt("lock", fixture.model, PromptRole::Negative).namesTile);
 }
 
 TEST(PromptReading, NotUnderstoodLineNamesEachGroupOnce) {
     const testing::PartsFixture fixture;
     const auto prompt = readPrompt("blorf glossy fox cart mouse folder glass bus zzq", fixture.model);
     const auto negative = readPrompt("zzq neon", fixture.model, PromptRole::Negative);
-    EXPECT_EQ(notUnderstoodLine(prompt, negative),
-              "Not understood: unknown words \"blorf\", \"zzq\"; unsupported style words \"glossy\", \"neon\"; "
-              "dropped subjects \"glass\", \"bus\"");
+    EXPECT_EQ(notUnderstoodLine(prompt, negative, {"pepperoni"}),
+              "Not understood: unknown words \"blorf\", \"zzq\"; unsupported style words \"glossy\", \"glass\", "
+              "\"neon\"; dropped subjects \"bus\"; negative words not obeyed \"pepperoni\"");
     EXPECT_EQ(notUnderstoodLine(readPrompt("red fox", fixture.model), {}), "");
 }
 

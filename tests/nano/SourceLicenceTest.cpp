@@ -38,6 +38,7 @@ struct SourceMetadata {
     const char* copyright;
     const char* licence;      // what the builder reads
     bool accepted;
+    bool face = false;        // a typeface's outlines
 };
 
 class SourceMetadataCheck : public ::testing::TestWithParam<SourceMetadata> {
@@ -62,7 +63,7 @@ TEST_P(SourceMetadataCheck, ReadsTheLicenceAndRefusesOneOffTheList) {
                                     : debianLicence(write("copyright", source.copyright));
     EXPECT_EQ(licence, source.licence);
     std::string reason;
-    EXPECT_EQ(checkSourceLicence({source.name, licence}, reason), source.accepted);
+    EXPECT_EQ(checkSourceLicence({source.name, licence}, reason, source.face), source.accepted);
     if (!source.accepted) EXPECT_NE(reason.find(source.name), std::string::npos) << reason;
 }
 
@@ -76,7 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n\n"
                        "Files: debian/*\nLicense: GPL-2+\n\nFiles: *\nCopyright: someone\nLicense: Apache-2.0\n",
                        "Apache-2.0", true},
-        SourceMetadata{"DebianShareAlike", nullptr, "Files:     *\nLicense:   CC-BY-SA-4.0\n", "CC-BY-SA-4.0", false}),
+        SourceMetadata{"DebianShareAlike", nullptr, "Files:     *\nLicense:   CC-BY-SA-4.0\n", "CC-BY-SA-4.0", false},
+        SourceMetadata{"ApacheFace", nullptr, "Files: *\nLicense: Apache-2.0\n", "Apache-2.0", true, true},
+        SourceMetadata{"DebianBsdFace", nullptr, "Files: *\nCopyright: someone\nLicense: BSD-3-clause\n",
+                       "BSD-3-Clause", true, true},
+        SourceMetadata{"OflFace", nullptr, "Files: *\nLicense: OFL-1.1\n", "OFL-1.1", false, true},
+        SourceMetadata{"NpmOflFace", R"({"name": "face", "license": "OFL-1.1"})", nullptr, "OFL-1.1", false, true},
+        SourceMetadata{"NpmApacheFace", R"({"name": "face", "license": "Apache-2.0"})", nullptr, "Apache-2.0", true,
+                       true}),
     [](const ::testing::TestParamInfo<SourceMetadata>& info) { return info.param.name; });
 
 }  // namespace

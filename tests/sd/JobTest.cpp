@@ -106,6 +106,101 @@ TEST(Text2SvgTest, WithoutTheOptionalFunctionFailsOnTheCallersThreadNamingTheEng
     EXPECT_FALSE(component.Active());
 }
 
+struct LayerJobCase {
+    TSDLayer layer;
+    const char* engineLayer;
+    QRgb centre; // the double's pixel in the middle of the layer
+    QRgb corner;
+};
+
+class Text2LayerTest : public ComponentTest, public ::testing::WithParamInterface<LayerJobCase> {};
+
+TEST_P(Text2LayerTest, DeliversTheEnginesLayerWithItsAlpha)
+{
+    useValidModel();
+    component->SetWidth(40);
+    component->SetHeight(40);
+    component->SetSampleSteps(12);
+    component->SetSeed(-3);
+    component->SetBatchCount(3);
+
+    runJob([&] { component->Text2Layer(QStringLiteral("a cat é"), QStringLiteral("dog"), GetParam().layer); });
+
+    const std::vector<recording::Call> calls = engine->callsTo("txt2layer");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args, (std::vector<std::string>{"ctx1", "a cat é", "dog", "-1", "7", "40", "40", "0", "12",
+                                                       "-3", GetParam().engineLayer}));
+    EXPECT_NE(calls[0].thread, uiThread);
+    ASSERT_EQ(recorder.events.size(), 1u);
+    const QList<QImage>& outputs = recorder.events[0].outputs;
+    ASSERT_EQ(outputs.size(), 1);
+    EXPECT_EQ(outputs[0].format(), QImage::Format_ARGB32);
+    EXPECT_EQ(outputs[0].size(), QSize(40, 40));
+    EXPECT_EQ(outputs[0].pixel(20, 20), GetParam().centre);
+    EXPECT_EQ(outputs[0].pixel(0, 0), GetParam().corner);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, Text2LayerTest,
+    ::testing::Values(LayerJobCase{TSDLayer::Icon, "0", qRgba(40, 40, 40, 255), qRgba(0, 0, 0, 0)},
+                      LayerJobCase{TSDLayer::Background, "1", qRgba(200, 200, 200, 255), qRgba(200, 200, 200, 255)},
+                      LayerJobCase{TSDLayer::Foreground, "2", qRgba(40, 40, 40, 255), qRgba(0, 0, 0, 0)},
+                      LayerJobCase{TSDLayer::Monochrome, "3", qRgba(255, 255, 255, 255), qRgba(0, 0, 0, 0)}));
+
+TEST_F(ComponentTest, Text2SvgLayerDeliversTheEnginesDocument)
+{
+    useValidModel();
+    component->SetWidth(48);
+    component->SetHeight(48);
+
+    runJob([&] { component->Text2SvgLayer(QStringLiteral("p"), QString(), TSDLayer::Foreground); });
+
+    const std::vector<recording::Call> calls = engine->callsTo("txt2svg_layer");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args.back(), "2");
+    const std::vector<std::string> sequence = recorder.sequence();
+    ASSERT_EQ(sequence.size(), 2u);
+    EXPECT_EQ(sequence[0].rfind("svg <svg ", 0), 0u) << sequence[0];
+    EXPECT_EQ(sequence[1], "complete 0");
+}
+
+TEST_F(ComponentTest, AFailedLayerEndsTheJobWithItsReason)
+{
+    useValidModel();
+    script([](recording::Script& s) { s.nullImages = true; });
+
+    runJob([&] { component->Text2Layer(QStringLiteral("p"), QString(), TSDLayer::Icon); });
+
+    EXPECT_EQ(recorder.sequence(), (std::vector<std::string>{"error Stable Diffusion returned no layer", "complete 0"}));
+}
+
+class WithoutLayersTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WithoutLayersTest, LayerJobsFailOnTheCallersThreadNamingTheEngine)
+{
+    LoadedEngineDouble engine(QString::fromUtf8(GetParam()));
+    TFMXStableDiffusion component;
+    EXPECT_FALSE(TFMXStableDiffusion::CanDrawLayers());
+    const QString message =
+        QStringLiteral("The engine %1 cannot draw layers (it has no txt2layer)").arg(QLatin1StringView(SDLibraryFileName));
+    EXPECT_EQ(TFMXStableDiffusion::NoLayersMessage(), message);
+    for (const bool svg : {false, true}) {
+        try {
+            if (svg)
+                component.Text2SvgLayer(QStringLiteral("p"), QString(), TSDLayer::Icon);
+            else
+                component.Text2Layer(QStringLiteral("p"), QString(), TSDLayer::Icon);
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const SDError& error) {
+            EXPECT_EQ(error.message(), message);
+        }
+    }
+    EXPECT_TRUE(engine->callsTo("new_sd_ctx").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WithoutLayersTest,
+                         ::testing::Values(ENGINE_DOUBLE_NO_LAYERS_FILE, ENGINE_DOUBLE_NO_TXT2SVG_FILE));
+
 TEST_F(ComponentTest, SettingsAreReadWhenTheWorkerReachesTheEngine)
 {
     useValidModel();

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 QString errorOf(const std::function<void()>& action)
@@ -115,6 +117,93 @@ INSTANTIATE_TEST_SUITE_P(
         FreedFromHandlerCase{"OnError", Event::Error, false, {"error Model File does not exist"}},
         FreedFromHandlerCase{"OnCompleteAfterStartingTheNextJob", Event::Complete, true, {"complete 1"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct FreedFromEngineEventCase {
+    const char* name;
+    Event::Kind freeingEvent;
+    std::vector<Event::Kind> events;
+};
+
+class FreedFromEngineEventTest : public ComponentTest,
+                                 public ::testing::WithParamInterface<FreedFromEngineEventCase> {};
+
+// The worker waits in an event that comes while the engine is at work: the
+// deletion lets it go on to the job's end, raising nothing more, and returns
+// once it has ended. The handler uses what it was given after the deletion.
+TEST_P(FreedFromEngineEventTest, LetsTheJobEndWithoutFurtherEvents)
+{
+    const FreedFromEngineEventCase& c = GetParam();
+    useValidModel();
+    script([](recording::Script& s) {
+        s.emits["txt2img"] = {logLine("one"), progress(1, 2), logLine("two"), progress(2, 2)};
+        s.emits["txt2svg"] = {logLine("one"), progress(1, 2)};
+    });
+    switch (c.freeingEvent) {
+    case Event::Log:
+        component->SetOnLog([this, record = component->OnLog()](TFMXStableDiffusion* sender, const QString& text) {
+            component.reset();
+            record(sender, text);
+        });
+        break;
+    case Event::Progress:
+        component->SetOnProgress([this, record = component->OnProgress()](TFMXStableDiffusion* sender, int32_t step,
+                                                                          int32_t steps, float time) {
+            component.reset();
+            record(sender, step, steps, time);
+        });
+        break;
+    default:
+        component->SetOnSvg([this, record = component->OnSvg()](TFMXStableDiffusion* sender, const QString& document) {
+            component.reset();
+            record(sender, document);
+        });
+    }
+    const std::string engineCall = c.freeingEvent == Event::Svg ? "txt2svg" : "txt2img";
+
+    runJob([&] {
+        if (c.freeingEvent == Event::Svg)
+            component->Text2Svg(QStringLiteral("p"), QString());
+        else
+            component->Text2Image(QStringLiteral("p"), QString(), nullptr);
+    });
+
+    EXPECT_FALSE(component);
+    std::vector<Event::Kind> kinds;
+    for (const Event& event : recorder.events)
+        kinds.push_back(event.kind);
+    EXPECT_EQ(kinds, c.events);
+    EXPECT_EQ(recorder.sequence().front(), "log one");
+    EXPECT_EQ(engine->openContexts, 0);
+    const std::vector<std::string> names = engine->functionNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), engineCall), 1);
+    EXPECT_LT(std::find(names.begin(), names.end(), engineCall), std::find(names.begin(), names.end(), "free_sd_ctx"));
+    EXPECT_EQ(PendingUIThreadCalls(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreedFromEngineEventTest,
+    ::testing::Values(FreedFromEngineEventCase{"OnLog", Event::Log, {Event::Log}},
+                      FreedFromEngineEventCase{"OnProgress", Event::Progress, {Event::Log, Event::Progress}},
+                      FreedFromEngineEventCase{"OnSvg", Event::Svg, {Event::Log, Event::Progress, Event::Svg}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ComponentTest, DeactivatingFromOnProgressEndsTheJobThroughOnError)
+{
+    useValidModel();
+    script([](recording::Script& s) { s.emits["txt2img"] = {progress(1, 2), progress(2, 2)}; });
+    component->SetOnProgress([record = component->OnProgress()](TFMXStableDiffusion* sender, int32_t step,
+                                                                 int32_t steps, float time) {
+        record(sender, step, steps, time);
+        sender->SetActive(false);
+    });
+    runJob([&] { component->Text2Image(QStringLiteral("p"), QString(), nullptr); });
+    EXPECT_TRUE(component->Active());
+    EXPECT_EQ(recorder.sequence(),
+              (std::vector<std::string>{
+                  "progress 1/2", "progress 2/2",
+                  "error The component can not be deactivated from OnLog, OnProgress or OnSvg while its job runs",
+                  "complete 0"}));
+}
 
 TEST_F(ComponentTest, TheOnErrorHandlerMayDeactivateTheComponent)
 {

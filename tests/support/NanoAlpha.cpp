@@ -128,6 +128,18 @@ NanoAlpha::Icon NanoAlpha::compose(const nano::Composition& composition, int sid
     return icon;
 }
 
+QImage NanoAlpha::iconLayer(const nano::Composition& composition, int side)
+{
+    const std::vector<std::uint8_t> rgba = ownComposer_.composeLayer(composition, side, nano::PictureLayer::Icon);
+    QImage layer(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const std::uint8_t* at = &rgba[(std::size_t(y) * side + x) * 4];
+            layer.setPixel(x, y, qRgba(at[0], at[1], at[2], at[3]));
+        }
+    return layer;
+}
+
 std::vector<nano::Composition> NanoAlpha::spread(int count) const
 {
     // Symbols of every kind, spread over the model.

@@ -31,6 +31,8 @@ public:
     };
     // The composition drawn side pixels square.
     Icon compose(const nano::Composition& composition, int side);
+    // The composition's icon layer as nano hands it over (Format_ARGB32).
+    QImage iconLayer(const nano::Composition& composition, int side);
 
     // `count` compositions that go through every tile shape, fill, tone,
     // treatment and palette, with emoji, filled and outline glyphs, letters

@@ -10,6 +10,11 @@ namespace nano::builder {
 // open, without share-alike or copyleft terms.
 bool isShippableLicence(std::string_view spdx);
 
+// Whether a typeface under an SPDX licence may go into the default model: a
+// shippable licence that does not travel with the outlines taken out of the
+// font (OFL-1.1 would make the model itself OFL software).
+bool isShippableFaceLicence(std::string_view spdx);
+
 // A source as the builder records it: its name and the licence its own
 // metadata states, refused (with reason) when that licence is missing or
 // not shippable.
@@ -17,7 +22,8 @@ struct LicensedSource {
     std::string name;
     std::string licence;
 };
-bool checkSourceLicence(const LicensedSource& source, std::string& reason);
+// With face, the source is a typeface (isShippableFaceLicence).
+bool checkSourceLicence(const LicensedSource& source, std::string& reason, bool face = false);
 
 // The licence an npm package states in its package.json ("license"); empty
 // when the file or the field is missing.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <string>
 
 struct sd_ctx_t {
@@ -215,6 +216,72 @@ NANO_API const char* NANO_CALL txt2svg(sd_ctx_t* ctx, const char* prompt, const 
         const nano::GenerationRequest request =
             requestOf(prompt, negative_prompt, cfg_scale, width, height, sample_method, sample_steps, seed, 1);
         auto svg = ctx->engine->generateSvg(request);
+        if (!svg) return nullptr;
+        ctx->svg = std::move(*svg);
+        return ctx->svg.c_str();
+    });
+}
+
+namespace {
+
+std::optional<nano::PictureLayer> pictureLayer(int32_t layer) {
+    switch (layer) {
+    case SD_LAYER_ICON:
+        return nano::PictureLayer::Icon;
+    case SD_LAYER_BACKGROUND:
+        return nano::PictureLayer::Background;
+    case SD_LAYER_FOREGROUND:
+        return nano::PictureLayer::Foreground;
+    case SD_LAYER_MONOCHROME:
+        return nano::PictureLayer::Monochrome;
+    default:
+        nano::logFormat(NANO_LOG_ERROR, "layer %d refused: it must be 0..3 (see sd_layer_t)", layer);
+        return std::nullopt;
+    }
+}
+
+// Clears the context's last results for a new job; false, with a log line, without a context.
+bool startJob(sd_ctx_t* ctx) {
+    if (!ctx) {
+        nano::logLine(NANO_LOG_ERROR, "no context: nothing generated");
+        return false;
+    }
+    ctx->images.clear();
+    ctx->pictures.clear();
+    ctx->svg.clear();
+    return true;
+}
+
+}  // namespace
+
+NANO_API sd_image_t* NANO_CALL txt2layer(sd_ctx_t* ctx, const char* prompt, const char* negative_prompt, int32_t,
+                                         float cfg_scale, int32_t width, int32_t height,
+                                         sample_method_t sample_method, int32_t sample_steps, int64_t seed,
+                                         int32_t layer) {
+    return guarded("txt2layer", static_cast<sd_image_t*>(nullptr), [&]() -> sd_image_t* {
+        const auto which = pictureLayer(layer);
+        if (!which || !startJob(ctx)) return nullptr;
+        const nano::GenerationRequest request =
+            requestOf(prompt, negative_prompt, cfg_scale, width, height, sample_method, sample_steps, seed, 1);
+        auto picture = ctx->engine->generateLayer(request, *which);
+        if (!picture) return nullptr;
+        ctx->pictures.push_back(std::move(*picture));
+        nano::Picture& kept = ctx->pictures.back();
+        ctx->images.push_back({kept.width, kept.height, kept.channels, kept.pixels.data()});
+        return ctx->images.data();
+    });
+}
+
+NANO_API const char* NANO_CALL txt2svg_layer(sd_ctx_t* ctx, const char* prompt, const char* negative_prompt, int32_t,
+                                             float cfg_scale, int32_t width, int32_t height,
+                                             sample_method_t sample_method, int32_t sample_steps, int64_t seed,
+                                             int32_t layer) {
+    return guarded("txt2svg_layer", static_cast<const char*>(nullptr), [&]() -> const char* {
+        const auto which = pictureLayer(layer);
+        if (!which || !startJob(ctx)) return nullptr;
+        const nano::GenerationRequest request =
+            requestOf(prompt, negative_prompt, cfg_scale, width, height, sample_method, sample_steps, seed, 1);
+        auto svg = ctx->engine->generateLayerSvg(request, *which);
         if (!svg) return nullptr;
         ctx->svg = std::move(*svg);
         return ctx->svg.c_str();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace nano {
@@ -30,12 +31,18 @@ struct Candidate {
 // its colours, symbols of its style words (in the badge too), and its
 // palettes and treatments, unless that would leave nothing. A composition's
 // score s is how well its symbols name the subjects (0 to 1) and its log
-// prior weight g s / T. With monogram set (no subject), the compositions are
-// of that letters symbol. Without a seed (img2img, where the input picture
-// chooses), every allowed style of every symbol is a candidate.
+// prior weight g s / T. A subject of set text (letters symbols) is set in
+// the seed's favourite face among those it has. Without a seed (img2img, where the input picture
+// chooses), every allowed style of every symbol is a candidate. A negative
+// "tile" or "background" leaves the symbol without a tile.
 std::vector<Candidate> enumerateCandidates(const PromptReading& prompt, const PromptReading& negative,
                                            double guidance, const PartsModel& model,
-                                           std::optional<std::uint32_t> monogram, std::optional<std::int64_t> seed);
+                                           std::optional<std::int64_t> seed);
+
+// The negative words that would leave one of the prompt's subjects no symbol,
+// and which the candidates therefore do not obey.
+std::vector<std::string> unobeyedNegatives(const PromptReading& prompt, const PromptReading& negative,
+                                           const PartsModel& model);
 
 inline constexpr std::size_t kSymbolsPerSubject = 8;
 inline constexpr std::size_t kBadgedSymbols = 4;  // main symbols that get a badge, and badges each

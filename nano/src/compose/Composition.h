@@ -10,13 +10,24 @@ namespace nano {
 enum class TileShape : std::uint8_t { None, RoundedSquare, Squircle, Circle };
 enum class TileFill : std::uint8_t { Flat, Gradient };
 // Dark: a coloured tile with a white glyph. Light: a pale tile with a coloured glyph.
-enum class Tone : std::uint8_t { Dark, Light };
+// Deep: a tile of the palette's hue darkened under a third of full value, with
+// a light glyph of that hue (dark mode); only when asked for.
+enum class Tone : std::uint8_t { Dark, Light, Deep };
 enum class Treatment : std::uint8_t { Plain, SoftShadow, LongShadow };
+
+// How a second symbol (`badge`) sits with the main one, which is drawn first:
+// Badge: small, on a disc in the bottom right corner;
+// Inside: within the main symbol, in the room its shape leaves (`room`),
+//   knocked out of a filled glyph;
+// Over: large, over the main symbol's bottom right, parted from it by a gap;
+// On: on top of the main symbol, which sits lower, parted by a gap;
+// Pair: side by side, the second on the right, parted by a gap.
+enum class Arrangement : std::uint8_t { Badge, Inside, Over, On, Pair };
 
 inline constexpr std::uint32_t kNoBadge = 0xFFFFFFFFu;
 
-// One icon: a tile, a main symbol with a treatment, and maybe a badge symbol
-// in the bottom right corner. Symbols are indices into the model.
+// One icon: a tile, a main symbol with a treatment, and maybe a second symbol
+// arranged with it. Symbols are indices into the model.
 struct Composition {
     std::uint32_t symbol = 0;
     std::uint32_t badge = kNoBadge;
@@ -25,6 +36,8 @@ struct Composition {
     Tone tone = Tone::Dark;
     Treatment treatment = Treatment::Plain;
     std::uint8_t palette = 0;
+    Arrangement arrangement = Arrangement::Badge;
+    std::uint8_t room = 0;  // Inside: which of the containers' rooms (see CompositionLayout.h)
 
     bool hasBadge() const { return badge != kNoBadge; }
     bool operator==(const Composition&) const = default;

@@ -59,9 +59,44 @@ double contrastRatio(Rgb a, Rgb b) { return contrastRatio(relativeLuminance(a), 
 
 namespace {
 
+// The palette's hue at value (its brightest channel) of full value at most, a
+// pale palette's a near-black slate.
+Rgb deepened(const Palette& palette, float value) {
+    const Rgb hue = isPale(palette) ? palette.onBase : palette.base;
+    const float brightest = std::max({hue.r, hue.g, hue.b, 1.0f});
+    const float scale = std::min(1.0f, value * 255.0f / brightest);
+    return {hue.r * scale, hue.g * scale, hue.b * scale};
+}
+
+// A dark-mode tile: both ends of its gradient under a third of full value, the
+// glyph the palette's colour lightened until it reads (white at the most).
+CompositionColours deepColours(const Composition& composition) {
+    constexpr float kTopValue = 0.30f, kBottomValue = 0.20f;
+    const Palette& palette = kPalettes[composition.palette];
+    CompositionColours colours{};
+    colours.tileTopLeft = colours.tileBottomRight = deepened(palette, (kTopValue + kBottomValue) / 2);
+    if (composition.fill == TileFill::Gradient) {
+        colours.tileTopLeft = deepened(palette, kTopValue);
+        colours.tileBottomRight = deepened(palette, kBottomValue);
+    }
+    const Rgb hue = isPale(palette) ? palette.onBase : palette.base;
+    colours.glyph = kWhite;
+    for (int step = 0; step <= 20; ++step) {
+        const Rgb lighter = mix(hue, kWhite, 0.2f + step * 0.04f);
+        if (leastContrast(lighter, colours.tileTopLeft, colours.tileBottomRight) >= 4.5) {
+            colours.glyph = lighter;
+            break;
+        }
+    }
+    colours.disc = colours.glyph;
+    colours.badgeGlyph = readableInk(colours.tileBottomRight, colours.disc, colours.disc, hue);
+    return colours;
+}
+
 CompositionColours chooseColours(const Composition& composition, std::uint32_t background) {
     const Palette& palette = kPalettes[composition.palette];
     const bool tiled = composition.shape != TileShape::None;
+    if (tiled && composition.tone == Tone::Deep) return deepColours(composition);
     const bool darkTone = tiled && composition.tone == Tone::Dark;
     CompositionColours colours{};
     if (!tiled) {
@@ -98,10 +133,17 @@ CompositionColours coloursOf(const Composition& composition, std::uint32_t backg
     const bool tiled = composition.shape != TileShape::None;
     const std::uint64_t key = std::uint64_t{background} << 16 | std::uint64_t{composition.palette} << 8 |
                               (tiled ? 4u : 0u) | (composition.fill == TileFill::Gradient ? 2u : 0u) |
-                              (composition.tone == Tone::Dark ? 1u : 0u);
+                              static_cast<unsigned>(composition.tone) << 4;
     thread_local std::unordered_map<std::uint64_t, CompositionColours> chosen;
     if (const auto found = chosen.find(key); found != chosen.end()) return found->second;
     return chosen.emplace(key, chooseColours(composition, background)).first->second;
+}
+
+Rgb secondSymbolInk(const Composition& drawn, const CompositionColours& colours, bool mainFilledGlyph, double diagonal) {
+    if (drawn.arrangement == Arrangement::Badge) return colours.badgeGlyph;
+    if (drawn.arrangement == Arrangement::Inside && mainFilledGlyph)
+        return mix(colours.tileTopLeft, colours.tileBottomRight, static_cast<float>(diagonal));
+    return colours.glyph;
 }
 
 }  // namespace nano

@@ -22,6 +22,12 @@ inline constexpr double kLeastGlyphContrast = 3.0;
 
 CompositionColours coloursOf(const Composition& composition, std::uint32_t background);
 
+// The ink of a mask second symbol: the badge glyph's on a disc; inside a
+// filled glyph the tile's colour where it lies (diagonal: its centre's x + y
+// over twice the picture's side), so that it is knocked out of the main
+// symbol; otherwise the main glyph's.
+Rgb secondSymbolInk(const Composition& drawn, const CompositionColours& colours, bool mainFilledGlyph, double diagonal);
+
 Rgb backgroundColour(std::uint32_t background);
 Rgb mix(Rgb a, Rgb b, float t);
 // WCAG 2.x relative luminance (0..1) and contrast ratio (1..21) of sRGB colours.

@@ -1,8 +1,10 @@
 #include "compose/CompositionLayout.h"
 
 #include "draw/SvgText.h"
+#include "prompt/Words.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -24,8 +26,32 @@ constexpr double kLeastGridShareOfRoom = 0.75;
 constexpr double kBesideBadgeAt = 8, kBesideBadgeSize = 36, kBesideBadgeOnCircleSize = 34;
 constexpr double kDiscRadius = 10, kRingWidth = 2, kBadgeSymbolSize = 14;
 constexpr double kGridUnits = 24;
+// The plug's radius, in sides of the room's box.
+constexpr double kPlugShare = 0.5;
 // A rounded square's corner radius, as a share of half its side.
 constexpr double kCornerShare = 0.44;
+
+// Where a container holds a second symbol, in shares of its box: the centre and the side.
+struct Room {
+    double x, y, size;
+    std::initializer_list<std::string_view> words;
+};
+
+const std::array<Room, 10>& rooms() {
+    static const std::array<Room, 10> kRooms = {{
+        {0.5, 0.5, 0.46, {}},
+        {0.5, 0.45, 0.40, {"message", "messages", "chat", "comment", "comments", "bubble", "speech", "balloon", "forum"}},
+        {0.5, 0.46, 0.40, {"shield"}},
+        {0.5, 0.57, 0.40, {"file", "document", "page", "clipboard", "note", "notes"}},
+        {0.5, 0.57, 0.42, {"folder"}},
+        {0.5, 0.41, 0.36, {"monitor", "screen", "desktop", "television", "tv", "display"}},
+        {0.5, 0.38, 0.32, {"marker", "pin", "location", "pushpin"}},
+        {0.5, 0.5, 0.30, {"gear", "cog", "settings"}},
+        {0.5, 0.58, 0.36, {"cloud"}},
+        {0.5, 0.45, 0.38, {"heart"}},
+    }};
+    return kRooms;
+}
 
 PixelBox box(double at, double size, int side) { return {at * side / kUnits, at * side / kUnits, size * side / kUnits}; }
 
@@ -48,13 +74,50 @@ double discCentre(TileShape shape) {
     return besideSides;
 }
 
+PixelBox unitBox(double left, double top, double size, int side) {
+    return {left * side / kUnits, top * side / kUnits, size * side / kUnits};
+}
+
+// The boxes of the main and the second symbol arranged side by side or overlapping, in 64ths.
+struct ArrangedBoxes {
+    double mainLeft, mainTop, mainSize, secondLeft, secondTop, secondSize;
+};
+
+ArrangedBoxes arrangedBoxes(Arrangement arrangement, TileShape shape) {
+    const bool circle = shape == TileShape::Circle;
+    switch (arrangement) {
+    case Arrangement::Over:
+        return circle ? ArrangedBoxes{10, 8, 36, 28, 28, 24} : ArrangedBoxes{8, 7, 38, 29, 29, 28};
+    case Arrangement::On:
+        return circle ? ArrangedBoxes{14, 22, 36, 20, 8, 24} : ArrangedBoxes{12, 20, 40, 18, 4, 28};
+    default:
+        return circle ? ArrangedBoxes{7, 19, 26, 31, 19, 26} : ArrangedBoxes{5, 17, 30, 29, 17, 30};
+    }
+}
+
 }  // namespace
+
+std::uint8_t containerRoom(std::string_view symbolName) {
+    const auto words = splitWords(symbolName);
+    for (std::size_t k = 1; k < rooms().size(); ++k)
+        for (const auto word : rooms()[k].words)
+            if (std::find(words.begin(), words.end(), word) != words.end()) return static_cast<std::uint8_t>(k);
+    return 0;
+}
+
+bool isContainer(std::string_view symbolName) { return containerRoom(symbolName) != 0; }
 
 Composition drawnComposition(const Composition& composition, int side, SymbolKind mainKind) {
     Composition drawn = composition;
     if (mainKind == SymbolKind::Colour && drawn.treatment == Treatment::LongShadow) drawn.treatment = Treatment::SoftShadow;
     if (side <= kMostSmallSide) {
-        drawn.badge = kNoBadge;
+        // A symbol inside another reads down to 32 pixels; otherwise the main subject alone,
+        // which is the one on top where one thing sits on or over another.
+        if (drawn.arrangement == Arrangement::On || drawn.arrangement == Arrangement::Over) drawn.symbol = drawn.badge;
+        if (drawn.arrangement != Arrangement::Inside || side <= kMostTinySide) {
+            drawn.badge = kNoBadge;
+            drawn.arrangement = Arrangement::Badge;
+        }
         drawn.treatment = Treatment::Plain;
     }
     return drawn;
@@ -63,15 +126,19 @@ Composition drawnComposition(const Composition& composition, int side, SymbolKin
 CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid) {
     CompositionLayout layout;
     layout.tile = box(kTileAt, kTileSize, side);
-    if (side <= kMostSmallSide) {
+    if (side <= kMostSmallSide && !drawn.hasBadge()) {
         const bool tiny = side <= kMostTinySide;
         if (tiny) layout.tile = box(0, kUnits, side);
         layout.main = tiny ? box(kTinyAt, kTinySize, side) : box(kSmallAt, kSmallSize, side);
+        // On whole pixels, so that straight edges of the symbol's frame land on them.
+        layout.main = {std::round(layout.main.left), std::round(layout.main.top), std::round(layout.main.size)};
         if (onGrid) {
             // Whole pixels per two grid units, so 2-unit strokes on whole units fill whole pixels;
             // where that leaves the glyph far smaller than its room, whole pixels per four units.
-            const double room =
-                tiny && drawn.shape == TileShape::Circle ? side * kGridBoxInCircle : layout.main.size;
+            // On a tiny square tile the glyph's grid may take the tile's width: its ink keeps 2 of 24 units clear.
+            const double room = !tiny                            ? layout.main.size
+                                : drawn.shape == TileShape::Circle ? side * kGridBoxInCircle
+                                                                   : double(side);
             double size = std::max(1.0, std::floor(room / (kGridUnits / 2))) * (kGridUnits / 2);
             if (size < kLeastGridShareOfRoom * room) size = std::floor(room / (kGridUnits / 4)) * (kGridUnits / 4);
             const double at = std::floor((side - size) / 2);
@@ -82,7 +149,23 @@ CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid) {
         }
         return layout;
     }
-    if (drawn.hasBadge()) {
+    if (drawn.hasBadge() && drawn.arrangement == Arrangement::Inside) {
+        layout.main = drawn.shape == TileShape::None ? box(kAloneAt, kAloneSize, side) : box(kOnTileAt, kOnTileSize, side);
+        const Room& room = rooms()[std::min<std::size_t>(drawn.room, rooms().size() - 1)];
+        // Rooms are measured on the ink, which fills 20 of a symbol box's 24 units.
+        const double inkSize = layout.main.size * 20 / 24, inkAt = layout.main.size * 2 / 24;
+        const double size = room.size * inkSize * 24 / 20;
+        layout.badge = PixelBox{layout.main.left + inkAt + room.x * inkSize - size / 2,
+                                layout.main.top + inkAt + room.y * inkSize - size / 2, size};
+        // The room's plug: a filled glyph's own openings there (a bubble's lines) are closed
+        // before the second symbol is knocked out of it.
+        layout.disc = PixelCircle{layout.badge->left + size / 2, layout.badge->top + size / 2, size * kPlugShare};
+    } else if (drawn.hasBadge() && drawn.arrangement != Arrangement::Badge) {
+        const ArrangedBoxes boxes = arrangedBoxes(drawn.arrangement, drawn.shape);
+        layout.main = unitBox(boxes.mainLeft, boxes.mainTop, boxes.mainSize, side);
+        layout.badge = unitBox(boxes.secondLeft, boxes.secondTop, boxes.secondSize, side);
+        layout.gap = std::max(1.0, side * 2.0 / kUnits);
+    } else if (drawn.hasBadge()) {
         layout.main = box(kBesideBadgeAt, drawn.shape == TileShape::Circle ? kBesideBadgeOnCircleSize : kBesideBadgeSize,
                           side);
         const double centre = discCentre(drawn.shape) * side / kUnits;

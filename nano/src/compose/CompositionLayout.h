@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace nano {
 
@@ -28,18 +29,29 @@ struct CompositionLayout {
     PixelBox main;
     bool mainOnGrid = false;  // a glyph drawn on its own 24-unit grid, strokes on whole pixels
     double mainRaisedLineWeight = 0;  // an outline glyph's lines, in grid units, raised at a small side; 0: its own
-    std::optional<PixelCircle> ring;  // with a badge
+    std::optional<PixelCircle> ring;  // with a badge on a disc
+    // The badge's disc; Inside, the plug drawn in the glyph's ink under a second
+    // symbol knocked out of a filled glyph (and left out otherwise).
     std::optional<PixelCircle> disc;
-    std::optional<PixelBox> badge;
+    std::optional<PixelBox> badge;    // the second symbol, however arranged
+    double gap = 0;                   // Over, On, Pair: the ring of tile cut out around the second symbol, in pixels
 };
+
+// The room inside a container symbol whose name holds one of the words of a
+// kind of container ("message", "shield", "folder", "map marker"...), as the
+// Composition's room; the middle of its box otherwise.
+std::uint8_t containerRoom(std::string_view symbolName);
+// Whether a symbol's name names a container with a room of its own.
+bool isContainer(std::string_view symbolName);
 
 // At this side and below an icon is drawn as a designer draws small icons:
 // no shadow, no badge, the symbol enlarged within the tile.
 inline constexpr int kMostSmallSide = 32;
 // At this side and below the tile fills the picture and an emoji or a letter
-// fills most of it. At small sides an outline glyph's lines are raised to
-// kLeastLinePixels wide where the grid would draw them thinner (see
-// mainLineWeight for when they keep their own weight).
+// fills most of it; a glyph on its grid may fill a square tile's width. At
+// small sides an outline glyph's lines are raised to kLeastLinePixels wide
+// where the grid would draw them thinner (see mainLineWeight for when they
+// keep their own weight).
 inline constexpr int kMostTinySide = 24;
 inline constexpr double kLeastLinePixels = 1.5;
 

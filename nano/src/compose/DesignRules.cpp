@@ -37,7 +37,9 @@ bool sharesAWord(std::string_view a, std::string_view b) {
 }
 
 bool sameStyle(const SymbolView& main, const SymbolView& badge) {
-    if (main.kind == SymbolKind::Letters || badge.kind == SymbolKind::Letters) return false;
+    // Text stands beside any symbol, but text beside text is one text.
+    if (main.kind == SymbolKind::Letters || badge.kind == SymbolKind::Letters)
+        return main.kind != badge.kind;
     if (main.kind == SymbolKind::Colour || badge.kind == SymbolKind::Colour) return main.kind == badge.kind;
     return main.source == badge.source && main.outline == badge.outline;
 }
@@ -63,6 +65,8 @@ bool followsDesignRules(const Composition& composition, const PartsModel& model)
     if (!composition.hasBadge()) return true;
     const SymbolView badge = model.symbol(composition.badge);
     if (!badgeSuits(main, badge)) return false;
+    // Arranged otherwise, the second symbol is drawn in the main one's ink or knocked out of it.
+    if (composition.arrangement != Arrangement::Badge) return true;
     return badge.kind == SymbolKind::Colour || contrastRatio(colours.badgeGlyph, colours.disc) >= kLeastGlyphContrast;
 }
 

@@ -15,11 +15,15 @@ std::uint64_t mixed(std::uint64_t x) {
 
 }  // namespace
 
+std::uint64_t SeedStyle::rank(StyleAspect aspect, unsigned value) const {
+    return mixed(seed_ ^ mixed((static_cast<std::uint64_t>(aspect) << 8) | value));
+}
+
 std::vector<unsigned> SeedStyle::order(StyleAspect aspect, std::uint32_t allowed, unsigned count) const {
     std::vector<std::pair<std::uint64_t, unsigned>> ranked;
     for (unsigned value = 0; value < count; ++value)
         if ((allowed >> value) & 1u)
-            ranked.emplace_back(mixed(seed_ ^ mixed((static_cast<std::uint64_t>(aspect) << 8) | value)), value);
+            ranked.emplace_back(rank(aspect, value), value);
     std::sort(ranked.begin(), ranked.end());
     std::vector<unsigned> values;
     for (const auto& [rank, value] : ranked) values.push_back(value);

@@ -5,7 +5,7 @@
 
 namespace nano {
 
-enum class StyleAspect : std::uint8_t { Palette, Shape, Fill, Tone, Treatment, SymbolFamily };
+enum class StyleAspect : std::uint8_t { Palette, Shape, Fill, Tone, Treatment, SymbolFamily, Face };
 
 // What a seed chooses where the prompt leaves the style open. Each aspect's
 // values are ranked by a hash of the seed and the value alone, so a seed
@@ -18,6 +18,8 @@ public:
 
     // The values below count whose bit is set in allowed, the seed's favourite first.
     std::vector<unsigned> order(StyleAspect aspect, std::uint32_t allowed, unsigned count) const;
+    // The rank of one value among any others of the aspect: the lowest is the favourite.
+    std::uint64_t rank(StyleAspect aspect, unsigned value) const;
 
 private:
     std::uint64_t seed_;

@@ -7,6 +7,8 @@
 #include "diffusion/LatentEncoder.h"
 #include "model/ModelFormat.h"
 #include "prompt/PromptReport.h"
+#include "prompt/TextRequest.h"
+#include "text/TextSubject.h"
 #include "model/ModelReader.h"
 #include "draw/Resampler.h"
 #include "draw/SvgRenderer.h"
@@ -51,16 +53,28 @@ std::string monogramLetters(const std::vector<std::string>& words) {
     return letters.empty() ? "?" : letters;
 }
 
-// A negative phrase that the prompt also names would cancel the prompt itself.
+// A negative phrase that the prompt also names would cancel the prompt itself;
+// written otherwise ("houses" for "house") it still removes the symbols named so.
 std::vector<std::string> dropSharedSubjects(PromptReading& negative, const PromptReading& prompt) {
     std::vector<std::string> dropped;
     std::erase_if(negative.subjects, [&](const Subject& subject) {
-        const bool shared = std::any_of(prompt.subjects.begin(), prompt.subjects.end(),
-                                        [&](const Subject& own) { return own.phrase == subject.phrase; });
-        if (shared) dropped.push_back(subject.phrase);
-        return shared;
+        const auto own = std::find_if(prompt.subjects.begin(), prompt.subjects.end(),
+                                      [&](const Subject& own) { return own.phrase == subject.phrase; });
+        if (own == prompt.subjects.end()) return false;
+        if (own->words != subject.words)
+            negative.removedNameWords.push_back(subject.words);
+        else
+            dropped.push_back(subject.phrase);
+        return true;
     });
     return dropped;
+}
+
+// The negative prompt and what the prompt itself rules out ("no pepperoni"), as one text.
+std::string negativeText(const std::string& negativePrompt, const PromptReading& prompt) {
+    std::string text = negativePrompt;
+    for (const auto& phrase : prompt.negatedPhrases) text += " and " + phrase;
+    return text;
 }
 
 }  // namespace
@@ -101,11 +115,34 @@ DiffusionEngine::DiffusionEngine(std::string modelPath, PartsModel model, const 
       pool_(settings.threads),
       composer_(model_, &pool_) {}
 
+const TypeFaces& DiffusionEngine::faces() {
+    if (!faces_) faces_.emplace(model_);
+    return *faces_;
+}
+
 DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationRequest& request) {
-    RequestReading reading{readPrompt(request.prompt, model_),
-                           readPrompt(request.negativePrompt, model_, PromptRole::Negative), std::nullopt};
-    const PromptReading& prompt = reading.prompt;
+    const TextReading text = readTextRequest(request.prompt);
+    RequestReading reading{readPrompt(text.rest, model_, text.request ? PromptRole::BesideText : PromptRole::Positive),
+                           {}};
+    PromptReading& prompt = reading.prompt;
     PromptReading& negative = reading.negative;
+    negative = readPrompt(negativeText(request.negativePrompt, prompt), model_, PromptRole::Negative);
+    prompt.tooLongText = text.tooLong;
+    if (text.request) {
+        if (auto subject = textSubject(text.request->text, text.request->traits, faces(), model_)) {
+            // The text takes its place among the subjects: after one named before it, as its badge.
+            const bool second =
+                !prompt.subjects.empty() && !readPrompt(text.request->before, model_, PromptRole::BesideText).subjects.empty();
+            prompt.subjects.insert(prompt.subjects.begin() + (second ? 1 : 0), std::move(*subject));
+            if (second && text.request->afterConnector && prompt.relation == Relation::None) prompt.relation = Relation::With;
+            if (prompt.subjects.size() > kMostSubjects) {
+                prompt.droppedSubjects.insert(prompt.droppedSubjects.begin(), prompt.subjects.back().phrase);
+                prompt.subjects.pop_back();
+            }
+        } else {
+            prompt.unknownWords.push_back(text.request->text);
+        }
+    }
     using Named = std::pair<const PromptReading*, const char*>;
     for (const auto& [read, name] : {Named{&prompt, "prompt"}, Named{&negative, "negative prompt"}})
         if (read->cutShort)
@@ -117,12 +154,13 @@ DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationReq
 
     if (prompt.subjects.empty()) {
         const std::string letters = monogramLetters(prompt.contentWords);
-        reading.monogram = model_.letters(letters);
-        if (!reading.monogram) reading.monogram = model_.letters("?");
+        auto monogram = textSubject(letters, 0, faces(), model_);
+        if (!monogram) monogram = textSubject("?", 0, faces(), model_);
         logFormat(NANO_LOG_WARN, "no known subject in the prompt (unknown words: %s): drawing the monogram %s",
                   prompt.unknownWords.empty() ? "none" : reportedWords({&prompt.unknownWords}).c_str(),
                   letters.c_str());
-        if (!reading.monogram && modelSound()) throw std::runtime_error("the model has no monogram letters");
+        if (!monogram && modelSound()) throw std::runtime_error("the model has no typeface for a monogram");
+        if (monogram) prompt.subjects.push_back(std::move(*monogram));
     } else {
         std::vector<std::string> phrases;
         for (const auto& subject : prompt.subjects) phrases.push_back("\"" + subject.phrase + "\"");
@@ -131,7 +169,8 @@ DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationReq
         if (!prompt.ignoredWords.empty())
             logFormat(NANO_LOG_DEBUG, "program kinds taken as context: %s", joined(prompt.ignoredWords).c_str());
     }
-    if (const std::string line = notUnderstoodLine(prompt, negative); !line.empty())
+    if (const std::string line = notUnderstoodLine(prompt, negative, unobeyedNegatives(prompt, negative, model_));
+        !line.empty())
         logLine(NANO_LOG_WARN, line.c_str());
     for (const auto& word : prompt.styleWords)
         logFormat(NANO_LOG_INFO, paletteOfWord(word) ? "colour word \"%s\"" : "style word \"%s\"", word.c_str());
@@ -150,12 +189,12 @@ DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const GenerationRe
 
 DiffusionEngine::JobCandidates DiffusionEngine::candidatesFor(const RequestReading& reading, double guidance,
                                                               std::optional<std::int64_t> seed) {
-    auto candidates = enumerateCandidates(reading.prompt, reading.negative, guidance, model_, reading.monogram, seed);
+    auto candidates = enumerateCandidates(reading.prompt, reading.negative, guidance, model_, seed);
     if (candidates.empty()) {
         logLine(NANO_LOG_WARN, "the style words exclude every composition: they are ignored");
         PromptReading open = reading.prompt;
         open.style = StyleChoice{};
-        candidates = enumerateCandidates(open, reading.negative, guidance, model_, reading.monogram, seed);
+        candidates = enumerateCandidates(open, reading.negative, guidance, model_, seed);
     }
 
     JobCandidates job;
@@ -257,17 +296,49 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
     return pictures;
 }
 
+namespace {
+
+bool svgSizeAllowed(const GenerationRequest& request) {
+    if (request.width == request.height && request.width >= kLeastDrawnSide && request.width <= kMostSide) return true;
+    logFormat(NANO_LOG_ERROR, "SVG of %dx%d refused: it must be square, %d..%d a side", request.width, request.height,
+              kLeastDrawnSide, kMostSide);
+    return false;
+}
+
+}  // namespace
+
 std::optional<std::string> DiffusionEngine::generateSvg(const GenerationRequest& request) {
-    if (request.width != request.height || request.width < kLeastDrawnSide || request.width > kMostSide) {
-        logFormat(NANO_LOG_ERROR, "SVG of %dx%d refused: it must be square, %d..%d a side", request.width,
-                  request.height, kLeastDrawnSide, kMostSide);
-        return std::nullopt;
-    }
+    if (!svgSizeAllowed(request)) return std::nullopt;
     GenerationRequest one = request;
     one.batch = 1;
     const auto compositions = compositionsFor(one);
     if (!compositions) return std::nullopt;
     std::string svg = compositionSvg(compositions->front(), model_, request.width);
+    if (!modelSound()) return std::nullopt;
+    return svg;
+}
+
+std::optional<Picture> DiffusionEngine::generateLayer(const GenerationRequest& request, PictureLayer layer) {
+    GenerationRequest one = request;
+    one.batch = 1;
+    const auto compositions = compositionsFor(one);
+    if (!compositions) return std::nullopt;
+    const int side = std::max({request.width, request.height, kLeastDrawnSide});
+    Picture picture{static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side), 4,
+                    composer_.composeLayer(compositions->front(), side, layer)};
+    if (request.width != side || request.height != side)
+        picture = resample(picture, request.width, request.height, ResampleFilter{}, true);
+    if (!modelSound()) return std::nullopt;
+    return picture;
+}
+
+std::optional<std::string> DiffusionEngine::generateLayerSvg(const GenerationRequest& request, PictureLayer layer) {
+    if (!svgSizeAllowed(request)) return std::nullopt;
+    GenerationRequest one = request;
+    one.batch = 1;
+    const auto compositions = compositionsFor(one);
+    if (!compositions) return std::nullopt;
+    std::string svg = compositionLayerSvg(compositions->front(), model_, request.width, layer);
     if (!modelSound()) return std::nullopt;
     return svg;
 }
@@ -318,11 +389,16 @@ std::string DiffusionEngine::describe(const Composition& composition) const {
                std::string(source.licence) + ")";
     };
     std::string text = symbolText(composition.symbol);
-    if (composition.hasBadge()) text += " with the badge " + symbolText(composition.badge);
+    if (composition.hasBadge()) {
+        static constexpr const char* kArranged[] = {" with the badge ", " holding ", " under ", " under ", " beside "};
+        text += kArranged[static_cast<int>(composition.arrangement)] + symbolText(composition.badge);
+    }
     text += std::string("; ") + std::string(kPalettes[composition.palette].name) + " " + shapeName(composition.shape);
     if (composition.shape != TileShape::None)
         text += std::string(composition.fill == TileFill::Gradient ? ", gradient" : ", flat") +
-                (composition.tone == Tone::Dark ? ", dark" : ", light");
+                (composition.tone == Tone::Dark    ? ", dark"
+                 : composition.tone == Tone::Deep ? ", dark mode"
+                                                  : ", light");
     text += std::string(", ") + treatmentName(composition.treatment);
     return text;
 }

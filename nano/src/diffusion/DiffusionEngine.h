@@ -6,6 +6,7 @@
 #include "draw/Picture.h"
 #include "diffusion/PosteriorDenoiser.h"
 #include "prompt/PromptReader.h"
+#include "text/TypeFaces.h"
 #include "diffusion/WorkerPool.h"
 #include "nano_engine.h"
 
@@ -76,6 +77,11 @@ public:
     std::optional<std::vector<Picture>> generate(const GenerationRequest& request);
     // The SVG document of the picture generate draws for the request with a batch of one.
     std::optional<std::string> generateSvg(const GenerationRequest& request);
+    // One layer of the picture generate draws for the request with a batch of
+    // one (RGBA, straight alpha; other sizes resampled as generate does), and
+    // that layer's SVG document (square sizes only, as generateSvg).
+    std::optional<Picture> generateLayer(const GenerationRequest& request, PictureLayer layer);
+    std::optional<std::string> generateLayerSvg(const GenerationRequest& request, PictureLayer layer);
 
     const PartsModel& model() const { return model_; }
     WorkerPool& pool() { return pool_; }
@@ -86,11 +92,11 @@ public:
         std::shared_ptr<const ExemplarLatents> latents;
         std::vector<PriorEntry> prior;
     };
-    // The request's prompts as read, and the monogram when they name no subject.
+    // The request's prompts as read: text the prompt asks for, or a monogram
+    // when it names no subject, is a subject of set text.
     struct RequestReading {
         PromptReading prompt;
         PromptReading negative;
-        std::optional<std::uint32_t> monogram;
     };
     // Reads the request's prompts, logging what they say and, at WARN, what was not understood.
     RequestReading readRequest(const GenerationRequest& request);
@@ -111,6 +117,7 @@ private:
     Composition sampleOne(const GenerationRequest& request, const std::vector<double>& sigmas,
                           const std::vector<float>* initialLatent, std::int64_t seed, const JobCandidates& job);
     std::string describe(const Composition& composition) const;
+    const TypeFaces& faces();
 
     std::string modelPath_;
     const PartsModel model_;
@@ -120,6 +127,7 @@ private:
     std::vector<Composition> lastCompositions_;
     std::shared_ptr<const ExemplarLatents> lastLatents_;
     SampledCompositions lastSampled_;
+    std::optional<TypeFaces> faces_;
 };
 
 }  // namespace nano

@@ -3,6 +3,7 @@
 #include "compose/CompositionColours.h"
 #include "compose/SymbolOutline.h"
 #include "diffusion/LatentEncoder.h"
+#include "draw/DistanceSpread.h"
 #include "draw/Layers.h"
 #include "draw/SmallGlyph.h"
 #include "draw/SvgDrawing.h"
@@ -42,10 +43,30 @@ NANO_ROW_LOOP std::uint8_t roundedByte(float value) {
 // One row being composed: a run of floats per channel, so that each layer is
 // put over the whole row in one loop.
 struct Row {
-    explicit Row(int side) : channels{std::vector<float>(side), std::vector<float>(side), std::vector<float>(side)} {}
-    std::array<std::vector<float>, 3> channels;
+    Row(int side, bool transparent)
+        : channels{std::vector<float>(side), std::vector<float>(side), std::vector<float>(side)},
+          cover(transparent ? side : 0) {}
+    std::array<std::vector<float>, 3> channels;  // premultiplied by cover in a transparent row
+    std::vector<float> cover;  // a transparent row's alpha (0..1); empty in an opaque one
     std::array<std::vector<std::uint8_t>, 3> rounded;  // a picture's row as bytes, before they are interleaved
 };
+
+// Adds a layer's alpha over the span to a transparent row's cover.
+NANO_ROW_LOOP void coverRow(Row& row, const float* alpha, std::size_t begin, std::size_t end) {
+    if (row.cover.empty()) return;
+    float* a = row.cover.data();
+    for (std::size_t x = begin; x < end; ++x) a[x] += (1.0f - a[x]) * alpha[x];
+}
+
+// Writes a transparent row as interleaved RGBA bytes, straight alpha, at out.
+void storeTransparentRow(const Row& row, std::uint8_t* out) {
+    for (std::size_t x = 0; x < row.cover.size(); ++x) {
+        const float a = row.cover[x];
+        const std::uint8_t alpha = roundedByte(a * 255.0f);
+        for (int k = 0; k < 3; ++k) out[x * 4 + k] = alpha == 0 ? 0 : roundedByte(row.channels[k][x] / a);
+        out[x * 4 + 3] = alpha;
+    }
+}
 
 // Writes the row's channels as interleaved RGB bytes at out.
 NANO_ROW_LOOP void storeRow(Row& row, std::uint8_t* out) {
@@ -83,6 +104,7 @@ NANO_ROW_LOOP void overRow(Row& row, Rgb colour, const float* alpha, Span span) 
         float* c = row.channels[k].data();
         for (std::size_t x = span.begin; x < span.end; ++x) c[x] += (ink - c[x]) * alpha[x];
     }
+    coverRow(row, alpha, span.begin, span.end);
 }
 
 // Puts a colour that varies along the row (colours[k][x]) over it.
@@ -92,6 +114,17 @@ NANO_ROW_LOOP void overRow(Row& row, const std::array<const float*, 3>& colours,
         float* c = row.channels[k].data();
         for (std::size_t x = span.begin; x < span.end; ++x) c[x] += (ink[x] - c[x]) * alpha[x];
     }
+    coverRow(row, alpha, span.begin, span.end);
+}
+
+// Cuts a layer's alpha out of the row over the span: what lies there shows less.
+NANO_ROW_LOOP void cutRow(Row& row, const float* alpha, Span span) {
+    for (int k = 0; k < 3; ++k) {
+        float* c = row.channels[k].data();
+        for (std::size_t x = span.begin; x < span.end; ++x) c[x] *= 1.0f - alpha[x];
+    }
+    float* a = row.cover.data();
+    for (std::size_t x = span.begin; x < span.end; ++x) a[x] *= 1.0f - alpha[x];
 }
 
 // The coverage of n pixels from p, written to alpha over the span it returns.
@@ -184,6 +217,7 @@ NANO_ROW_LOOP void overSymbolRow(Row& row, const Plane& plane, std::size_t p, Rg
         for (std::size_t x = span.begin; x < span.end; ++x)
             c[x] = plane.colour[(p + x) * 3 + k] + c[x] * (1.0f - alpha[x]);
     }
+    coverRow(row, alpha, span.begin, span.end);
 }
 
 template <typename DrawnLayer>
@@ -203,6 +237,7 @@ NANO_ROW_LOOP void overDrawnSymbolRow(Row& row, const DrawnLayer& layer, std::si
         for (std::size_t x = span.begin; x < span.end; ++x)
             c[x] = static_cast<float>((argb[x - left] >> shift) & 0xFF) + c[x] * (1.0f - alpha[x]);
     }
+    coverRow(row, alpha, span.begin, span.end);
 }
 
 // Where a layer has coverage.
@@ -304,6 +339,20 @@ const Composer::SymbolLayers& Composer::latentSymbol(std::uint32_t symbol, const
     return latentSymbols_.emplace(key, std::move(small)).first->second;
 }
 
+bool Composer::drawsDisc(const Composition& drawn, const CompositionLayout& layout) const {
+    if (!layout.disc) return false;
+    if (drawn.arrangement == Arrangement::Badge) return true;
+    const SymbolView main = model_.symbol(drawn.symbol);
+    return main.kind == SymbolKind::Mask && !main.outline;
+}
+
+Rgb Composer::badgeInk(const Composition& drawn, const PixelBox& box, int side) const {
+    const SymbolView main = model_.symbol(drawn.symbol);
+    const bool filledGlyph = main.kind == SymbolKind::Mask && !main.outline;
+    const double diagonal = (box.left + box.top + box.size) / (2.0 * side);
+    return secondSymbolInk(drawn, coloursOf(drawn, model_.background()), filledGlyph, diagonal);
+}
+
 template <typename LayerSet, typename Store>
 NANO_ROW_LOOP void Composer::compose(const Composition& composition, const LayerSet& layers, int firstRow, int endRow,
                        const Store& store) const {
@@ -326,7 +375,9 @@ NANO_ROW_LOOP void Composer::compose(const Composition& composition, const Layer
             overDrawnSymbolRow(row, plane, p, ink, alpha);
     };
 
-    Row row(side);
+    Row row(side, layers.transparent);
+    // A transparent picture starts from nothing, premultiplied.
+    const Rgb ground = layers.transparent ? kBlack : background;
     std::vector<float> alpha(side), clip(side);
     for (int y = firstRow; y < endRow; ++y) {
         const std::size_t p = std::size_t(y) * side;
@@ -336,9 +387,13 @@ NANO_ROW_LOOP void Composer::compose(const Composition& composition, const Layer
         const Span opaque = layers.tile ? opaqueRun(*layers.tile, y) : Span{0, 0};
         for (int k = 0; k < 3; ++k) {
             float* c = row.channels[k].data();
-            std::fill(c, c + opaque.begin, channelOf(background, k));
+            std::fill(c, c + opaque.begin, channelOf(ground, k));
             std::copy(tileColours[k] + opaque.begin, tileColours[k] + opaque.end, c + opaque.begin);
-            std::fill(c + opaque.end, c + side, channelOf(background, k));
+            std::fill(c + opaque.end, c + side, channelOf(ground, k));
+        }
+        if (layers.transparent) {
+            std::fill(row.cover.begin(), row.cover.end(), 0.0f);
+            std::fill(row.cover.begin() + opaque.begin, row.cover.begin() + opaque.end, 1.0f);
         }
         Span tileSpan{0, 0};
         if (layers.tile) {
@@ -364,11 +419,22 @@ NANO_ROW_LOOP void Composer::compose(const Composition& composition, const Layer
         if (layers.outline)
             overRow(row, layers.outlineColour, alpha.data(), coverageRow(*layers.outline, p, side, alpha.data()));
         overSymbol(row, *layers.main, p, colours.glyph, alpha.data());
-        if (layers.badge) {
-            overRow(row, tileColours, alpha.data(), coverageRow(*layers.ring, p, side, alpha.data()));
-            overRow(row, colours.disc, alpha.data(), coverageRow(*layers.disc, p, side, alpha.data()));
-            overSymbol(row, *layers.badge, p, colours.badgeGlyph, alpha.data());
+        if (layers.ring) {
+            const Span ring = coverageRow(*layers.ring, p, side, alpha.data());
+            if (layers.ringCuts)
+                cutRow(row, alpha.data(), ring);
+            else
+                overRow(row, tileColours, alpha.data(), ring);
         }
+        if (layers.disc) overRow(row, layers.discInk, alpha.data(), coverageRow(*layers.disc, p, side, alpha.data()));
+        if (layers.gap) {
+            const Span gap = coverageRow(*layers.gap, p, side, alpha.data());
+            if (layers.ringCuts)
+                cutRow(row, alpha.data(), gap);
+            else
+                overRow(row, tileColours, alpha.data(), gap);
+        }
+        if (layers.badge) overSymbol(row, *layers.badge, p, layers.badgeInk, alpha.data());
         store(p, row);
     }
 }
@@ -388,11 +454,19 @@ void Composer::drawLayerSquare(const std::string& elements, int side, DrawnLayer
         throw std::runtime_error("a part of the composition does not draw");
 }
 
-std::vector<std::uint8_t> Composer::composePicture(const Composition& composition, int side) {
-    const Composition drawn = drawnComposition(composition, side, model_.symbol(composition.symbol).kind);
-    const CompositionLayout layout = layoutOf(drawn, side, model_.symbol(drawn.symbol).onGrid);
-    const bool tiled = drawn.shape != TileShape::None;
-    const bool shadowed = drawn.treatment != Treatment::Plain;
+void Composer::inParts(int side, int parts, const std::function<void(int)>& part) {
+    // The pool runs at most its size of parts at once; without it the parts run in turn.
+    if (pool_ && side * side >= kLeastPooledPixels && pool_->size() >= parts)
+        pool_->run(parts, part);
+    else
+        for (int i = 0; i < parts; ++i) part(i);
+}
+
+Composer::PictureLayers Composer::drawPicture(const Composition& drawn, const CompositionLayout& layout, int side,
+                                              const PictureParts& parts, std::vector<std::uint8_t>& bytes,
+                                              std::size_t byteCount) {
+    const bool tiled = parts.tile && drawn.shape != TileShape::None;
+    const bool shadowed = parts.shadow && drawn.treatment != Treatment::Plain;
     const bool soft = drawn.treatment == Treatment::SoftShadow;
     const SymbolView main = model_.drawnSymbol(drawn.symbol);
     // The badge's ring, disc and symbol lie in the square around the ring.
@@ -400,7 +474,8 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         const PixelCircle& ring = *layout.ring;
         placeAround(layer, ring.x - ring.radius, ring.y - ring.radius, 2 * ring.radius, side);
     };
-    const auto outline = symbolOutline(drawn, main, coloursOf(drawn, model_.background()), side);
+    const auto outline =
+        parts.outline ? symbolOutline(drawn, main, coloursOf(drawn, model_.background()), side) : std::nullopt;
     const auto drawMain = [&] {
         const SmallGlyph glyph = smallGlyph(main, layout, side);
         // A symbol's ink lies well inside its box (see ModelFormat.h); its square keeps a margin beyond that.
@@ -410,38 +485,51 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         drawLayerSquare(symbolElement(main, glyph.box, layout.mainOnGrid, kBlack, glyph.lineWeight), side,
                         drawings_.main);
     };
-    std::vector<std::uint8_t> bytes;
     const auto drawTileAndBadge = [&] {
         // The picture's bytes are cleared here, beside the main symbol's drawing.
-        bytes.resize(std::size_t(side) * side * 3);
+        bytes.resize(byteCount);
         if (tiled) drawLayer(pathElement(tilePath(drawn.shape, layout.tile)), side, drawings_.tile);
         if (shadowed && !tiled)
-            drawLayer(pathElement(tilePath(TileShape::RoundedSquare, layout.tile)), side, drawings_.shadowClip);
-        if (layout.badge) {
+            drawLayer(parts.shadowClip ? circleElement(*parts.shadowClip)
+                                       : pathElement(tilePath(TileShape::RoundedSquare, layout.tile)),
+                      side, drawings_.shadowClip);
+        if (layout.ring) {
             placeOnBadge(drawings_.ring);
             drawLayerSquare(circleElement(*layout.ring), side, drawings_.ring);
-            placeOnBadge(drawings_.disc);
-            drawLayerSquare(circleElement(*layout.disc), side, drawings_.disc);
+        }
+        if (drawsDisc(drawn, layout)) {
+            const PixelCircle& disc = *layout.disc;
+            if (layout.ring)
+                placeOnBadge(drawings_.disc);
+            else
+                placeAround(drawings_.disc, disc.x - disc.radius, disc.y - disc.radius, 2 * disc.radius, side);
+            drawLayerSquare(circleElement(disc), side, drawings_.disc);
+        }
+        if (layout.badge) {
             const SymbolView badge = model_.drawnSymbol(drawn.badge);
-            placeOnBadge(drawings_.badge);
+            if (layout.ring) {
+                placeOnBadge(drawings_.badge);
+            } else {
+                const PixelBox& box = *layout.badge;
+                const double margin = box.size * kSymbolSquareMargin + layout.gap;
+                placeAround(drawings_.badge, box.left - margin, box.top - margin, box.size + 2 * margin, side);
+            }
             drawings_.badge.coloured = badge.kind == SymbolKind::Colour;
             drawLayerSquare(symbolElement(badge, *layout.badge, false, kBlack), side, drawings_.badge);
         }
     };
-    const bool pooled = pool_ && side * side >= kLeastPooledPixels;
-    // The pool runs at most its size of parts at once; without it the parts run in turn.
-    const auto inParts = [&](int parts, const std::function<void(int)>& part) {
-        if (pooled && pool_->size() >= parts)
-            pool_->run(parts, part);
-        else
-            for (int i = 0; i < parts; ++i) part(i);
-    };
-    inParts(2, [&](int part) { part == 0 ? drawMain() : drawTileAndBadge(); });
+    inParts(side, 2, [&](int part) { part == 0 ? drawMain() : drawTileAndBadge(); });
     // The main symbol's shadow or outline, made across the pool.
-    const PartRunner runner{pooled ? pool_->size() : 1, inParts};
+    const bool pooled = pool_ && side * side >= kLeastPooledPixels;
+    const PartRunner runner{pooled ? pool_->size() : 1,
+                            [&](int count, const std::function<void(int)>& part) { inParts(side, count, part); }};
     if (outline) {
         alphaOf(drawings_.main, {0, 0, side, side}, drawings_.mainAlpha, runner);
         drawings_.outline = outlineOf(drawings_.mainAlpha.values, side, outline->width);
+    }
+    if (layout.gap > 0) {
+        alphaOf(drawings_.badge, {0, 0, side, side}, drawings_.badgeAlpha, runner);
+        drawings_.gap = spreadByDistance(drawings_.badgeAlpha.values, side, layout.gap);
     }
     if (shadowed) {
         alphaOf(drawings_.main, inkOf(drawings_.main), drawings_.mainAlpha, runner);
@@ -464,15 +552,76 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
         layers.outline = &drawings_.outline;
         layers.outlineColour = outline->colour;
     }
-    if (layout.badge) {
-        layers.ring = &drawings_.ring;
+    if (layout.ring) layers.ring = &drawings_.ring;
+    if (parts.disc && drawsDisc(drawn, layout)) {
         layers.disc = &drawings_.disc;
-        layers.badge = &drawings_.badge;
+        layers.discInk = drawn.arrangement == Arrangement::Badge ? coloursOf(drawn, model_.background()).disc
+                                                                  : coloursOf(drawn, model_.background()).glyph;
     }
-    const int bands = pooled ? pool_->size() : 1;
-    inParts(bands, [&](int part) {
+    if (layout.gap > 0) layers.gap = &drawings_.gap;
+    if (layout.badge) {
+        layers.badge = &drawings_.badge;
+        layers.badgeInk = badgeInk(drawn, *layout.badge, side);
+    }
+    return layers;
+}
+
+std::vector<std::uint8_t> Composer::composePicture(const Composition& composition, int side) {
+    const Composition drawn = drawnComposition(composition, side, model_.symbol(composition.symbol).kind);
+    const CompositionLayout layout = layoutOf(drawn, side, model_.symbol(drawn.symbol).onGrid);
+    std::vector<std::uint8_t> bytes;
+    const PictureLayers layers = drawPicture(drawn, layout, side, {}, bytes, std::size_t(side) * side * 3);
+    const int bands = pool_ && side * side >= kLeastPooledPixels ? pool_->size() : 1;
+    inParts(side, bands, [&](int part) {
         composeBand(drawn, layers, side * part / bands, side * (part + 1) / bands, bytes.data());
     });
+    return bytes;
+}
+
+std::vector<std::uint8_t> Composer::composeLayer(const Composition& composition, int side, PictureLayer layer) {
+    const Composition drawn = drawnComposition(composition, side, model_.symbol(composition.symbol).kind);
+    const CompositionLayout layout = layoutOf(drawn, side, model_.symbol(drawn.symbol).onGrid);
+    const std::size_t pixels = std::size_t(side) * side;
+    std::vector<std::uint8_t> bytes;
+    if (layer == PictureLayer::Background) {
+        // The tile's colours depend on x + y alone, as compose paints them.
+        const CompositionColours colours = coloursOf(drawn, model_.background());
+        const bool tiled = drawn.shape != TileShape::None;
+        const Rgb background = backgroundColour(model_.background());
+        bytes.resize(pixels * 4);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const Rgb colour = tiled ? mix(colours.tileTopLeft, colours.tileBottomRight,
+                                               (x + y + 1.0f) / (2.0f * side))
+                                         : background;
+                std::uint8_t* out = &bytes[(std::size_t(y) * side + x) * 4];
+                for (int k = 0; k < 3; ++k) out[k] = roundedByte(channelOf(colour, k));
+                out[3] = 0xFF;
+            }
+        return bytes;
+    }
+    PictureParts parts;
+    CompositionLayout placed = layout;
+    Composition shown = drawn;
+    if (layer != PictureLayer::Icon) {
+        placed = foregroundLayout(layout, side);
+        parts.tile = false;
+        parts.shadowClip = safeCircle(side);
+        // A long shadow would end on the safe circle inside the platform's mask.
+        if (shown.treatment == Treatment::LongShadow) shown.treatment = Treatment::SoftShadow;
+    }
+    if (layer == PictureLayer::Monochrome) parts.shadow = parts.outline = parts.disc = false;
+    PictureLayers layers = drawPicture(shown, placed, side, parts, bytes, pixels * 4);
+    layers.transparent = true;
+    layers.ringCuts = !layers.tile;
+    const int bands = pool_ && side * side >= kLeastPooledPixels ? pool_->size() : 1;
+    std::uint8_t* out = bytes.data();
+    inParts(side, bands, [&](int part) {
+        compose(shown, layers, side * part / bands, side * (part + 1) / bands,
+                [out](std::size_t p, Row& row) { storeTransparentRow(row, &out[p * 4]); });
+    });
+    if (layer == PictureLayer::Monochrome)
+        for (std::size_t p = 0; p < pixels; ++p) std::fill_n(&bytes[p * 4], 3, std::uint8_t{0xFF});
     return bytes;
 }
 
@@ -509,10 +658,14 @@ void Composer::composeLatent(const Composition& composition, float* latent) {
         layers.shadow = drawn.treatment == Treatment::SoftShadow ? &main.softShadow : &main.longShadow;
         layers.shadowOpacity = drawn.treatment == Treatment::SoftShadow ? kSoftShadowOpacity : kLongShadowOpacity;
     }
-    if (layout.badge) {
+    if (layout.ring) {
         layers.ring = &latentMask(LatentMask::Ring, drawn.shape, layout);
         layers.disc = &latentMask(LatentMask::Disc, drawn.shape, layout);
+        layers.discInk = coloursOf(drawn, model_.background()).disc;
+    }
+    if (layout.badge) {
         layers.badge = &latentSymbol(drawn.badge, *layout.badge, false).symbol;
+        layers.badgeInk = badgeInk(drawn, *layout.badge, side_);
     }
     compose(drawn, layers, 0, latentSide_, [latent](std::size_t p, Row& row) {
         for (int k = 0; k < 3; ++k)

@@ -2,12 +2,15 @@
 
 #include "compose/Composition.h"
 #include "compose/CompositionLayout.h"
+#include "compose/LayerLayout.h"
 #include "diffusion/WorkerPool.h"
 #include "draw/Layers.h"
 #include "model/PartsModel.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <tuple>
 #include <vector>
@@ -28,6 +31,8 @@ public:
     // The composition's RGB bytes drawn at side x side, as drawnComposition
     // draws it at that side. Throws std::runtime_error when a part does not draw.
     std::vector<std::uint8_t> composePicture(const Composition& composition, int side);
+    // One layer of the same picture (see PictureLayer), as RGBA bytes with straight alpha.
+    std::vector<std::uint8_t> composeLayer(const Composition& composition, int side, PictureLayer layer);
     // Writes the composition in the sampling space (latent side squared x 3, -1..1).
     // The small drawings of its symbols are kept for later compositions.
     void composeLatent(const Composition& composition, float* latent);
@@ -62,21 +67,38 @@ private:
         const std::vector<float>* outline = nullptr;  // coverage, in outlineColour under the main symbol
         Rgb outlineColour{};
         const Symbol* main = nullptr;
-        const Mask* ring = nullptr;  // the three null without a badge
+        const Mask* ring = nullptr;  // null without a badge on a disc
         const Mask* disc = nullptr;
-        const Symbol* badge = nullptr;
+        Rgb discInk{};
+        const std::vector<float>* gap = nullptr;  // coverage, in the tile's colours under the second symbol
+        const Symbol* badge = nullptr;  // the second symbol, however arranged; null without one
+        Rgb badgeInk{};
+        bool transparent = false;  // composed over nothing, with alpha, rather than over the background
+        bool ringCuts = false;     // the badge's ring and the gap cut what lies under them away rather than painting the tile
     };
     using Layers = LayersOf<std::vector<float>, Plane>;
     using PictureLayers = LayersOf<DrawnLayer, DrawnLayer>;
     // The drawings of the last picture, kept so their memory is reused.
     struct PictureDrawings {
         DrawnLayer tile, shadowClip, main, ring, disc, badge;
-        std::vector<float> outline;
-        BoxedCoverage mainAlpha, shadow;
+        std::vector<float> outline, gap;
+        BoxedCoverage mainAlpha, badgeAlpha, shadow;
         ShadowBuffers shadowBuffers;
     };
     using LayerKey = std::tuple<std::uint32_t, long, long, bool>;
+    // Which parts of the composition a picture shows.
+    struct PictureParts {
+        bool tile = true;
+        bool shadow = true;   // the treatment's shadow
+        bool outline = true;  // a small side's outline around the main symbol
+        bool disc = true;     // the badge's disc (its symbol is drawn without it otherwise)
+        std::optional<PixelCircle> shadowClip;  // where the shadow stays when there is no tile (else a rounded square)
+    };
 
+    // The ink of a mask second symbol in its box (see secondSymbolInk).
+    Rgb badgeInk(const Composition& drawn, const PixelBox& box, int side) const;
+    // Whether the layout's disc is drawn: a badge's, or the plug inside a filled glyph.
+    bool drawsDisc(const Composition& drawn, const CompositionLayout& layout) const;
     Plane drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const;
     SymbolLayers drawMainSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const;
     // The tile's mask of a shape, or the badge's ring or disc on a tile of that shape.
@@ -86,6 +108,12 @@ private:
     // Draws elements on the whole picture, or on the square the layer names.
     void drawLayer(const std::string& elements, int side, DrawnLayer& layer) const;
     void drawLayerSquare(const std::string& elements, int side, DrawnLayer& layer) const;
+    // Draws the parts of the composition as laid out into drawings_, and clears
+    // bytes to byteCount beside them; the layers point into drawings_.
+    PictureLayers drawPicture(const Composition& drawn, const CompositionLayout& layout, int side,
+                              const PictureParts& parts, std::vector<std::uint8_t>& bytes, std::size_t byteCount);
+    // Runs part(0..parts - 1), across the pool for a picture of side pixels large enough.
+    void inParts(int side, int parts, const std::function<void(int)>& part);
     // Calls store(pixel, rgb) for every pixel of rows firstRow..endRow - 1.
     template <typename LayerSet, typename Store>
     void compose(const Composition& composition, const LayerSet& layers, int firstRow, int endRow,

@@ -4,12 +4,14 @@
 #include "compose/CompositionLayout.h"
 #include "compose/SymbolOutline.h"
 #include "draw/ContourTracer.h"
+#include "draw/DistanceSpread.h"
 #include "draw/Layers.h"
 #include "draw/SmallGlyph.h"
 #include "draw/SvgDrawing.h"
 #include "draw/SvgText.h"
 
 #include <algorithm>
+#include <optional>
 
 
 namespace nano {
@@ -23,7 +25,9 @@ constexpr int kMostTracedSide = 256;
 constexpr int kSoftShadowLevels = 6;
 constexpr int kLongShadowLevels = 16;
 
-std::string shadowElements(const Composition& drawn, const SymbolView& main, const CompositionLayout& layout, int side) {
+// Where the shadow stays: the tile's shape, or the circle given.
+std::string shadowElements(const Composition& drawn, const SymbolView& main, const CompositionLayout& layout, int side,
+                           const std::optional<PixelCircle>& clipCircle) {
     const int traced = std::min(side, kMostTracedSide);
     const double scale = double(traced) / side;
     const PixelBox box{layout.main.left * scale, layout.main.top * scale, layout.main.size * scale};
@@ -31,7 +35,11 @@ std::string shadowElements(const Composition& drawn, const SymbolView& main, con
     const std::vector<float> alpha = drawAlpha(symbolElement(main, box, layout.mainOnGrid, Rgb{0, 0, 0}), traced);
     // A shadow stays inside the tile, or inside the rounded square a tile would fill.
     const TileShape clipShape = drawn.shape != TileShape::None ? drawn.shape : TileShape::RoundedSquare;
-    const std::vector<float> clip = drawAlpha(pathElement(tilePath(clipShape, tile)), traced);
+    const std::vector<float> clip =
+        clipCircle ? drawAlpha(circleElement(PixelCircle{clipCircle->x * scale, clipCircle->y * scale,
+                                                         clipCircle->radius * scale}),
+                               traced)
+                   : drawAlpha(pathElement(tilePath(clipShape, tile)), traced);
     const bool soft = drawn.treatment == Treatment::SoftShadow;
     std::vector<float> coverage = soft ? softShadowOf(alpha, traced) : longShadowOf(alpha, traced);
     for (std::size_t p = 0; p < coverage.size(); ++p) coverage[p] *= clip[p];
@@ -57,15 +65,44 @@ std::string circleElement(const PixelCircle& circle, const std::string& fill) {
            "\"/>";
 }
 
-}  // namespace
+constexpr Rgb kWhite{255, 255, 255};
 
-std::string compositionSvg(const Composition& composition, const PartsModel& model, int side) {
-    const Composition drawn = drawnComposition(composition, side, model.symbol(composition.symbol).kind);
+// A symbol as one white shape: a mask symbol painted white, a colour one
+// traced from the coverage the picture draws, like the shadows.
+std::string silhouetteOf(const SymbolView& symbol, const PixelBox& box, bool onGrid, double lineWeight, int side) {
+    if (symbol.kind != SymbolKind::Colour) return symbolElement(symbol, box, onGrid, kWhite, lineWeight);
+    const std::vector<float> alpha = drawAlpha(symbolElement(symbol, box, onGrid, Rgb{0, 0, 0}), side);
+    return "<path fill=\"#ffffff\" d=\"" + contourPath(alpha, side, 0.5f, 1.0) + "\"/>";
+}
+
+// Which parts of the composition a document shows, and how.
+struct DocumentParts {
+    bool background = true;
+    bool tile = true;
+    bool shadow = true;
+    bool outline = true;
+    bool silhouette = false;  // the symbols alone in white (a mask symbol painted so, a colour one traced), no disc
+    std::optional<PixelCircle> shadowClip;  // with no tile; else the tile's shape
+};
+
+std::string documentOf(const Composition& drawn, const PartsModel& model, int side, const CompositionLayout& layout,
+                       const DocumentParts& parts) {
     const SymbolView main = model.drawnSymbol(drawn.symbol);
-    const CompositionLayout layout = layoutOf(drawn, side, main.onGrid);
     const CompositionColours colours = coloursOf(drawn, model.background());
-    const bool tiled = drawn.shape != TileShape::None;
+    const bool tiled = parts.tile && drawn.shape != TileShape::None;
     const std::string background = colourText(backgroundColour(model.background()));
+    // The ring of tile cut out around a second symbol over the first, traced
+    // from the coverage the picture draws, like the outline.
+    const std::string gapPath =
+        layout.badge && layout.gap > 0
+            ? contourPath(spreadByDistance(drawAlpha(symbolElement(model.drawnSymbol(drawn.badge), *layout.badge, false,
+                                                                   Rgb{0, 0, 0}),
+                                                     side),
+                                           side, layout.gap),
+                          side, 0.5f, 1.0)
+            : std::string();
+    // Without a tile to paint, the badge's ring and the gap are cut out of the parts under them.
+    const bool cuts = (layout.ring || !gapPath.empty()) && !tiled && !parts.background;
 
     std::string svg = svgStart(side);
     svg += "<defs>";
@@ -74,28 +111,94 @@ std::string compositionSvg(const Composition& composition, const PartsModel& mod
                      {double(side), double(side)});
     svg += "<stop offset=\"0\" stop-color=\"" + colourText(colours.tileTopLeft) + "\"/><stop offset=\"1\" stop-color=\"" +
            colourText(colours.tileBottomRight) + "\"/></linearGradient>";
+    if (cuts) {
+        svg += svgFormat("<mask id=\"ringCut\" maskUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"{}\" height=\"{}\">",
+                         {double(side), double(side)}) +
+               svgFormat("<rect width=\"{}\" height=\"{}\" fill=\"#ffffff\"/>", {double(side), double(side)});
+        if (layout.ring) svg += circleElement(*layout.ring, "#000000");
+        if (!gapPath.empty()) svg += "<path fill=\"#000000\" d=\"" + gapPath + "\"/>";
+        svg += "</mask>";
+    }
     svg += "</defs>";
-    svg += "<rect id=\"background\" width=\"" + std::to_string(side) + "\" height=\"" + std::to_string(side) +
-           "\" fill=\"" + background + "\"/>";
+    if (parts.background)
+        svg += "<rect id=\"background\" width=\"" + std::to_string(side) + "\" height=\"" + std::to_string(side) +
+               "\" fill=\"" + background + "\"/>";
     if (tiled) svg += "<path d=\"" + tilePath(drawn.shape, layout.tile) + "\" fill=\"url(#tileFill)\"/>";
 
-    if (drawn.treatment != Treatment::Plain) svg += shadowElements(drawn, main, layout, side);
+    if (cuts) svg += "<g mask=\"url(#ringCut)\">";
+    if (parts.shadow && drawn.treatment != Treatment::Plain)
+        svg += shadowElements(drawn, main, layout, side, tiled ? std::nullopt : parts.shadowClip);
     const SmallGlyph glyph = smallGlyph(main, layout, side);
-    if (const auto outline = symbolOutline(drawn, main, colours, side)) {
+    if (const auto outline = parts.outline ? symbolOutline(drawn, main, colours, side) : std::nullopt) {
         // Traced from the coverage the picture draws, like the shadows.
         const std::vector<float> alpha =
             drawAlpha(symbolElement(main, glyph.box, layout.mainOnGrid, Rgb{0, 0, 0}), side);
         svg += "<path fill=\"" + colourText(outline->colour) + "\" d=\"" +
                contourPath(outlineOf(alpha, side, outline->width), side, 0.5f, 1.0) + "\"/>";
     }
-    svg += symbolElement(main, glyph.box, layout.mainOnGrid, colours.glyph, glyph.lineWeight);
+    svg += parts.silhouette ? silhouetteOf(main, glyph.box, layout.mainOnGrid, glyph.lineWeight, side)
+                            : symbolElement(main, glyph.box, layout.mainOnGrid, colours.glyph, glyph.lineWeight);
+    if (cuts) svg += "</g>";
+    const bool filledGlyph = main.kind == SymbolKind::Mask && !main.outline;
+    if (layout.ring && !cuts) svg += circleElement(*layout.ring, tiled ? "url(#tileFill)" : background);
+    // A silhouette shows the symbols alone, set off by the cuts, without a disc.
+    if (layout.disc && !parts.silhouette) {
+        if (drawn.arrangement == Arrangement::Badge) svg += circleElement(*layout.disc, colourText(colours.disc));
+        if (drawn.arrangement == Arrangement::Inside && filledGlyph)
+            svg += circleElement(*layout.disc, colourText(colours.glyph));
+    }
     if (layout.badge) {
-        svg += circleElement(*layout.ring, tiled ? "url(#tileFill)" : background);
-        svg += circleElement(*layout.disc, colourText(colours.disc));
-        svg += symbolElement(model.drawnSymbol(drawn.badge), *layout.badge, false, colours.badgeGlyph);
+        const SymbolView second = model.drawnSymbol(drawn.badge);
+        if (!gapPath.empty() && !cuts)
+            svg += std::string("<path fill=\"") + (tiled ? "url(#tileFill)" : background) + "\" d=\"" + gapPath + "\"/>";
+        const PixelBox& box = *layout.badge;
+        svg += parts.silhouette
+                   ? silhouetteOf(second, box, false, 0, side)
+                   : symbolElement(second, box, false,
+                                   secondSymbolInk(drawn, colours, filledGlyph,
+                                                   (box.left + box.top + box.size) / (2.0 * side)));
     }
     svg += kSvgEnd;
     return svg;
+}
+
+}  // namespace
+
+std::string compositionSvg(const Composition& composition, const PartsModel& model, int side) {
+    const Composition drawn = drawnComposition(composition, side, model.symbol(composition.symbol).kind);
+    return documentOf(drawn, model, side, layoutOf(drawn, side, model.symbol(drawn.symbol).onGrid), {});
+}
+
+std::string compositionLayerSvg(const Composition& composition, const PartsModel& model, int side,
+                                PictureLayer layer) {
+    Composition drawn = drawnComposition(composition, side, model.symbol(composition.symbol).kind);
+    const CompositionLayout layout = layoutOf(drawn, side, model.symbol(drawn.symbol).onGrid);
+    if (layer == PictureLayer::Background) {
+        const bool tiled = drawn.shape != TileShape::None;
+        const CompositionColours colours = coloursOf(drawn, model.background());
+        std::string svg = svgStart(side);
+        if (tiled)
+            svg += svgFormat("<defs><linearGradient id=\"tileFill\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"0\" "
+                             "x2=\"{}\" y2=\"{}\">",
+                             {double(side), double(side)}) +
+                   "<stop offset=\"0\" stop-color=\"" + colourText(colours.tileTopLeft) +
+                   "\"/><stop offset=\"1\" stop-color=\"" + colourText(colours.tileBottomRight) +
+                   "\"/></linearGradient></defs>";
+        svg += "<rect width=\"" + std::to_string(side) + "\" height=\"" + std::to_string(side) + "\" fill=\"" +
+               (tiled ? std::string("url(#tileFill)") : colourText(backgroundColour(model.background()))) + "\"/>";
+        return svg + kSvgEnd;
+    }
+    DocumentParts parts;
+    parts.background = false;
+    if (layer == PictureLayer::Icon) return documentOf(drawn, model, side, layout, parts);
+    parts.tile = false;
+    parts.shadowClip = safeCircle(side);
+    if (drawn.treatment == Treatment::LongShadow) drawn.treatment = Treatment::SoftShadow;
+    if (layer == PictureLayer::Monochrome) {
+        parts.shadow = parts.outline = false;
+        parts.silhouette = true;
+    }
+    return documentOf(drawn, model, side, foregroundLayout(layout, side), parts);
 }
 
 }  // namespace nano

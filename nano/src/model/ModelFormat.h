@@ -39,6 +39,12 @@
 // colours, a mask or letters symbol is painted in currentColor. Element ids
 // in a drawing are unique in the model.
 //
+// A face glyph is one character of a typeface (its source): named by the
+// character (UTF-8), its outline painted in currentColor in font units, y
+// pointing down, the origin on the baseline at the pen position; its frame is
+// {0, minus the face's units per em, the glyph's advance}. Face glyphs are
+// never drawn alone: text is set from them while the model is used.
+//
 // Strings are (offset, length) pairs into the string bytes. A reader refuses a
 // file with another magic or version, sizes out of range, a length other than
 // the sections add up to, or page sums that do not match their checksum; and,
@@ -72,7 +78,8 @@ struct SourceRecord {
 enum class SymbolKind : std::uint8_t {
     Colour = 0,  // drawn in its own colours (an emoji)
     Mask = 1,    // a shape drawn in a colour of the composition (a glyph)
-    Letters = 2, // a monogram's letters, drawn like a mask
+    Letters = 2, // text set from a face's glyphs, drawn like a mask
+    FaceGlyph = 3, // one character of a typeface, see above
 };
 
 enum SymbolFlag : std::uint8_t {
@@ -83,7 +90,7 @@ enum SymbolFlag : std::uint8_t {
 inline constexpr std::uint8_t kNoDominantPalette = 0xFF;
 
 struct SymbolRecord {
-    StringRef name;         // "pizza", "shopping-cart", "AB" for letters
+    StringRef name;         // "pizza", "shopping-cart", "A" for a face glyph
     std::uint64_t drawingOffset;  // into the drawing section
     std::uint32_t drawingLength;
     std::uint16_t source;

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <tuple>
 #include <iterator>
 #include <mutex>
 
@@ -41,7 +44,7 @@ bool inStrings(StringRef ref, std::uint64_t stringBytes) {
 bool usableSymbol(const SymbolRecord& symbol, std::uint32_t sourceCount, std::uint64_t stringBytes,
                   std::uint64_t drawingBytes) {
     return inStrings(symbol.name, stringBytes) && symbol.source < sourceCount &&
-           static_cast<std::uint8_t>(symbol.kind) <= static_cast<std::uint8_t>(SymbolKind::Letters) &&
+           static_cast<std::uint8_t>(symbol.kind) <= static_cast<std::uint8_t>(SymbolKind::FaceGlyph) &&
            symbol.drawingOffset <= drawingBytes && drawingBytes - symbol.drawingOffset >= symbol.drawingLength &&
            symbol.drawingLength != 0 && usableFrame(symbol.frame) &&
            (symbol.dominantPalette == kNoDominantPalette || symbol.dominantPalette < kPalettes.size());
@@ -107,8 +110,14 @@ struct PartsModel::Pages {
     std::mutex lock;  // reading pages, and the fault
     std::atomic<bool> faulty{false};
     std::string fault;  // the first
-    std::once_flag lettersFound;
-    std::vector<std::uint32_t> letters;  // letters symbols sorted by name
+    std::once_flag faceGlyphsFound;
+    std::vector<std::uint32_t> faceGlyphs;
+};
+
+struct PartsModel::MadeSymbols {
+    std::mutex lock;
+    std::deque<MadeSymbol> symbols;  // never moved: views of them stay valid
+    std::map<std::tuple<std::string, std::uint16_t, std::string>, std::uint32_t> byContent;
 };
 
 std::optional<PartsModel> PartsModel::open(std::shared_ptr<const ModelBytes> bytes, std::string& reason) {
@@ -171,6 +180,7 @@ std::optional<PartsModel> PartsModel::open(std::shared_ptr<const ModelBytes> byt
         reason = kPageSumsMismatch;
         return std::nullopt;
     }
+    model.made_ = std::make_shared<MadeSymbols>();
     return model;
 }
 
@@ -246,6 +256,14 @@ SourceInfo PartsModel::source(std::size_t i) const {
 }
 
 SymbolView PartsModel::symbol(std::size_t i) const {
+    if (i >= symbolCount_) {
+        MadeSymbols& made = *made_;
+        const std::lock_guard lock(made.lock);
+        if (i - symbolCount_ >= made.symbols.size()) return kUnreadableSymbol;
+        const MadeSymbol& symbol = made.symbols[i - symbolCount_];
+        return {symbol.name, symbol.kind, false, false, symbol.source, symbol.drawing, symbol.frame, 0.0f,
+                kNoDominantPalette};
+    }
     const auto* record = this->record<SymbolRecord>(at_.symbols + i * sizeof(SymbolRecord));
     if (!record) return kUnreadableSymbol;
     if (!usableSymbol(*record, sourceCount_, stringBytes_, at_.drawingBytes)) {
@@ -265,7 +283,7 @@ SymbolView PartsModel::symbol(std::size_t i) const {
 
 SymbolView PartsModel::drawnSymbol(std::size_t i) const {
     SymbolView view = symbol(i);
-    if (view.drawing.empty()) {
+    if (view.drawing.empty() && i < symbolCount_) {
         const auto* record = this->record<SymbolRecord>(at_.symbols + i * sizeof(SymbolRecord));
         view.drawing = drawing(i, *record);
     }
@@ -345,27 +363,24 @@ std::string PartsModel::checkWhole() const {
     return readFault();
 }
 
-const std::vector<std::uint32_t>& PartsModel::lettersByName() const {
+const std::vector<std::uint32_t>& PartsModel::faceGlyphs() const {
     Pages& pages = *pages_;
-    std::call_once(pages.lettersFound, [&] {
-        std::vector<std::uint32_t> letters;
+    std::call_once(pages.faceGlyphsFound, [&] {
         for (std::size_t i = 0; i < symbolCount_; ++i)
-            if (symbol(i).kind == SymbolKind::Letters) letters.push_back(static_cast<std::uint32_t>(i));
-        std::sort(letters.begin(), letters.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return symbol(a).name < symbol(b).name; });
-        pages.letters = std::move(letters);
+            if (symbol(i).kind == SymbolKind::FaceGlyph) pages.faceGlyphs.push_back(static_cast<std::uint32_t>(i));
     });
-    return pages.letters;
+    return pages.faceGlyphs;
 }
 
-std::optional<std::uint32_t> PartsModel::letters(std::string_view name) const {
-    const std::vector<std::uint32_t>& byName = lettersByName();
-    const auto found = std::lower_bound(byName.begin(), byName.end(), name,
-                                        [&](std::uint32_t symbol, std::string_view wanted) {
-                                            return this->symbol(symbol).name < wanted;
-                                        });
-    if (found == byName.end() || symbol(*found).name != name) return std::nullopt;
-    return *found;
+std::uint32_t PartsModel::addSymbol(MadeSymbol symbol) const {
+    MadeSymbols& made = *made_;
+    const std::lock_guard lock(made.lock);
+    auto key = std::make_tuple(symbol.name, symbol.source, symbol.drawing);
+    if (const auto found = made.byContent.find(key); found != made.byContent.end()) return found->second;
+    const auto index = static_cast<std::uint32_t>(symbolCount_ + made.symbols.size());
+    made.symbols.push_back(std::move(symbol));
+    made.byContent.emplace(std::move(key), index);
+    return index;
 }
 
 }  // namespace nano

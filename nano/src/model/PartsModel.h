@@ -74,11 +74,25 @@ public:
 
     // The symbols a folded phrase names; empty when it is not a term.
     std::span<const PostingRecord> postings(std::string_view term) const;
-    // The letters symbol named text ("A", "AB"), if the model has it.
-    std::optional<std::uint32_t> letters(std::string_view text) const;
+    // The face glyphs (SymbolKind::FaceGlyph), in the order of the file.
+    const std::vector<std::uint32_t>& faceGlyphs() const;
+
+    // A symbol made while the model is used (text set from a face's glyphs).
+    struct MadeSymbol {
+        std::string name;
+        SymbolKind kind;
+        std::uint16_t source;
+        std::string drawing;
+        SymbolFrame frame;
+    };
+    // Adds a symbol after the file's (or finds the same one made before) and
+    // returns its index: symbol() gives it like the file's, for as long as
+    // the model and its copies live; symbolCount() counts only the file's.
+    std::uint32_t addSymbol(MadeSymbol symbol) const;
 
 private:
     struct Pages;
+    struct MadeSymbols;
 
     // Whether the size bytes at offset are read and match their pages' sums; a fault when not.
     bool loaded(std::uint64_t offset, std::size_t size) const;
@@ -87,7 +101,6 @@ private:
     std::string_view text(StringRef ref) const;
     std::string_view drawing(std::size_t i, const SymbolRecord& record) const;
     void fail(std::string reason) const;
-    const std::vector<std::uint32_t>& lettersByName() const;
 
     std::uint32_t pictureSide_ = 0;
     std::uint32_t latentSide_ = 0;
@@ -99,6 +112,7 @@ private:
     std::uint32_t stringBytes_ = 0;
     ModelSections at_{};
     std::shared_ptr<Pages> pages_;
+    std::shared_ptr<MadeSymbols> made_;
 };
 
 }  // namespace nano

@@ -11,21 +11,22 @@ namespace {
 
 constexpr std::size_t kLongestPhrase = 4;
 
-enum class WordKind { Content, Colour, Style };
+enum class WordKind { Content, Colour, Style, Unsupported };
 
 struct Token {
     std::string word;  // lower case, or a style phrase's words joined by spaces
     WordKind kind;
-    bool afterConnector;
+    Relation after;    // the relation word just before it
 };
 
 // The prompt's words told apart before any matching.
 struct SortedWords {
     std::vector<Token> tokens;            // content, colour and style words in prompt order
     std::vector<std::string> fillers;     // name a subject only when nothing else does
-    std::vector<std::string> unsupported;
+    std::vector<std::string> negated;     // the words after "no" or "without", a group each
     std::vector<std::string> content;     // for a monogram
     bool cutShort = false;
+    bool namesTile = false;               // a negative prompt's "tile" or "background"
 };
 
 std::size_t stylePhraseLength(const std::vector<std::string>& words, std::size_t at) {
@@ -37,37 +38,98 @@ std::size_t stylePhraseLength(const std::vector<std::string>& words, std::size_t
     return 0;
 }
 
-SortedWords sortWords(std::string_view prompt) {
+// The relation a word (or the words from it) names and how many words it takes; 0 when none.
+std::size_t relationAt(const std::vector<std::string>& words, std::size_t at, Relation& relation) {
+    const auto is = [&](std::size_t k, std::string_view word) { return at + k < words.size() && words[at + k] == word; };
+    if (is(0, "on") && is(1, "top") && is(2, "of")) return relation = Relation::On, 3;
+    if (is(0, "in") && is(1, "front") && is(2, "of")) return relation = Relation::Over, 3;
+    if (is(0, "next") && is(1, "to")) return relation = Relation::And, 2;
+    if (is(0, "inside") && is(1, "of")) return relation = Relation::Inside, 2;
+    static const std::pair<std::string_view, Relation> kWords[] = {
+        {"with", Relation::With},     {"and", Relation::And},      {"plus", Relation::And},
+        {"beside", Relation::And},    {"in", Relation::Inside},    {"inside", Relation::Inside},
+        {"within", Relation::Inside}, {"into", Relation::Inside},  {"on", Relation::On},
+        {"onto", Relation::On},       {"atop", Relation::On},      {"upon", Relation::On},
+        {"over", Relation::Over},     {"above", Relation::Over},   {"from", Relation::From},
+        {"for", Relation::For},
+    };
+    for (const auto& [word, named] : kWords)
+        if (is(0, word)) return relation = named, 1;
+    return 0;
+}
+
+bool isNegation(std::string_view word) { return word == "no" || word == "without" || word == "sans"; }
+
+// "blue background", "transparent backdrop": the colour or style says all.
+bool isBackgroundWord(std::string_view word) { return word == "background" || word == "backdrop" || word == "bg"; }
+
+// In a negative prompt these name the tile behind the symbol.
+bool isTileWord(std::string_view word) {
+    return isBackgroundWord(word) || word == "tile" || word == "tiles" || word == "frame" || word == "border" ||
+           word == "backgrounds" || word == "container" || word == "plate";
+}
+
+WordKind kindOf(std::string_view word) {
+    if (paletteOfWord(word)) return WordKind::Colour;
+    if (isStyleWord(word)) return WordKind::Style;
+    if (isUnsupportedStyleWord(word)) return WordKind::Unsupported;
+    return WordKind::Content;
+}
+
+SortedWords sortWords(std::string_view prompt, PromptRole role) {
     std::vector<std::string> words = splitWords(prompt, kMostPromptWords + 1);
     SortedWords sorted;
     sorted.cutShort = words.size() > kMostPromptWords;
     if (sorted.cutShort) words.pop_back();
-    bool connector = false;
+    Relation relation = Relation::None;
+    bool negating = false;
     for (std::size_t i = 0; i < words.size();) {
-        if (const std::size_t length = stylePhraseLength(words, i)) {
-            std::string phrase;
-            for (std::size_t k = i; k < i + length; ++k) phrase += (phrase.empty() ? "" : " ") + words[k];
-            sorted.tokens.push_back({std::move(phrase), WordKind::Style, connector});
-            connector = false;
+        const std::string& word = words[i];
+        if (role == PromptRole::Positive && isNegation(word)) {
+            negating = true;
+            sorted.negated.emplace_back();
+            ++i;
+            continue;
+        }
+        Relation named = Relation::None;
+        if (const std::size_t length = relationAt(words, i, named)) {
+            negating = false;
+            // Only between two things: "for kids" alone says nothing of a second subject.
+            if (!sorted.tokens.empty()) relation = named;
             i += length;
             continue;
         }
-        const std::string& word = words[i++];
-        if (isConnectorWord(word)) {
-            connector = true;
-        } else if (isUnsupportedStyleWord(word)) {
-            sorted.unsupported.push_back(word);
+        if (negating) {
+            std::string& group = sorted.negated.back();
+            group += (group.empty() ? "" : " ") + word;
+            ++i;
+            continue;
+        }
+        if (const std::size_t length = stylePhraseLength(words, i)) {
+            std::string phrase;
+            for (std::size_t k = i; k < i + length; ++k) phrase += (phrase.empty() ? "" : " ") + words[k];
+            const WordKind kind = isStyleWord(phrase) ? WordKind::Style : WordKind::Unsupported;
+            sorted.tokens.push_back({std::move(phrase), kind, Relation::None});
+            i += length;
+            continue;
+        }
+        ++i;
+        if (role == PromptRole::Negative && isTileWord(word)) {
+            sorted.namesTile = true;
+        } else if (isBackgroundWord(word) && !sorted.tokens.empty() &&
+                   sorted.tokens.back().kind != WordKind::Content) {
+            continue;
         } else if (isFillerWord(word)) {
             if (!isGrammaticalWord(word)) sorted.fillers.push_back(word);
         } else {
-            const WordKind kind = paletteOfWord(word) ? WordKind::Colour
-                                  : isStyleWord(word) ? WordKind::Style
-                                                      : WordKind::Content;
-            sorted.content.push_back(word);
-            sorted.tokens.push_back({word, kind, connector});
-            connector = false;
+            const WordKind kind = kindOf(word);
+            if (kind != WordKind::Unsupported) sorted.content.push_back(word);
+            // A style word between a relation and its subject leaves the relation to the subject.
+            sorted.tokens.push_back({word, kind, kind == WordKind::Content ? relation : Relation::None});
+            if (kind == WordKind::Content) relation = Relation::None;
         }
     }
+    std::erase(sorted.negated, std::string());
     return sorted;
 }
 
@@ -87,7 +149,7 @@ bool onlyModifiers(const std::vector<Token>& tokens, std::size_t from, std::size
 }
 
 // The subject a folded phrase names; two words are also tried as one ("house plant", "houseplant").
-std::optional<Subject> lookUp(std::string phrase, const PartsModel& model) {
+std::optional<Subject> lookUp(std::string phrase, std::string words, const PartsModel& model) {
     auto postings = model.postings(phrase);
     if (postings.empty() && std::count(phrase.begin(), phrase.end(), ' ') == 1) {
         std::string closed = phrase;
@@ -98,14 +160,14 @@ std::optional<Subject> lookUp(std::string phrase, const PartsModel& model) {
         }
     }
     if (postings.empty()) return std::nullopt;
-    return Subject{std::move(phrase), std::vector<PostingRecord>(postings.begin(), postings.end())};
+    return Subject{std::move(phrase), std::vector<PostingRecord>(postings.begin(), postings.end()), std::move(words)};
 }
 
 // "folder with a lock" asks for two things even if "folder lock" is a phrase;
 // "face with tears of joy" is one, as "tears of joy" names nothing.
 bool joinsTwoSubjects(const std::vector<Token>& tokens, std::size_t from, std::size_t count, const PartsModel& model) {
     for (std::size_t k = from + 1; k < from + count; ++k)
-        if (tokens[k].afterConnector && !model.postings(phraseOf(tokens, from, k - from)).empty() &&
+        if (tokens[k].after != Relation::None && !model.postings(phraseOf(tokens, from, k - from)).empty() &&
             !model.postings(phraseOf(tokens, k, from + count - k)).empty())
             return true;
     return false;
@@ -114,10 +176,20 @@ bool joinsTwoSubjects(const std::vector<Token>& tokens, std::size_t from, std::s
 struct Found {
     Subject subject;
     bool programKind;
-    bool afterConnector;
+    Relation after;
 };
 
+std::string wordsOf(const std::vector<Token>& tokens, std::size_t from, std::size_t count) {
+    std::string words;
+    for (std::size_t k = from; k < from + count; ++k) words += (words.empty() ? "" : " ") + tokens[k].word;
+    return words;
+}
+
 void takeModifier(const Token& token, PromptReading& reading) {
+    if (token.kind == WordKind::Unsupported) {
+        reading.unsupportedStyleWords.push_back(token.word);
+        return;
+    }
     if (const auto palette = paletteOfWord(token.word))
         reading.colourPalettes |= static_cast<std::uint16_t>(1u << *palette);
     else
@@ -136,19 +208,19 @@ PromptReading match(const SortedWords& words, const PartsModel& model, bool modi
         for (std::size_t count = std::min(kLongestPhrase, tokens.size() - i); count >= 2 && !matched; --count) {
             if (!modifiersName && onlyModifiers(tokens, i, count)) continue;
             if (joinsTwoSubjects(tokens, i, count, model)) continue;
-            if (auto subject = lookUp(phraseOf(tokens, i, count), model)) {
-                found.push_back({std::move(*subject), false, tokens[i].afterConnector});
+            if (auto subject = lookUp(phraseOf(tokens, i, count), wordsOf(tokens, i, count), model)) {
+                found.push_back({std::move(*subject), false, tokens[i].after});
                 i += count;
                 matched = true;
             }
         }
         if (matched) continue;
         const Token& token = tokens[i++];
-        auto subject = lookUp(foldWord(token.word), model);
+        auto subject = lookUp(foldWord(token.word), token.word, model);
         if (token.kind != WordKind::Content && !(modifiersName && subject)) {
             takeModifier(token, reading);
         } else if (subject) {
-            found.push_back({std::move(*subject), isProgramKindWord(token.word), token.afterConnector});
+            found.push_back({std::move(*subject), isProgramKindWord(token.word), token.after});
         } else {
             reading.unknownWords.push_back(token.word);
         }
@@ -161,7 +233,7 @@ PromptReading match(const SortedWords& words, const PartsModel& model, bool modi
         } else if (reading.subjects.size() == kMostSubjects) {
             reading.droppedSubjects.push_back(f.subject.phrase);
         } else {
-            if (reading.subjects.size() == 1 && f.afterConnector) reading.joined = true;
+            if (reading.subjects.size() == 1) reading.relation = f.after;
             reading.subjects.push_back(std::move(f.subject));
         }
     }
@@ -171,7 +243,7 @@ PromptReading match(const SortedWords& words, const PartsModel& model, bool modi
 }  // namespace
 
 PromptReading readPrompt(std::string_view prompt, const PartsModel& model, PromptRole role) {
-    const SortedWords words = sortWords(prompt);
+    const SortedWords words = sortWords(prompt, role);
     PromptReading reading = match(words, model, false);
     if (role == PromptRole::Positive && reading.subjects.empty()) {
         // "orange" or "square" alone names the thing, not a colour or a style.
@@ -179,12 +251,13 @@ PromptReading readPrompt(std::string_view prompt, const PartsModel& model, Promp
     }
     if (role == PromptRole::Positive && reading.subjects.empty()) {
         for (const auto& filler : words.fillers) {
-            auto subject = lookUp(foldWord(filler), model);
+            auto subject = lookUp(foldWord(filler), filler, model);
             if (subject && reading.subjects.size() < kMostSubjects) reading.subjects.push_back(std::move(*subject));
         }
     }
     if (reading.colourPalettes) reading.style.palettes = reading.colourPalettes;
-    reading.unsupportedStyleWords = words.unsupported;
+    reading.negatedPhrases = words.negated;
+    reading.namesTile = words.namesTile;
     reading.contentWords = words.content;
     reading.cutShort = words.cutShort;
     return reading;

@@ -1,5 +1,7 @@
 #include "prompt/PromptReport.h"
 
+#include "prompt/TextRequest.h"
+
 #include <string_view>
 #include <unordered_set>
 
@@ -24,6 +26,8 @@ std::string reportedWords(const std::vector<const std::vector<std::string>*>& li
 
 namespace {
 
+const std::string kTooLongTitle = "text longer than " + std::to_string(kMostTextCharacters) + " characters";
+
 void addGroup(std::string& line, const char* title, const std::vector<const std::vector<std::string>*>& lists) {
     const std::string words = reportedWords(lists);
     if (words.empty()) return;
@@ -35,11 +39,14 @@ void addGroup(std::string& line, const char* title, const std::vector<const std:
 
 }  // namespace
 
-std::string notUnderstoodLine(const PromptReading& prompt, const PromptReading& negative) {
+std::string notUnderstoodLine(const PromptReading& prompt, const PromptReading& negative,
+                              const std::vector<std::string>& unobeyedNegatives) {
     std::string line;
     addGroup(line, "unknown words", {&prompt.unknownWords, &negative.unknownWords});
     addGroup(line, "unsupported style words", {&prompt.unsupportedStyleWords, &negative.unsupportedStyleWords});
     addGroup(line, "dropped subjects", {&prompt.droppedSubjects, &negative.droppedSubjects});
+    addGroup(line, kTooLongTitle.c_str(), {&prompt.tooLongText});
+    addGroup(line, "negative words not obeyed", {&unobeyedNegatives});
     return line;
 }
 

@@ -48,6 +48,23 @@ const std::unordered_map<std::string_view, StyleEffect>& styleEffects() {
         s.palettes &= distinct;
         if (s.treatments == StyleChoice{}.treatments) s.treatments = bit(Treatment::Plain);
     };
+    static const StyleEffect flat = [](StyleChoice& s) {
+        s.fills = bit(TileFill::Flat);
+        s.treatments = bit(Treatment::Plain);
+    };
+    // No tile, whatever the symbol: on the background, without a shadow.
+    static const StyleEffect tileless = [](StyleChoice& s) {
+        s.shapes = bit(TileShape::None);
+        s.treatments = bit(Treatment::Plain);
+    };
+    // A truly dark tile (under a third of full value) with a light glyph, in any palette.
+    static const StyleEffect deep = [](StyleChoice& s) { s.tones = bit(Tone::Deep); };
+    // Thin even strokes: an outline glyph, flat, without a shadow.
+    static const StyleEffect lineArt = [](StyleChoice& s) {
+        outline(s);
+        s.fills = bit(TileFill::Flat);
+        s.treatments = bit(Treatment::Plain);
+    };
     static const StyleEffect blackAndWhite = [](StyleChoice& s) {
         glyphsOnly(s);
         s.palettes = paletteMask({"black", "white"});
@@ -59,7 +76,7 @@ const std::unordered_map<std::string_view, StyleEffect>& styleEffects() {
         s.treatments = bit(Treatment::Plain);
     };
     static const std::unordered_map<std::string_view, StyleEffect> effects = {
-        {"flat", [](StyleChoice& s) { s.fills = bit(TileFill::Flat); s.treatments = bit(Treatment::Plain); }},
+        {"flat", flat},
         {"gradient", [](StyleChoice& s) { s.fills = bit(TileFill::Gradient); }},
         {"shadow", [](StyleChoice& s) { s.treatments = bit(Treatment::SoftShadow); }},
         {"shadowed", [](StyleChoice& s) { s.treatments = bit(Treatment::SoftShadow); }},
@@ -77,10 +94,19 @@ const std::unordered_map<std::string_view, StyleEffect>& styleEffects() {
         {"rounded", [](StyleChoice& s) { s.shapes = bit(TileShape::RoundedSquare) | bit(TileShape::Squircle); }},
         {"square", [](StyleChoice& s) { s.shapes = bit(TileShape::RoundedSquare); }},
         {"squircle", [](StyleChoice& s) { s.shapes = bit(TileShape::Squircle); }},
-        {"dark", [](StyleChoice& s) {
-             s.tones = bit(Tone::Dark);
-             s.palettes = paletteMask({"black", "indigo", "brown", "gray"});
-         }},
+        {"dark", deep},
+        {"dark mode", deep},
+        {"dark theme", deep},
+        {"night mode", deep},
+        {"dark background", deep},
+        {"black background", deep},
+        {"line art", lineArt},
+        {"lineart", lineArt},
+        {"line drawing", lineArt},
+        {"transparent", tileless},
+        {"transparent background", tileless},
+        {"tileless", tileless},
+        {"flat design", flat},
         {"light", light},
         {"pastel", pastel},
         {"pale", light},
@@ -101,7 +127,6 @@ const std::unordered_map<std::string_view, StyleEffect>& styleEffects() {
         {"minimalistic", minimal},
         {"bare", bare},
         {"borderless", bare},
-        {"tileless", bare},
     };
     return effects;
 }
@@ -128,6 +153,10 @@ bool isStyleWord(std::string_view text) { return styleEffects().contains(text); 
 const std::vector<std::vector<std::string_view>>& stylePhrases() {
     static const std::vector<std::vector<std::string_view>> phrases = {
         {"black", "and", "white"}, {"black", "white"}, {"long", "shadow"}, {"drop", "shadow"}, {"soft", "shadow"},
+        {"dark", "mode"}, {"dark", "theme"}, {"night", "mode"}, {"dark", "background"}, {"black", "background"},
+        {"line", "art"}, {"line", "drawing"}, {"transparent", "background"},
+        {"pixel", "art"}, {"hand", "drawn"}, {"paper", "cut"}, {"low", "poly"}, {"3d", "render"},
+        {"clay", "style"}, {"flat", "design"},
     };
     return phrases;
 }
@@ -138,6 +167,9 @@ bool isUnsupportedStyleWord(std::string_view word) {
         "photorealistic", "isometric", "skeuomorphic", "neumorphic", "neumorphism", "retro", "vintage",
         "cartoon", "cartoony", "watercolor", "watercolour", "grunge", "embossed", "textured", "glowing",
         "holographic", "sketchy", "pixelated", "lowpoly", "psychedelic", "8bit", "16bit",
+        "glass", "sticker", "duotone", "handdrawn", "sketch", "doodle", "papercut", "clay", "claymorphism",
+        "pixel art", "hand drawn", "paper cut", "low poly", "3d render", "clay style", "bevel", "beveled",
+        "extruded", "translucent", "frosted", "glow",
     };
     return words.contains(word);
 }

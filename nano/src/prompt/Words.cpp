@@ -136,7 +136,7 @@ const std::unordered_set<std::string_view>& grammaticalWords() {
 // Words that say nothing about the picture when a prompt uses them.
 const std::unordered_set<std::string_view>& fillerWords() {
     static const std::unordered_set<std::string_view> words = {
-        "icon", "icons", "app", "apps", "application", "applications", "symbol", "style", "like",
+        "icon", "icons", "app", "apps", "application", "applications", "symbol", "style", "like", "tile",
         "new", "simple", "nice", "beautiful", "modern", "cute", "cool", "pretty", "little", "small", "big",
         "large", "clean", "professional", "design", "desktop", "program", "software",
         "tool", "tools", "utility", "button", "ui", "made", "showing", "shows", "using", "helps", "lets",
@@ -145,6 +145,7 @@ const std::unordered_set<std::string_view>& fillerWords() {
         "inspired", "programs", "service", "platform", "daily", "tracking", "remember", "remembering",
         "managing", "keeping", "organizing", "every", "each", "all", "lots", "many", "much", "more", "most",
         "want", "wants", "need", "needs", "easy", "easily", "quick", "quickly", "better", "best", "good", "great",
+        "sitting", "standing", "lying", "perched", "placed", "floating", "hovering", "resting", "held", "put",
     };
     return words;
 }

@@ -1,0 +1,134 @@
+#include "text/TextSetter.h"
+
+#include "draw/SvgText.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace nano {
+
+namespace {
+
+struct Point {
+    double x, y;
+};
+
+// The extremes of a quadratic or cubic curve on one axis, at the roots of its derivative in (0, 1).
+void curveExtremes(const std::array<Point, 4>& p, int order, InkBounds& ink) {
+    const auto at = [&](double t) {
+        const double s = 1 - t;
+        if (order == 2)
+            return Point{s * s * p[0].x + 2 * s * t * p[1].x + t * t * p[2].x,
+                         s * s * p[0].y + 2 * s * t * p[1].y + t * t * p[2].y};
+        return Point{s * s * s * p[0].x + 3 * s * s * t * p[1].x + 3 * s * t * t * p[2].x + t * t * t * p[3].x,
+                     s * s * s * p[0].y + 3 * s * s * t * p[1].y + 3 * s * t * t * p[2].y + t * t * t * p[3].y};
+    };
+    for (int axis = 0; axis < 2; ++axis) {
+        const auto v = [&](int k) { return axis == 0 ? p[k].x : p[k].y; };
+        std::array<double, 2> roots{};
+        int count = 0;
+        if (order == 2) {
+            const double denominator = v(0) - 2 * v(1) + v(2);
+            if (denominator != 0) roots[count++] = (v(0) - v(1)) / denominator;
+        } else {
+            const double a = -v(0) + 3 * v(1) - 3 * v(2) + v(3), b = 2 * (v(0) - 2 * v(1) + v(2)), c = v(1) - v(0);
+            if (std::abs(a) < 1e-12) {
+                if (b != 0) roots[count++] = -c / b;
+            } else if (const double d = b * b - 4 * a * c; d >= 0) {
+                roots[count++] = (-b + std::sqrt(d)) / (2 * a);
+                roots[count++] = (-b - std::sqrt(d)) / (2 * a);
+            }
+        }
+        for (int k = 0; k < count; ++k)
+            if (roots[k] > 0 && roots[k] < 1) {
+                const Point q = at(roots[k]);
+                ink.add(q.x, q.y);
+            }
+    }
+}
+
+}  // namespace
+
+void InkBounds::add(double x, double y) {
+    if (empty) {
+        left = right = x;
+        top = bottom = y;
+        empty = false;
+        return;
+    }
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+}
+
+std::optional<std::string> movedPath(std::string_view data, double dx, InkBounds& ink) {
+    std::string moved;
+    Point current{0, 0};
+    std::size_t at = 0;
+    const auto number = [&](double& value) {
+        while (at < data.size() && (data[at] == ' ' || data[at] == ',')) ++at;
+        if (at >= data.size()) return false;
+        const std::string text(data.substr(at, std::min<std::size_t>(32, data.size() - at)));
+        char* end = nullptr;
+        value = std::strtod(text.c_str(), &end);
+        if (end == text.c_str()) return false;
+        at += static_cast<std::size_t>(end - text.c_str());
+        return true;
+    };
+    while (at < data.size()) {
+        const char command = data[at++];
+        const int points = command == 'M' || command == 'L' ? 1 : command == 'Q' ? 2 : command == 'C' ? 3 : 0;
+        if (command == 'Z') {
+            moved += 'Z';
+            continue;
+        }
+        if (points == 0) return std::nullopt;
+        std::array<Point, 4> p{current};
+        moved += command;
+        for (int k = 1; k <= points; ++k) {
+            if (!number(p[k].x) || !number(p[k].y)) return std::nullopt;
+            p[k].x += dx;
+            moved += (k == 1 ? "" : " ") + svgNumber(p[k].x) + " " + svgNumber(p[k].y);
+        }
+        if (points > 1) curveExtremes(p, points, ink);
+        current = p[points];
+        ink.add(current.x, current.y);
+    }
+    return moved;
+}
+
+std::optional<PartsModel::MadeSymbol> setText(std::string_view text, const TypeFace& face, const PartsModel& model) {
+    constexpr std::string_view kPathStart = "d=\"";
+    std::string path;
+    InkBounds ink;
+    double pen = 0;
+    for (const char32_t character : codePoints(text)) {
+        if (character == U' ') {
+            pen += kWordSpace * face.unitsPerEm;
+            continue;
+        }
+        const auto found = face.glyphs.find(character);
+        if (found == face.glyphs.end()) return std::nullopt;
+        const SymbolView glyph = model.drawnSymbol(found->second);
+        const std::size_t start = glyph.drawing.find(kPathStart);
+        const std::size_t end = start == std::string_view::npos ? start : glyph.drawing.find('"', start + kPathStart.size());
+        if (end == std::string_view::npos) return std::nullopt;
+        const auto moved =
+            movedPath(glyph.drawing.substr(start + kPathStart.size(), end - start - kPathStart.size()), pen, ink);
+        if (!moved) return std::nullopt;
+        path += *moved;
+        pen += glyph.frame.side;
+    }
+    if (ink.empty || ink.right <= ink.left || ink.bottom <= ink.top) return std::nullopt;
+    const double side = std::max(ink.right - ink.left, ink.bottom - ink.top) / kTextKeylineShare;
+    const double centreX = (ink.left + ink.right) / 2, centreY = (ink.top + ink.bottom) / 2;
+    return PartsModel::MadeSymbol{std::string(text), SymbolKind::Letters, face.source,
+                                  "<path fill=\"currentColor\" d=\"" + path + "\"/>",
+                                  {static_cast<float>(centreX - side / 2), static_cast<float>(centreY - side / 2),
+                                   static_cast<float>(side)}};
+}
+
+}  // namespace nano
