@@ -222,28 +222,32 @@ TEST_F(NanoJobs, DamageWhereAJobReadsFailsThatJob) {
 
 // The model file cut short in place (its inode kept, as an install copying
 // over it does) while a context holds it: the next job that reads what is
-// gone hands over nothing and says why; nothing faults.
+// gone hands over nothing and says why, for a symbol as for text set from a
+// face's glyphs; nothing faults.
 TEST_F(NanoJobs, ModelCutShortInPlaceFailsTheJobThatReadsIt) {
     std::ifstream in(NANO_MODEL_FILE, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("held.ckpt").toStdString();
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    sd_ctx_t* held = openModel(path);
-    ASSERT_NE(held, nullptr);
-    ASSERT_NE(txt2img(held, "calculator", "", 0, 7.0f, 128, 128, EULER_A, 6, 1, 1, nullptr, 0.9f, 20.0f, false, ""),
-              nullptr);
+    for (const char* prompt : {"pizza", "K"}) {
+        SCOPED_TRACE(prompt);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("held.ckpt").toStdString();
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        sd_ctx_t* held = openModel(path);
+        ASSERT_NE(held, nullptr);
+        ASSERT_NE(txt2img(held, "calculator", "", 0, 7.0f, 128, 128, EULER_A, 6, 1, 1, nullptr, 0.9f, 20.0f, false, ""),
+                  nullptr);
 
-    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
-    recorder().logLines.clear();
-    EXPECT_EQ(txt2img(held, "pizza", "", 0, 7.0f, 128, 128, EULER_A, 6, 1, 1, nullptr, 0.9f, 20.0f, false, ""),
-              nullptr);
-    free_sd_ctx(held);
-    ASSERT_FALSE(recorder().logLines.empty());
-    const auto& [level, text] = recorder().logLines.back();
-    EXPECT_EQ(level, kNanoErrorLevel);
-    EXPECT_NE(text.find(path + ": changed since it was opened"), std::string::npos) << text;
+        std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+        recorder().logLines.clear();
+        EXPECT_EQ(txt2img(held, prompt, "", 0, 7.0f, 128, 128, EULER_A, 6, 1, 1, nullptr, 0.9f, 20.0f, false, ""),
+                  nullptr);
+        free_sd_ctx(held);
+        ASSERT_FALSE(recorder().logLines.empty());
+        const auto& [level, text] = recorder().logLines.back();
+        EXPECT_EQ(level, kNanoErrorLevel);
+        EXPECT_NE(text.find(path + ": changed since it was opened"), std::string::npos) << text;
+    }
 }
 
 TEST_F(NanoJobs, UnknownPromptGivesAMonogramAndAWarningNamingItsWords) {

@@ -236,6 +236,8 @@ std::optional<std::vector<Composition>> DiffusionEngine::compositionsFor(const G
     }
     // Read again for its log lines, which every job writes.
     const RequestReading reading = readRequest(request);
+    // No subject, not even a monogram, only when what the model read was damaged.
+    if (reading.prompt.subjects.empty() && !modelSound()) return std::nullopt;
     if (sampled.sameArguments(lastSampled_)) {
         logFormat(NANO_LOG_INFO, "the compositions of the last job, drawn at %dx%d", request.width, request.height);
         for (int step = 1; step <= request.steps; ++step) reportProgress(step, request.steps, 0.0f);
