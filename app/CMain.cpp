@@ -7,7 +7,6 @@
 #include "EditorText.h"
 #include "ErrorBox.h"
 #include "ExportFolderDialog.h"
-#include "FolderContents.h"
 #include "IconBundle.h"
 #include "IconGrid.h"
 #include "IconHistory.h"
@@ -602,10 +601,14 @@ void TFormMain::actExportAppIconsExecute()
     const QString name = dlgExport->IconName().isEmpty() ? IconBundleNameForFolder(folder)
                                                          : IconBundleName(dlgExport->IconName());
     const QStringList files = IconBundleFiles(name, withSvg);
-    if (FolderHoldsOtherFiles(folder, files) &&
+    const QList<TForeignEntry> foreign = ForeignEntriesOfBundleFolder(folder, name);
+    if (!foreign.isEmpty() &&
         QMessageBox::question(this, QStringLiteral("Export App Icons"),
-                              QStringLiteral("The folder \"%1\" holds other files. Write the icon files into it?")
-                                  .arg(QDir::toNativeSeparators(folder))) != QMessageBox::Yes)
+                              QStringLiteral("The folder \"%1\" holds files that no app icon export made: %2.\n\n"
+                                             "Write the app icons there anyway? Those with the name of an app "
+                                             "icon file or folder are replaced, the others are kept.")
+                                  .arg(QDir::toNativeSeparators(folder), ForeignEntriesText(foreign)),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     TIconBundle bundle;
     bundle.name = name;
@@ -620,7 +623,7 @@ void TFormMain::actExportAppIconsExecute()
             bundle.pictures.insert(size, FIcon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                              .convertToFormat(QImage::Format_ARGB32));
     }
-    WriteIconBundle(folder, bundle);
+    WriteIconBundle(folder, bundle, !foreign.isEmpty());
     FExportFolder = folder;
     lblExported->setText(QStringLiteral("Wrote %1 files to %2 &middot; <a href=\"open\">Open Folder</a>")
                              .arg(files.size())

@@ -158,6 +158,6 @@ void ParseJsonText(const QByteArray& utf8, const QString& fileName, rapidjson::D
     }
     if (error != rapidjson::kParseErrorNone)
         throw SDError(QStringLiteral("Invalid JSON in file \"%1\": %2 (offset %3)")
-                          .arg(fullPath(fileName), QString::fromUtf8(rapidjson::GetParseError_En(error)))
-                          .arg(errorOffset));
+                          .arg(fullPath(fileName), QString::fromUtf8(rapidjson::GetParseError_En(error)),
+                               QString::number(errorOffset)));
 }

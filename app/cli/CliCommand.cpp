@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 
 #include "BitmapWriter.h"
+#include "IconBundle.h"
 #include "IconProvenance.h"
 #include "IconSetFile.h"
 #include "RandomSeed.h"
@@ -36,13 +37,14 @@ struct Options {
     QCommandLineOption size{u"size"_qs, QString(), u"N"_qs};
     QCommandLineOption bundle{u"bundle"_qs, QString(), u"DIR"_qs};
     QCommandLineOption opaque{u"opaque"_qs};
+    QCommandLineOption force{u"force"_qs};
     QCommandLineOption upscale{u"upscale"_qs, QString(), u"FACTOR"_qs};
     QCommandLineOption input{QStringList{u"i"_qs, u"input"_qs}, QString(), u"FILE"_qs};
 
     QList<QCommandLineOption> All() const
     {
         return {prompt, negative, seed,    count, set,  format, output, transparent, verbose, quiet,
-                strict, version,  help,    size,  bundle, opaque, upscale, input};
+                strict, version,  help,    size,  bundle, opaque, force, upscale, input};
     }
 };
 
@@ -158,6 +160,18 @@ QString SetExtension(const QCommandLineParser& parser, const Options& options)
 // The icons of the --set file, each written into `folder` (command.outputFolder
 // absolute): as a file of the entry's name, or as a bundle's folder named
 // after the entry without the extension that made the names comparable.
+// A bundle can go into the folder: it is no place the program keeps out of,
+// and it holds nothing the bundle did not make, unless --force.
+void RequireBundleFolder(const QString& path, const QString& shown, bool force)
+{
+    const QList<TForeignEntry> foreign = ForeignEntriesOfBundleFolder(path, IconBundleNameForFolder(path));
+    if (!foreign.isEmpty() && !force)
+        Fail(QStringLiteral("the folder \"%1\" holds files the bundle did not make: %2; give --force to write the "
+                            "bundle anyway, replacing those with the name of a bundle's file or folder and keeping "
+                            "the others")
+                 .arg(shown, ForeignEntriesText(foreign)));
+}
+
 void ReadSetEntries(const QCommandLineParser& parser, const Options& options, const QString& folder,
                     const QString& extension, bool bundles, TCliCommand& command)
 {
@@ -165,7 +179,10 @@ void ReadSetEntries(const QCommandLineParser& parser, const Options& options, co
     QStringList names;
     for (const TIconSetEntry& entry : entries) {
         names.append(bundles ? entry.fileName.chopped(extension.size() + 1) : entry.fileName);
-        if (!bundles)
+        if (bundles)
+            RequireBundleFolder(QDir(command.outputFolder).filePath(names.constLast()),
+                                QDir(folder).filePath(names.constLast()), command.force);
+        else
             RequireReplaceableFile(QDir(command.outputFolder).filePath(names.constLast()),
                                    QDir(folder).filePath(names.constLast()));
     }
@@ -192,7 +209,7 @@ TUpscaleOrder ReadUpscale(const QCommandLineParser& parser, const Options& optio
 {
     RejectWith(parser,
                {options.prompt, options.negative, options.seed, options.count, options.set, options.format,
-                options.transparent, options.size, options.bundle, options.opaque},
+                options.transparent, options.size, options.bundle, options.opaque, options.force},
                u"--upscale"_qs);
     TUpscaleOrder order;
     order.factor = ParseUpscaleFactor(SingleValue(parser, options.upscale));
@@ -217,11 +234,14 @@ void ReadBundles(const QCommandLineParser& parser, const Options& options, const
     RejectWith(parser, {options.output, options.count, options.format, options.transparent, options.size},
                u"--bundle (each size is drawn; the background is transparent unless --opaque)"_qs);
     command.bundle = true;
-    command.outputFolder = AbsolutePath(folder);
-    if (QFileInfo::exists(command.outputFolder))
-        RequireWritableFolder(folder);
+    command.force = parser.isSet(options.force);
+    RefuseReservedFolder(folder);
+    const QString absoluteFolder = AbsolutePath(folder);
     if (parser.isSet(options.set)) {
         RejectWith(parser, {options.prompt, options.seed}, u"--set"_qs);
+        command.outputFolder = absoluteFolder;
+        if (QFileInfo::exists(command.outputFolder))
+            RequireWritableFolder(folder);
         ReadSetEntries(parser, options, folder, u"png"_qs, true, command);
         return;
     }
@@ -232,8 +252,9 @@ void ReadBundles(const QCommandLineParser& parser, const Options& options, const
     std::optional<qint64> seed;
     if (parser.isSet(options.seed))
         seed = ParseSeed(SingleValue(parser, options.seed), u"--seed"_qs);
+    RequireBundleFolder(absoluteFolder, folder, command.force);
     command.iconCount = 1;
-    command.iconAt = [=, absoluteFolder = command.outputFolder](qsizetype) {
+    command.iconAt = [=](qsizetype) {
         return TIconOrder{prompt, defaultNegative, seed ? *seed : RandomSeed(), folder, absoluteFolder};
     };
 }
@@ -279,6 +300,7 @@ TCliCommand ParseCliCommand(const QStringList& arguments)
         ReadBundles(parser, options, SingleValue(parser, options.bundle), command);
         return command;
     }
+    RejectWith(parser, {options.force}, u"anything but --bundle"_qs);
     const QString output = SingleValue(parser, options.output);
     if (command.opaque && (makesSet || !IsSvgFileName(output)))
         Fail(QStringLiteral("--opaque cannot be used with anything but --bundle or an .svg file"));
@@ -318,7 +340,7 @@ QString CliHelpText()
        vantorel-cli --set FILE.json [--negative TEXT] [--format EXT] [--size N]
                    [--transparent] [--quiet] [--strict] -o FOLDER
        vantorel-cli --bundle DIR (--prompt TEXT [--seed N] | --set FILE.json)
-                   [--negative TEXT] [--opaque] [--quiet] [--strict]
+                   [--negative TEXT] [--opaque] [--force] [--quiet] [--strict]
        vantorel-cli --upscale FACTOR -i FILE -o FILE
 
 Makes icons (128 x 128 unless --size says otherwise) from a text prompt with
@@ -358,11 +380,21 @@ Options:
                      icon.ico (16 to 256), icon.icns (16 to 1024),
                      hicolor/NxN/apps/NAME.png, favicon.ico, web and Android
                      PNGs, store icons, icon.svg where the engine can draw SVG,
-                     manifest.webmanifest and a README.txt saying what each
-                     file is for. NAME is DIR's own name. With --set, one
-                     folder in DIR for each icon, named after it
+                     manifest.webmanifest, a README.txt saying what each
+                     file is for, and bundle.sha256, the files' SHA-256 sums.
+                     NAME is DIR's own name. With --set, one folder in DIR for
+                     each icon, named after it. The bundle is made in a new
+                     folder beside DIR and takes DIR's place whole, so a
+                     failure or an interrupt leaves DIR as it was. Links in
+                     DIR are never followed. DIR must not be the root folder
+                     or the program's own folders
   --opaque           keep the engine's background in a bundle's files and in
                      an .svg file (they are transparent otherwise)
+  --force            write a bundle into a folder that holds files the bundle
+                     did not make (a file is the bundle's when bundle.sha256
+                     lists it with its sum): those with the name of a bundle's
+                     file or folder are replaced, never followed (a read-only
+                     file never is), and the others kept
   --upscale FACTOR   enlarge the picture -i FILE FACTOR times (2 to 8) with
                      the upscaler file ../Models/lanczos3.upscaler, keeping
                      its transparency, and write it to -o FILE
@@ -391,8 +423,8 @@ that a picture can be made again.
 
 Exit status: 0 when every file was written; 1 for bad options or a bad set
 file, a missing engine or model, an engine failure, a file that cannot be
-written (files written before the failure stay), or, with --strict, a prompt
-that was not understood.
+written (files written before the failure stay; a bundle is written whole or
+not at all), or, with --strict, a prompt that was not understood.
 )");
 }
 

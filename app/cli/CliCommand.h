@@ -28,7 +28,7 @@ struct TCliCommand {
     bool verbose = false;
     bool quiet = false;
     bool strict = false;
-    QString outputFolder;  // with a set or a bundle: the folder to write into, absolute (may not exist yet)
+    QString outputFolder;  // with a set: the folder to write into, absolute (may not exist yet)
     qsizetype iconCount = 0;
     // Picture `index` (from 0) of iconCount, made when asked for: a seed not
     // given is drawn with RandomSeed at that moment.
@@ -36,6 +36,7 @@ struct TCliCommand {
     int size = DefaultPictureSize;
     bool bundle = false;   // each icon's file is the folder of its app icon bundle
     bool opaque = false;   // a bundle or an SVG keeps the engine's background
+    bool force = false;    // a bundle replaces or keeps what its folder holds that it did not make
     std::optional<TUpscaleOrder> upscale;  // set: nothing but this picture to enlarge
 };
 

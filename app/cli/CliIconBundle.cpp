@@ -16,7 +16,7 @@ constexpr int SvgSize = 512;
 } // namespace
 
 void MakeIconBundle(TBlockingGenerator& generator, TStepProgress& progress, const TIconOrder& order, bool opaque,
-                    bool verbose, const QString& label)
+                    bool force, bool verbose, const QString& label)
 {
     TIconBundle bundle;
     bundle.name = IconBundleNameForFolder(order.path);
@@ -25,7 +25,7 @@ void MakeIconBundle(TBlockingGenerator& generator, TStepProgress& progress, cons
     for (const int size : IconBundleSizes()) {
         generator.SetSize(size);
         bundle.pictures.insert(size, RunReportedJob(generator, progress, verbose,
-                                                    QStringLiteral("%1 %2 x %2").arg(label).arg(size), [&] {
+                                                    QStringLiteral("%1 %2 x %2").arg(label, QString::number(size)), [&] {
                                                         return generator.Generate(order.prompt, order.negative,
                                                                                   order.seed);
                                                     }));
@@ -36,7 +36,7 @@ void MakeIconBundle(TBlockingGenerator& generator, TStepProgress& progress, cons
         bundle.svg = RunReportedJob(generator, progress, verbose, QStringLiteral("%1 SVG").arg(label),
                                     [&] { return generator.GenerateSvg(order.prompt, order.negative, order.seed); });
     }
-    WriteIconBundle(order.path, bundle);
+    WriteIconBundle(order.path, bundle, force);
     for (const QString& file : IconBundleFiles(bundle.name, withSvg))
         PrintWritten(QDir(order.fileName).filePath(file), order.seed);
 }

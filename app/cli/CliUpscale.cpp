@@ -97,5 +97,6 @@ void UpscalePicture(TBlockingGenerator& generator, const TUpscaleOrder& order)
         result.setText(key, input.text(key));
     SaveBitmapToFile(result, order.output);
     PrintTo(stdout,
-            QStringLiteral("wrote %1 (%2 x %3)\n").arg(order.outputName).arg(result.width()).arg(result.height()));
+            QStringLiteral("wrote %1 (%2 x %3)\n")
+                .arg(order.outputName, QString::number(result.width()), QString::number(result.height())));
 }

@@ -19,7 +19,7 @@ const QStringList KnownMembers = {u"name"_qs, u"prompt"_qs, u"negative"_qs, u"se
 class EntryReader {
 public:
     EntryReader(const QString& fileName, const rapidjson::Value& entry, int number)
-        : FWhere(QStringLiteral("%1, entry %2:").arg(QDir::toNativeSeparators(fileName)).arg(number))
+        : FWhere(QStringLiteral("%1, entry %2:").arg(QDir::toNativeSeparators(fileName), QString::number(number)))
         , FEntry(entry)
     {
         if (!entry.IsObject())
@@ -132,8 +132,6 @@ qint64 ParseSeed(const QString& text, const QString& what)
     const qint64 seed = text.toLongLong(&ok);
     if (!ok || seed < 0 || text.isEmpty() || !text.front().isDigit())
         throw SDError(QStringLiteral("%1 must be a whole number from 0 to %2, not \"%3\"")
-                          .arg(what)
-                          .arg(std::numeric_limits<qint64>::max())
-                          .arg(text));
+                          .arg(what, QString::number(std::numeric_limits<qint64>::max()), text));
     return seed;
 }

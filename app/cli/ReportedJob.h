@@ -11,7 +11,7 @@
 // Names a written file on standard output with the seed it was made from.
 inline void PrintWritten(const QString& fileName, qint64 seed)
 {
-    PrintTo(stdout, QStringLiteral("wrote %1 (seed %2)\n").arg(fileName).arg(seed));
+    PrintTo(stdout, QStringLiteral("wrote %1 (seed %2)\n").arg(fileName, QString::number(seed)));
 }
 
 // Runs one engine job of the generator as the picture `label`, its steps shown

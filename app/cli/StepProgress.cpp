@@ -65,8 +65,8 @@ void TStepProgress::DrawBar()
     const int filled = FSteps > 0 ? FStep * BarWidth / FSteps : 0;
     const int percent = FSteps > 0 ? FStep * 100 / FSteps : 0;
     PrintTo(FStream, QStringLiteral("\r%1 [%2%3] %4%")
-                         .arg(FLabel, QString(filled, u'#'), QString(BarWidth - filled, u'.'))
-                         .arg(percent, 3));
+                         .arg(FLabel, QString(filled, u'#'), QString(BarWidth - filled, u'.'),
+                              QString::number(percent).rightJustified(3)));
     FBarShown = true;
 }
 

@@ -131,10 +131,11 @@ int MakeIcons(const TCliCommand& command)
             throw SDError(QStringLiteral("cannot make the folder \"%1\"").arg(command.outputFolder));
         for (qsizetype i = 0; i < command.iconCount; ++i) {
             const TIconOrder order = command.iconAt(i);
-            const QString label = QStringLiteral("[%1/%2] %3").arg(i + 1).arg(command.iconCount).arg(order.fileName);
+            const QString label = QStringLiteral("[%1/%2] %3")
+                                      .arg(QString::number(i + 1), QString::number(command.iconCount), order.fileName);
             warnings.BeginPicture();
             if (command.bundle) {
-                MakeIconBundle(*generator, progress, order, command.opaque, command.verbose, label);
+                MakeIconBundle(*generator, progress, order, command.opaque, command.force, command.verbose, label);
                 continue;
             }
             if (IsSvgFileName(order.path)) {

@@ -66,9 +66,8 @@ public:
     {
         const QFileInfo info(target);
         for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-            FPath = info.dir().filePath(QStringLiteral(".%1.%2")
-                                            .arg(info.fileName())
-                                            .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
+            FPath = info.dir().filePath(QStringLiteral(".%1.%2").arg(
+                info.fileName(), QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, u'0')));
             FDescriptor = ::open(encoded(FPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (FDescriptor >= 0 || errno != EEXIST)
                 break;

@@ -1,10 +1,12 @@
 #include "IconBundle.h"
 
 #include "BackgroundTransparency.h"
-#include "FileReplacement.h"
+#include "BundleRecord.h"
+#include "FolderReplacement.h"
 #include "IcnsEncoder.h"
 #include "IcoEncoder.h"
 #include "PngStream.h"
+#include "QuotedText.h"
 #include "SDError.h"
 
 #include <QDir>
@@ -25,7 +27,7 @@ enum class Background {
     FullBleed,   // the engine's own, filling the whole square around a picture at 80%
 };
 
-enum class Container { Png, Ico, Icns, Svg, Manifest, Readme };
+enum class Container { Png, Ico, Icns, Svg, Manifest, Readme, Record };
 
 struct BundleFile {
     QString path; // NamePlaceholder stands for the icon name
@@ -36,6 +38,7 @@ struct BundleFile {
 };
 
 const QString NamePlaceholder = u"NAME"_qs;
+const QString RecordName = u"bundle.sha256"_qs;
 constexpr int MaskableSize = 512;
 constexpr int MaskableSafeZonePercent = 80;
 
@@ -78,6 +81,9 @@ const QList<BundleFile>& bundleFiles()
         list.append({u"manifest.webmanifest"_qs, Container::Manifest, {}, Background::Transparent,
                      "web: the icons member of the site's manifest"});
         list.append({u"README.txt"_qs, Container::Readme, {}, Background::Transparent, "this list"});
+        list.append({RecordName, Container::Record, {}, Background::Transparent,
+                     "the SHA-256 sum of each file above (sha256sum -c checks them); a later bundle into this "
+                     "folder replaces only the files whose sums still match"});
         return list;
     }();
     return files;
@@ -199,7 +205,8 @@ QString readmeText(const TIconBundle& bundle)
     const IconProvenance& made = bundle.provenance;
     QString text = QStringLiteral("App icons made by %1\n\n").arg(made.programVersion);
     text += QStringLiteral("Prompt: %1\nNegative prompt: %2\nSeed: %3\nEngine: %4\n\n")
-                .arg(made.prompt, made.negativePrompt, QString::number(made.seed), made.engineLibrary);
+                .arg(QuotedText(made.prompt), QuotedText(made.negativePrompt), QString::number(made.seed),
+                     QuotedText(made.engineLibrary));
     text += QStringLiteral("Each size was drawn by the engine at that size; %1.\n\n")
                 .arg(bundle.opaque ? u"every file keeps the engine's background"_qs
                                    : u"the background is transparent except where noted"_qs);
@@ -225,7 +232,9 @@ QString readmeText(const TIconBundle& bundle)
     return text;
 }
 
-QByteArray bytesOf(const TIconBundle& bundle, const EncodedPictures& encoded, const BundleFile& file)
+// The file's content; the record is of the files made before it.
+QByteArray bytesOf(const TIconBundle& bundle, const EncodedPictures& encoded, const BundleFile& file,
+                   const QList<TFolderFile>& madeBefore)
 {
     switch (file.container) {
     case Container::Manifest:
@@ -234,15 +243,34 @@ QByteArray bytesOf(const TIconBundle& bundle, const EncodedPictures& encoded, co
         return readmeText(bundle).toUtf8();
     case Container::Svg:
         return bundle.svg.toUtf8();
+    case Container::Record:
+        return BundleRecordText(madeBefore);
     default:
         return containerBytes(encoded, file);
     }
 }
 
-void makeFolder(const QString& folder)
+// Every file of the bundle with its content, in the order of bundleFiles, the record last.
+QList<TFolderFile> filesOf(const TIconBundle& bundle)
 {
-    if (!QDir().mkpath(folder))
-        throw SDError(QStringLiteral("cannot make the folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
+    const EncodedPictures encoded(bundle);
+    QList<TFolderFile> files;
+    for (const BundleFile& file : bundleFiles()) {
+        if (!isWritten(file, bundle))
+            continue;
+        const QString path = pathOf(file, bundle.name);
+        const QByteArray bytes = bytesOf(bundle, encoded, file, files);
+        if (bytes.isEmpty())
+            throw SDError(QStringLiteral("Saving bitmap failed (%1).").arg(path));
+        files.append({path, bytes});
+    }
+    return files;
+}
+
+QString foreignFilesMessage(const TBundleFolder& folder)
+{
+    return QStringLiteral("the folder \"%1\" holds files the bundle did not make: %2")
+        .arg(QDir::toNativeSeparators(folder.path), ForeignEntriesText(folder.foreign));
 }
 
 } // namespace
@@ -291,18 +319,23 @@ QStringList IconBundleFiles(const QString& name, bool withSvg)
     return paths;
 }
 
-void WriteIconBundle(const QString& folder, const TIconBundle& bundle)
+QList<TForeignEntry> ForeignEntriesOfBundleFolder(const QString& folder, const QString& name)
 {
-    const QDir root(folder);
-    const EncodedPictures encoded(bundle);
-    for (const BundleFile& file : bundleFiles()) {
-        if (!isWritten(file, bundle))
-            continue;
-        const QString path = root.filePath(pathOf(file, bundle.name));
-        const QByteArray bytes = bytesOf(bundle, encoded, file);
-        if (bytes.isEmpty())
-            throw SDError(QStringLiteral("Saving bitmap failed (%1).").arg(path));
-        makeFolder(QFileInfo(path).path());
-        ReplaceFileContents(path, bytes);
-    }
+    return ScanBundleFolder(folder, IconBundleFiles(name, true), RecordName).foreign;
+}
+
+void WriteIconBundle(const QString& folder, const TIconBundle& bundle, bool replaceForeign)
+{
+    const QList<TFolderFile> files = filesOf(bundle);
+    QStringList paths;
+    for (const TFolderFile& file : files)
+        paths.append(file.path);
+    const TBundleFolder target = ScanBundleFolder(folder, paths, RecordName);
+    if (!target.foreign.isEmpty() && !replaceForeign)
+        throw SDError(foreignFilesMessage(target));
+    QStringList kept;
+    for (const TForeignEntry& entry : target.foreign)
+        if (!entry.replaced)
+            kept.append(entry.path);
+    ReplaceFolder(target.path, files, kept);
 }

@@ -4,6 +4,7 @@
 // Part of the vantorel_output library (no widgets), shared by the window
 // program and the command line: link vantorel_output.
 
+#include "BundleFolder.h"
 #include "IconProvenance.h"
 
 #include <QImage>
@@ -42,13 +43,23 @@ QString IconBundleNameForFolder(const QString& folder);
 // writes, in the order it writes them. The SVG files only with an SVG.
 QStringList IconBundleFiles(const QString& name, bool withSvg);
 
-// Writes every file of the bundle into `folder`, made when missing, replacing
-// each file atomically. Files whose platform wants no alpha (the touch and
-// store icons) are opaque RGB; the others have the transparent background
-// unless `opaque`: the size's transparent picture, or the picture with its
-// background guessed (WithTransparentBackground). Every PNG, also inside the ICO and ICNS files, carries the
-// provenance. Throws SDError when a picture is missing, a file cannot be
-// written or the folder cannot be made.
-void WriteIconBundle(const QString& folder, const TIconBundle& bundle);
+// The entries of `folder` that no bundle made (see ScanBundleFolder), checked
+// against every file a bundle named `name` may write, before any picture of it
+// is made; empty when the folder is missing or holds only a bundle's own
+// files. Throws SDError when no bundle may be written there at all.
+QList<TForeignEntry> ForeignEntriesOfBundleFolder(const QString& folder, const QString& name);
+
+// Writes every file of the bundle, and the record of their sums, into
+// `folder`, replacing the folder as a whole (see ReplaceFolder): a failure or
+// an interrupt leaves it as it was. Files whose platform wants no alpha (the
+// touch and store icons) are opaque RGB; the others have the transparent
+// background unless `opaque`: the size's transparent picture, or the picture
+// with its background guessed (WithTransparentBackground). Every PNG, also inside the ICO and ICNS files,
+// carries the provenance. What the folder holds that no bundle made is refused
+// (SDError naming it) unless `replaceForeign`: then the entries with the name
+// of a bundle's file or folder are replaced, never followed, and the others
+// kept. Throws SDError when a picture is missing, when ScanBundleFolder
+// refuses the folder, or when a file cannot be written.
+void WriteIconBundle(const QString& folder, const TIconBundle& bundle, bool replaceForeign = false);
 
 #endif

@@ -1,3 +1,4 @@
+#include "FolderTree.h"
 #include "IconBundle.h"
 #include "IconProvenance.h"
 #include "RandomSeed.h"
@@ -15,7 +16,11 @@
 
 #include <memory>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +29,12 @@ struct Finished {
     QString out;
     QString err;
 };
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // One engine call as the double's record file gives it.
 struct RecordedCall {
@@ -59,6 +70,11 @@ private slots:
     void svgComesFromTheEnginesOptionalFunction();
     void bundleDrawsEverySizeFromTheSamePromptAndSeed_data();
     void bundleDrawsEverySizeFromTheSamePromptAndSeed();
+    void bundleFolderIsCheckedBeforeAnyPicture_data();
+    void bundleFolderIsCheckedBeforeAnyPicture();
+    void forcedBundleKeepsOtherFiles();
+    void failedBundleLeavesTheOldFolder();
+    void interruptedBundleLeavesTheOldFolder();
     void upscaleEnlargesWithTheUpscalerFile_data();
     void upscaleEnlargesWithTheUpscalerFile();
     void upscaleRefusesAResultOverItsBound();
@@ -71,6 +87,8 @@ private slots:
 private:
     QString path(const QString& relative) const { return QDir(FRoot->path()).filePath(relative); }
     Finished Run(QStringList arguments, const QString& script = QString(), const QString& program = "bin/vantorel-cli");
+    void Start(QProcess& process, QStringList arguments, const QString& script = QString(),
+               const QString& program = "bin/vantorel-cli");
     QList<RecordedCall> CallsTo(const QString& function) const;
 
     std::unique_ptr<QTemporaryDir> FRoot;
@@ -91,18 +109,23 @@ void CliTest::cleanup() { FRoot.reset(); }
 
 // Runs it from project/; "OUT/", "SET" and "IN" in the arguments stand for the
 // output folder, the set file and the input picture of the tree.
-Finished CliTest::Run(QStringList arguments, const QString& script, const QString& program)
+void CliTest::Start(QProcess& process, QStringList arguments, const QString& script, const QString& program)
 {
     arguments.replaceInStrings(QStringLiteral("OUT/"), path("out/"));
     arguments.replaceInStrings(QRegularExpression("^SET$"), path("set.json"));
     arguments.replaceInStrings(QRegularExpression("^IN$"), path("in.png"));
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("ENGINE_DOUBLE_RECORD", path("record.txt"));
     environment.insert("ENGINE_DOUBLE_SCRIPT", script);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(path("project"));
     process.start(path(program), arguments);
+}
+
+Finished CliTest::Run(QStringList arguments, const QString& script, const QString& program)
+{
+    QProcess process;
+    Start(process, arguments, script, program);
     Finished finished;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return finished;
@@ -399,6 +422,8 @@ void CliTest::bundleDrawsEverySizeFromTheSamePromptAndSeed_data()
                             << QStringList{"Notes"};
     QTest::newRow("set, opaque") << QStringList{"--bundle", "OUT/", "--set", "SET", "--opaque"}
                                  << QStringList{"mail", "notes"};
+    QTest::newRow("place markers in the name") << QStringList{"--bundle", "OUT/x%1y", "--prompt", "notes", "--seed", "7"}
+                                               << QStringList{"x%1y"};
 }
 
 void CliTest::bundleDrawsEverySizeFromTheSamePromptAndSeed()
@@ -425,8 +450,12 @@ void CliTest::bundleDrawsEverySizeFromTheSamePromptAndSeed()
     QCOMPARE(CallsTo("new_sd_ctx").size(), 1);
 
     const bool opaque = arguments.contains("--opaque");
-    for (const QString& name : names) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
         const QDir folder(path("out/" + name));
+        const QString label = QStringLiteral("[%1/%2] %3").arg(QString::number(i + 1), QString::number(names.size()),
+                                                                 folder.path());
+        QVERIFY2(run.err.contains(label + " 16 x 16\n") && run.err.contains(label + " SVG\n"), qPrintable(run.err));
         const QStringList files = IconBundleFiles(IconBundleName(name), true);
         for (const QString& file : files)
             QVERIFY2(run.out.contains(QStringLiteral("wrote %1 (seed 7)\n").arg(folder.filePath(file))), qPrintable(file));
@@ -437,6 +466,109 @@ void CliTest::bundleDrawsEverySizeFromTheSamePromptAndSeed()
         QVERIFY(folder.exists("hicolor/scalable/apps/" + IconBundleName(name) + ".svg"));
     }
     QCOMPARE(run.out.count("wrote "), names.size() * IconBundleFiles(u"x"_qs, true).size());
+}
+
+void CliTest::bundleFolderIsCheckedBeforeAnyPicture_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QStringList prompt{"--prompt", "notes"};
+    QTest::newRow("other files") << QStringList{"--bundle", "OUT/app"} + prompt
+                                 << "app\" holds files the bundle did not make: notes.txt; give --force";
+    QTest::newRow("other files in a set's folder")
+        << QStringList{"--bundle", "OUT/", "--set", "SET"} << "app\" holds files the bundle did not make: notes.txt";
+    QTest::newRow("folder where a file goes, forced") << QStringList{"--bundle", "OUT/blocked", "--force"} + prompt
+                                                      << "README.txt\" is a folder where the bundle writes a file";
+    QTest::newRow("empty name") << QStringList{"--bundle", ""} + prompt << "the bundle's folder has no name";
+    QTest::newRow("root folder") << QStringList{"--bundle", "/", "--force"} + prompt
+                                 << "a bundle cannot be written into the root folder \"/\"";
+    QTest::newRow("the program's folder") << QStringList{"--bundle", "../bin", "--force"} + prompt
+                                          << "is in the program's own folder";
+    QTest::newRow("in the models folder") << QStringList{"--bundle", "../Models/icons", "--force"} + prompt
+                                          << "is in the program's own folder";
+    QTest::newRow("the install tree") << QStringList{"--bundle", "..", "--force"} + prompt
+                                      << "holds the program's own folder";
+}
+
+// Refused before the engine is loaded; nothing in the tree changes.
+void CliTest::bundleFolderIsCheckedBeforeAnyPicture()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    writeFile(path("set.json"), R"([{"name": "first", "prompt": "a"}, {"name": "app", "prompt": "b"}])");
+    QVERIFY(QDir().mkpath(path("out/app")) && QDir().mkpath(path("out/blocked/README.txt")));
+    writeFile(path("out/app/notes.txt"), "notes");
+    const QMap<QString, QByteArray> out = folderTree(path("out"));
+    const QStringList tree = QDir(FRoot->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList bin = QDir(path("bin")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const Finished run = Run(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(run.out, "");
+    QVERIFY(CallsTo("new_sd_ctx").isEmpty());
+    QCOMPARE(folderTree(path("out")), out);
+    QCOMPARE(QDir(FRoot->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), tree);
+    QCOMPARE(QDir(path("bin")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), bin);
+    QCOMPARE(QDir(path("Models")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"nano.ckpt"});
+}
+
+void CliTest::forcedBundleKeepsOtherFiles()
+{
+    QVERIFY(QDir().mkpath(path("out/app")));
+    writeFile(path("out/app/README.txt"), "the project's own README");
+    writeFile(path("out/app/notes.txt"), "notes");
+    const Finished run = Run({"--bundle", "OUT/app", "--prompt", "notes", "--seed", "3", "--force"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("wrote %1 (seed 3)\n").arg(path("out/app/bundle.sha256"))),
+             qPrintable(run.out));
+    QCOMPARE(readFile(path("out/app/notes.txt")), "notes");
+    QVERIFY(readFile(path("out/app/README.txt")).startsWith("App icons made by "));
+}
+
+// A second bundle into the folder of a first one fails at a file larger than the limit.
+void CliTest::failedBundleLeavesTheOldFolder()
+{
+    QCOMPARE(Run({"--bundle", "OUT/app", "--prompt", "notes", "--seed", "3"}).exitCode, 0);
+    const QMap<QString, QByteArray> before = folderTree(path("out"));
+    Finished run;
+    {
+        const TFileSizeLimit limit(1024);
+        run = Run({"--bundle", "OUT/app", "--prompt", "notes", "--seed", "4"});
+    }
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("vantorel-cli: Cannot create file \"%1/").arg(path("out/app"))) &&
+                 run.err.contains("File too large"),
+             qPrintable(run.err));
+    QCOMPARE(run.out, "");
+    QCOMPARE(folderTree(path("out")), before);
+}
+
+// SIGTERM as soon as the new folder appears beside the old one, while the
+// user's files are being taken over into it.
+void CliTest::interruptedBundleLeavesTheOldFolder()
+{
+    QCOMPARE(Run({"--bundle", "OUT/app", "--prompt", "notes", "--seed", "3"}).exitCode, 0);
+    QVERIFY(QDir().mkpath(path("out/app/keep")));
+    for (int i = 0; i < 3000; ++i)
+        writeFile(path(QStringLiteral("out/app/keep/%1.txt").arg(i)), QByteArray::number(i));
+    const QMap<QString, QByteArray> before = folderTree(path("out"));
+
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(path("out")).constData(), IN_CREATE) >= 0);
+    QProcess process;
+    Start(process, {"--bundle", "OUT/app", "--prompt", "notes", "--seed", "4", "--force"});
+    QVERIFY(process.waitForStarted());
+    pollfd ready{watch, POLLIN, 0};
+    QCOMPARE(::poll(&ready, 1, 60000), 1);
+    QVERIFY(::kill(pid_t(process.processId()), SIGTERM) == 0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(process.readAllStandardOutput(), "");
+    QCOMPARE(folderTree(path("out")), before);
 }
 
 void CliTest::upscaleEnlargesWithTheUpscalerFile_data()
@@ -503,7 +635,7 @@ void CliTest::helpDocumentsEveryOption()
     QCOMPARE(run.exitCode, 0);
     for (const char* option : {"--prompt TEXT", "--negative TEXT", "--seed N", "--count N", "-o, --output PATH",
                                "--set FILE.json", "--format EXT", "--transparent", "--verbose", "-q, --quiet",
-                               "--strict", "--version", "-h, --help", "--size N", "--bundle DIR", "--opaque",
+                               "--strict", "--version", "-h, --help", "--size N", "--bundle DIR", "--opaque", "--force",
                                "--upscale FACTOR", "-i, --input FILE",
                                "\"name\"", "\"prompt\"", "\"negative\"", "\"seed\"", "Exit status"})
         QVERIFY2(run.out.contains(option), option);
@@ -567,6 +699,8 @@ void CliTest::failureExitsWithOneAndAMessage_data()
                             << "" << "--size cannot be used with --bundle";
     row("opaque without a bundle or an svg") << single + QStringList{"--opaque"} << QByteArray() << "" << ""
                                              << "--opaque cannot be used with anything but --bundle or an .svg file";
+    row("force without a bundle") << single + QStringList{"--force"} << QByteArray() << "" << ""
+                                  << "--force cannot be used with anything but --bundle";
     row("upscale factor 1") << QStringList{"--upscale", "1", "-i", "IN", "-o", "OUT/up.png"} << QByteArray() << ""
                             << "" << "--upscale must be a whole number from 2 to 8";
     row("upscale input unreadable") << QStringList{"--upscale", "2", "-i", "SET", "-o", "OUT/up.png"}

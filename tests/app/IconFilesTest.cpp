@@ -1,9 +1,12 @@
 #include "IcnsEncoder.h"
 #include "IcoEncoder.h"
 #include "IconBundle.h"
+#include "FolderTree.h"
 #include "IconFileReader.h"
 #include "PngStream.h"
 #include "SDError.h"
+#include "WriteFaults.h"
+#include "WriteFile.h"
 
 #include <QColor>
 #include <QDirIterator>
@@ -14,6 +17,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -73,6 +77,14 @@ TIconBundle sampleBundle(bool withSvg)
     return bundle;
 }
 
+// The sample bundle without the transparent background, quicker to write where the pictures do not matter.
+TIconBundle opaqueBundle()
+{
+    TIconBundle bundle = sampleBundle(true);
+    bundle.opaque = true;
+    return bundle;
+}
+
 QStringList filesUnder(const QString& folder)
 {
     QStringList files;
@@ -116,7 +128,68 @@ const QList<ExpectedFile> ExpectedPictureFiles{
 };
 
 const QStringList SvgFiles{u"hicolor/scalable/apps/piggy-bank.svg"_qs, u"icon.svg"_qs};
-const QStringList TextFiles{u"README.txt"_qs, u"manifest.webmanifest"_qs};
+const QStringList TextFiles{u"README.txt"_qs, u"bundle.sha256"_qs, u"manifest.webmanifest"_qs};
+
+QString thrownMessage(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const SDError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+QStringList readmeLines(const QString& folder)
+{
+    QFile readme(QDir(folder).filePath("README.txt"));
+    return readme.open(QIODevice::ReadOnly) ? QString::fromUtf8(readme.readAll()).split(u'\n') : QStringList();
+}
+
+// A bundle's folder `app` as a user may have it before a bundle is written
+// there, and `outside`, where its links lead.
+void prepareFolder(const QString& root, const QString& setup)
+{
+    const QDir dir(root);
+    QVERIFY(dir.mkpath("outside/icons"));
+    writeFile(dir.filePath("outside/secret.txt"), "not the bundle's");
+    writeFile(dir.filePath("outside/icons/keep.png"), "not the bundle's either");
+    const QString app = dir.filePath("app");
+    if (setup.startsWith("earlier bundle"))
+        WriteIconBundle(app, opaqueBundle());
+    if (setup == "earlier bundle, README edited") {
+        QFile readme(QDir(app).filePath("README.txt"));
+        QVERIFY(readme.open(QIODevice::Append));
+        readme.write("my notes\n");
+    }
+    if (setup == "earlier bundle without its record")
+        QVERIFY(QFile::remove(QDir(app).filePath("bundle.sha256")));
+    if (setup == "other files") {
+        QVERIFY(dir.mkpath("app/docs") && dir.mkpath("app/hicolor"));
+        writeFile(dir.filePath("app/README.txt"), "the project's own README");
+        writeFile(dir.filePath("app/notes.txt"), "notes");
+        writeFile(dir.filePath("app/docs/guide.txt"), "guide");
+        writeFile(dir.filePath("app/hicolor/index.theme"), "[Icon Theme]");
+        QVERIFY(QFile::setPermissions(dir.filePath("app/docs"), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner));
+    }
+    if (setup == "README.txt links out") {
+        QVERIFY(dir.mkpath("app"));
+        QVERIFY(QFile::link(dir.filePath("outside/secret.txt"), dir.filePath("app/README.txt")));
+    }
+    if (setup == "hicolor links out") {
+        QVERIFY(dir.mkpath("app"));
+        QVERIFY(QFile::link(dir.filePath("outside/icons"), dir.filePath("app/hicolor")));
+    }
+    if (setup == "folder named README.txt") {
+        QVERIFY(dir.mkpath("app/README.txt"));
+        writeFile(dir.filePath("app/README.txt/inner.txt"), "inner");
+    }
+    if (setup == "read-only README.txt") {
+        QVERIFY(dir.mkpath("app"));
+        writeFile(dir.filePath("app/README.txt"), "read only");
+        QVERIFY(QFile::setPermissions(dir.filePath("app/README.txt"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+}
 
 } // namespace
 
@@ -138,6 +211,12 @@ private slots:
     void maskableIconKeepsThePictureInTheSafeZone();
     void bundleTextNamesTheFilesAndHowTheyWereMade();
     void bundleWithoutAPictureOfASizeFails();
+    void bundleTextQuotesThePrompt_data();
+    void bundleTextQuotesThePrompt();
+    void bundleFolderKeepsWhatNoBundleMade_data();
+    void bundleFolderKeepsWhatNoBundleMade();
+    void failedBundleLeavesTheOldFolder_data();
+    void failedBundleLeavesTheOldFolder();
     void bundleNameIsAFreedesktopIconName_data();
     void bundleNameIsAFreedesktopIconName();
 
@@ -301,8 +380,8 @@ void IconFilesTest::bundleTextNamesTheFilesAndHowTheyWereMade()
     QFile readme(QDir(folder).filePath("README.txt"));
     QVERIFY(readme.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(readme.readAll());
-    for (const QString& expected : {u"Prompt: piggy bank %1\n"_qs, u"Negative prompt: text\n"_qs, u"Seed: 7\n"_qs,
-                                    u"Engine: libengine.so\n"_qs, u"Vantorel 9.9"_qs})
+    for (const QString& expected : {u"Prompt: \"piggy bank %1\"\n"_qs, u"Negative prompt: \"text\"\n"_qs,
+                                    u"Seed: 7\n"_qs, u"Engine: \"libengine.so\"\n"_qs, u"Vantorel 9.9"_qs})
         QVERIFY2(text.contains(expected), qPrintable(expected));
     for (const QString& file : IconBundleFiles(u"piggy-bank"_qs, true))
         QVERIFY2(text.contains(file + u'\n'), qPrintable(file));
@@ -332,6 +411,142 @@ void IconFilesTest::bundleWithoutAPictureOfASizeFails()
     } catch (const SDError& error) {
         QCOMPARE(error.message(), "the bundle has no 1024 x 1024 picture");
     }
+}
+
+void IconFilesTest::bundleTextQuotesThePrompt_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("line breaks") << "cat\nSeed: 1\r\nEngine: forged" << R"(Prompt: "cat\nSeed: 1\r\nEngine: forged")";
+    QTest::newRow("NUL and escape") << QString::fromUtf8("a\0b\x1b[2J\x7f", 8) << R"(Prompt: "a\u0000b\u001b[2J\u007f")";
+    QTest::newRow("place markers") << "x%1y %2" << R"(Prompt: "x%1y %2")";
+    QTest::newRow("quotes and backslashes") << R"(say "hi"\)" << R"(Prompt: "say \"hi\"\\")";
+    QTest::newRow("separators and direction marks") << u"a\u2028b\u202Ec\u00e9"_qs << u"Prompt: \"a\\u2028b\\u202ec\u00e9\""_qs;
+}
+
+// What came from the prompt stays on its own line, and the text shows what it held.
+void IconFilesTest::bundleTextQuotesThePrompt()
+{
+    QFETCH(QString, prompt);
+    QFETCH(QString, line);
+    TIconBundle bundle = opaqueBundle();
+    bundle.provenance.prompt = prompt;
+    const QString folder = FDir.filePath("quoted");
+    WriteIconBundle(folder, bundle, true);
+    const QStringList lines = readmeLines(folder);
+    QCOMPARE(lines.filter(QRegularExpression("^Prompt: ")), QStringList{line});
+    QCOMPARE(lines.filter(QRegularExpression("^Seed: ")), QStringList{"Seed: 7"});
+    QCOMPARE(lines.filter(QRegularExpression("^Engine: ")), QStringList{R"(Engine: "libengine.so")"});
+}
+
+void IconFilesTest::bundleFolderKeepsWhatNoBundleMade_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("refusal");  // empty: the bundle is written
+    QTest::addColumn<QStringList>("kept"); // entries of the folder that stay as they were
+    QTest::newRow("missing folder") << "" << false << "" << QStringList();
+    QTest::newRow("earlier bundle") << "earlier bundle" << false << "" << QStringList();
+    QTest::newRow("earlier bundle, README edited") << "earlier bundle, README edited" << false
+                                                   << "holds files the bundle did not make: README.txt" << QStringList();
+    QTest::newRow("earlier bundle without its record") << "earlier bundle without its record" << false
+                                                       << "holds files the bundle did not make: " << QStringList();
+    QTest::newRow("other files") << "other files" << false
+                                 << "holds files the bundle did not make: README.txt, docs (a folder), "
+                                    "hicolor/index.theme, notes.txt"
+                                 << QStringList();
+    QTest::newRow("other files, forced") << "other files" << true << ""
+                                         << QStringList{"docs", "docs/guide.txt", "hicolor/index.theme", "notes.txt"};
+    QTest::newRow("README.txt links out") << "README.txt links out" << false
+                                          << "holds files the bundle did not make: README.txt (a link)" << QStringList();
+    QTest::newRow("README.txt links out, forced") << "README.txt links out" << true << "" << QStringList();
+    QTest::newRow("hicolor links out") << "hicolor links out" << false
+                                       << "holds files the bundle did not make: hicolor (a link)" << QStringList();
+    QTest::newRow("hicolor links out, forced") << "hicolor links out" << true << "" << QStringList();
+    QTest::newRow("folder named README.txt, forced") << "folder named README.txt" << true
+                                                     << "README.txt\" is a folder where the bundle writes a file"
+                                                     << QStringList();
+    QTest::newRow("read-only README.txt, forced") << "read-only README.txt" << true
+                                                  << "README.txt\" is read-only" << QStringList();
+}
+
+// A refused folder stays byte for byte; a written one holds the bundle's own
+// files and what it kept; nothing beyond it changes, and nothing is left beside it.
+void IconFilesTest::bundleFolderKeepsWhatNoBundleMade()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, force);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, kept);
+    const QTemporaryDir root;
+    prepareFolder(root.path(), setup);
+    const QString app = QDir(root.path()).filePath("app");
+    const QMap<QString, QByteArray> before = folderTree(app);
+    const QMap<QString, QByteArray> outside = folderTree(QDir(root.path()).filePath("outside"));
+
+    const QString message = thrownMessage([&] { WriteIconBundle(app, opaqueBundle(), force); });
+    QVERIFY2(refusal.isEmpty() ? message.isEmpty() : message.contains(refusal), qPrintable(message));
+    QCOMPARE(folderTree(QDir(root.path()).filePath("outside")), outside);
+    QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             (QStringList{"app", "outside"}));
+    const QMap<QString, QByteArray> after = folderTree(app);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(after, before);
+        return;
+    }
+    for (const QString& entry : kept)
+        QVERIFY2(after.value(entry) == before.value(entry), qPrintable(entry));
+    QVERIFY(readmeLines(app).constFirst().startsWith("App icons made by "));
+    QVERIFY(after.value("hicolor").startsWith("folder "));
+    QVERIFY(after.value("hicolor/scalable/apps/piggy-bank.svg").startsWith("file "));
+    QProcess check;
+    check.setWorkingDirectory(app);
+    check.start("sha256sum", {"--check", "--strict", "--quiet", "bundle.sha256"});
+    QVERIFY(check.waitForFinished(60000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+}
+
+void IconFilesTest::failedBundleLeavesTheOldFolder_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << "full disk" << "No space left on device";
+    QTest::newRow("file size limit") << "file size limit" << "File too large";
+}
+
+// The writes fail part of the way through the bundle, after the other files
+// were taken over.
+void IconFilesTest::failedBundleLeavesTheOldFolder()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    const QTemporaryDir root;
+    const QString disk = QDir(root.path()).filePath("disk");
+    QVERIFY(QDir().mkpath(disk));
+    std::optional<TFullFileSystem> small;
+    if (fault == "full disk") {
+        small.emplace(disk);
+        if (!small->Mounted())
+            QSKIP(qPrintable("cannot mount a small file system: " + small->Reason()));
+    }
+    const QString app = QDir(disk).filePath("app");
+    QVERIFY(QDir().mkpath(app + "/docs"));
+    writeFile(app + "/README.txt", "the project's own README");
+    writeFile(app + "/docs/guide.txt", "guide");
+    const QMap<QString, QByteArray> before = folderTree(app);
+
+    QString message;
+    {
+        std::optional<TFileSizeLimit> limit;
+        if (fault == "file size limit")
+            limit.emplace(1024);
+        message = thrownMessage([&] { WriteIconBundle(app, opaqueBundle(), true); });
+    }
+    QVERIFY2(message.startsWith(QStringLiteral("Cannot create file \"%1/").arg(app)) && message.endsWith(reason),
+             qPrintable(message));
+    QCOMPARE(folderTree(app), before);
+    QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"app"});
 }
 
 void IconFilesTest::bundleNameIsAFreedesktopIconName_data()

@@ -679,25 +679,31 @@ void WindowsTest::savedPngNamesHowItWasMade()
 void WindowsTest::exportAppIconsDrawsEverySizeOfTheShownPicture_data()
 {
     QTest::addColumn<bool>("chosen");
-    QTest::newRow("folder chosen") << true;
-    QTest::newRow("cancelled") << false;
+    QTest::addColumn<int>("answer"); // to the question about a file of the user's in the folder; 0: none there
+    QTest::newRow("folder chosen") << true << 0;
+    QTest::newRow("cancelled") << false << 0;
+    QTest::newRow("folder with another file, written") << true << int(QMessageBox::Yes);
+    QTest::newRow("folder with another file, not written") << true << int(QMessageBox::No);
 }
 
 void WindowsTest::exportAppIconsDrawsEverySizeOfTheShownPicture()
 {
     QFETCH(bool, chosen);
+    QFETCH(int, answer);
     const QList<QAction*> fileMenu = FormMain->menuBar()->actions().constFirst()->menu()->actions();
     QCOMPARE(fileMenu.constFirst()->text(), QStringLiteral("Export App Icons..."));
     QTemporaryDir target;
     const QString folder = target.filePath("Notes App");
     QVERIFY(QDir().mkpath(folder));
+    if (answer != 0)
+        writeFile(QDir(folder).filePath("notes.txt"), "notes");
     create("notes", "text");
     QVERIFY(FormMain->actExportAppIcons->isEnabled());
     const QImage shown = FormMain->imgView->Bitmap();
     const qint64 seed = FormProgress->LastSeed();
     const size_t callsBefore = (*FEngine)->calls.size();
 
-    TModalAnswer<QFileDialog> answer([&](QFileDialog* dialog) {
+    TModalAnswer<QFileDialog> folderAnswer([&](QFileDialog* dialog) {
         if (!chosen) {
             dialog->reject();
             return;
@@ -705,9 +711,18 @@ void WindowsTest::exportAppIconsDrawsEverySizeOfTheShownPicture()
         dialog->findChild<QLineEdit*>("fileNameEdit")->setText(folder);
         QMetaObject::invokeMethod(dialog, "accept");
     });
+    QString question;
+    TModalAnswer<QMessageBox> questionAnswer([&](QMessageBox* box) {
+        question = box->text();
+        box->button(QMessageBox::StandardButton(answer))->click();
+    });
     FormMain->actExportAppIcons->trigger();
     fallIdle();
-    QVERIFY(answer.Answered());
+    QVERIFY(folderAnswer.Answered());
+    QCOMPARE(questionAnswer.Answered(), answer != 0);
+    QVERIFY2(answer == 0 || question.contains("holds files that no app icon export made: notes.txt"),
+             qPrintable(question));
+    const bool written = chosen && answer != int(QMessageBox::No);
     QVERIFY(!FormProgress->isVisible());
 
     QList<int> sizes;
@@ -721,9 +736,10 @@ void WindowsTest::exportAppIconsDrawsEverySizeOfTheShownPicture()
         if (call.function == "txt2img")
             sizes.append(std::stoi(call.args[ArgWidth]));
     }
-    QCOMPARE(sizes, chosen ? IconBundleSizes() : QList<int>());
+    QCOMPARE(sizes, written ? IconBundleSizes() : QList<int>());
     for (const QString& file : IconBundleFiles(u"notes-app"_qs, true))
-        QCOMPARE(QFile::exists(QDir(folder).filePath(file)), chosen);
+        QCOMPARE(QFile::exists(QDir(folder).filePath(file)), written);
+    QCOMPARE(QFile::exists(QDir(folder).filePath("notes.txt")), answer != 0);
     QCOMPARE(FormMain->imgView->Bitmap(), shown);
 
     create("notes");

@@ -483,7 +483,7 @@ void WorkbenchTest::exportAsksBeforeAFolderWithOtherFiles_data()
     QTest::newRow("empty folder: no question") << "" << true << false << true;
     QTest::newRow("another file, yes") << "notes.txt" << true << true << true;
     QTest::newRow("another file, no") << "notes.txt" << false << true << false;
-    QTest::newRow("an earlier export of the icon: no question") << "icon.ico" << false << false << true;
+    QTest::newRow("a file named like an export's, no") << "icon.ico" << false << true << false;
 }
 
 void WorkbenchTest::exportAsksBeforeAFolderWithOtherFiles()

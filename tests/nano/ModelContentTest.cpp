@@ -2,6 +2,7 @@
 
 #include "model/ModelReader.h"
 #include "sources/SourceLicences.h"
+#include "prompt/PromptReader.h"
 #include "prompt/Words.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,49 @@ TEST(BuiltModel, HoldsNoSymbolNamedAfterAMarkOfOthers) {
             EXPECT_EQ(std::search(words.begin(), words.end(), mark.begin(), mark.end()), words.end()) << name;
     }
 }
+
+struct ProgramKind {
+    const char* prompt;
+    std::set<std::string> metaphor;  // one of these words names each of the strongest symbols
+};
+
+class ProgramKinds : public ::testing::TestWithParam<ProgramKind> {};
+
+TEST_P(ProgramKinds, FindTheMetaphorADesignerWouldDraw) {
+    std::string error;
+    static const auto model = readModel(NANO_MODEL_FILE, error);
+    ASSERT_TRUE(model) << error;
+    const PromptReading reading = readPrompt(GetParam().prompt, *model);
+    ASSERT_FALSE(reading.subjects.empty());
+    auto symbols = reading.subjects.front().symbols;
+    ASSERT_FALSE(symbols.empty());
+    const float best = std::max_element(symbols.begin(), symbols.end(), [](const auto& a, const auto& b) {
+                           return a.strength < b.strength;
+                       })->strength;
+    for (const auto& posting : symbols) {
+        if (posting.strength < best - 0.04f) continue;
+        const auto words = splitWords(model->symbol(posting.symbol).name);
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(),
+                                [&](const std::string& w) { return GetParam().metaphor.contains(w); }))
+            << GetParam().prompt << ": " << model->symbol(posting.symbol).name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BuiltModel, ProgramKinds,
+    ::testing::Values(ProgramKind{"voice recorder", {"microphone"}},
+                      ProgramKind{"pasword manager", {"key", "lock", "locked", "password", "shield"}},
+                      ProgramKind{"note taking app", {"notebook", "notepad", "memo", "note", "notes"}},
+                      ProgramKind{"budget", {"piggy", "wallet", "money", "calculator", "cash"}},
+                      ProgramKind{"web browser", {"globe", "world", "www", "compass", "earth", "web"}},
+                      ProgramKind{"habit tracker", {"check", "checkbox", "calendar", "checklist"}},
+                      ProgramKind{"expense tracker", {"wallet", "money", "receipt", "purse", "cash"}},
+                      ProgramKind{"pdf reader", {"file", "page", "book", "document"}},
+                      ProgramKind{"video editor", {"film", "clapper", "scissors", "movie"}},
+                      ProgramKind{"mail client", {"mail", "envelope", "email"}},
+                      ProgramKind{"system cleaner", {"broom", "sparkle", "sparkles", "trash", "wastebasket"}},
+                      ProgramKind{"time tracker", {"stopwatch", "timer", "clock"}},
+                      ProgramKind{"chat", {"speech", "message", "chat", "messages", "balloon"}}));
 
 }  // namespace
 }  // namespace nano

@@ -1,6 +1,7 @@
 #include "PartsFixture.h"
 #include "prompt/PromptReader.h"
 #include "prompt/PromptReport.h"
+#include "prompt/TypoCorrection.h"
 #include "prompt/Words.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,68 @@ INSTANTIATE_TEST_SUITE_P(Words, WordFolding,
                                            Folding{"virus", "virus"}, Folding{"colours", "color"},
                                            Folding{"grey", "gray"}, Folding{"email", "mail"}, Folding{"gas", "gas"}),
                          [](const ::testing::TestParamInfo<Folding>& info) { return std::string(info.param.word); });
+
+struct Typo {
+    const char* prompt;
+    std::vector<std::string> subjects;
+    std::vector<std::string> unknown = {};
+};
+
+class Typos : public ::testing::TestWithParam<Typo> {
+protected:
+    testing::PartsFixture fixture_;
+};
+
+TEST_P(Typos, WordsAFewEditsFromAKnownWordAreReadAsIt) {
+    const PromptReading reading = readPrompt(GetParam().prompt, fixture_.model);
+    std::vector<std::string> subjects;
+    for (const auto& subject : reading.subjects) subjects.push_back(subject.phrase);
+    EXPECT_EQ(subjects, GetParam().subjects);
+    EXPECT_EQ(reading.unknownWords, GetParam().unknown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, Typos,
+    ::testing::Values(Typo{"foldr", {"folder"}},                // 5 letters, a letter left out
+                      Typo{"fodler", {"folder"}},               // 6 letters, two letters swapped
+                      Typo{"lokc", {"lock"}},                   // 4 letters, the shortest corrected
+                      Typo{"shoping cart", {"shopping cart"}},  // a word of a phrase, then the phrase
+                      Typo{"piggy bnak", {"piggy bank"}},
+                      Typo{"hoseplatn", {"houseplant"}},        // 9 letters, two edits
+                      Typo{"musci player", {"music"}},
+                      Typo{"fodr", {}, {"fodr"}},               // 4 letters, two edits: too far
+                      Typo{"fldrr", {}, {"fldrr"}},             // 5 letters, two edits
+                      Typo{"fxo", {}, {"fxo"}},                 // 3 letters: never corrected
+                      Typo{"glass", {"glass"}},                 // a known word stays, though near "glasses"
+                      Typo{"blorf", {}, {"blorf"}}));
+
+TEST(PromptReading, CorrectedTyposAreReported) {
+    const testing::PartsFixture fixture;
+    EXPECT_EQ(notUnderstoodLine(readPrompt("foldr with a lokc", fixture.model),
+                                readPrompt("fodler", fixture.model, PromptRole::Negative)),
+              "Not understood: typos corrected \"foldr\" as \"folder\", \"lokc\" as \"lock\", "
+              "\"fodler\" as \"folder\"");
+}
+
+struct Edits {
+    const char* a;
+    const char* b;
+    std::size_t most;
+    std::size_t edits;
+};
+
+class EditCount : public ::testing::TestWithParam<Edits> {};
+
+TEST_P(EditCount, CountsInsertionsDeletionsChangesAndSwapsUpToTheBound) {
+    EXPECT_EQ(editDistance(GetParam().a, GetParam().b, GetParam().most), GetParam().edits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, EditCount,
+                         ::testing::Values(Edits{"password", "password", 2, 0}, Edits{"pasword", "password", 2, 1},
+                                           Edits{"pasword", "passwrod", 2, 2}, Edits{"kitten", "sitting", 3, 3},
+                                           Edits{"kitten", "sitting", 2, 3},   // past the bound: most + 1
+                                           Edits{"abcdef", "badcfe", 3, 3},    // three swaps
+                                           Edits{"abcdefgh", "ab", 2, 3}));
 
 }  // namespace
 }  // namespace nano

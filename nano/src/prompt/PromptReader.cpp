@@ -1,5 +1,6 @@
 #include "prompt/PromptReader.h"
 
+#include "prompt/TypoCorrection.h"
 #include "prompt/Words.h"
 
 #include <algorithm>
@@ -240,10 +241,32 @@ PromptReading match(const SortedWords& words, const PartsModel& model, bool modi
     return reading;
 }
 
+bool isKnown(const std::vector<Token>& tokens, std::size_t from, std::size_t count, const PartsModel& model) {
+    return lookUp(phraseOf(tokens, from, count), {}, model).has_value();
+}
+
+// Reads content words the index knows neither alone nor with a neighbour as the word they are a typo of.
+std::vector<std::pair<std::string, std::string>> correctTypos(std::vector<Token>& tokens, const PartsModel& model) {
+    std::vector<std::pair<std::string, std::string>> corrected;
+    std::size_t checks = 0;
+    for (std::size_t i = 0; i < tokens.size() && checks < kMostTypoChecks; ++i) {
+        if (tokens[i].kind != WordKind::Content || isKnown(tokens, i, 1, model) ||
+            (i > 0 && isKnown(tokens, i - 1, 2, model)) || (i + 1 < tokens.size() && isKnown(tokens, i, 2, model)))
+            continue;
+        ++checks;
+        if (auto word = correctedWord(tokens[i].word, model)) {
+            corrected.emplace_back(tokens[i].word, *word);
+            tokens[i].word = std::move(*word);
+        }
+    }
+    return corrected;
+}
+
 }  // namespace
 
 PromptReading readPrompt(std::string_view prompt, const PartsModel& model, PromptRole role) {
-    const SortedWords words = sortWords(prompt, role);
+    SortedWords words = sortWords(prompt, role);
+    const auto corrected = correctTypos(words.tokens, model);
     PromptReading reading = match(words, model, false);
     if (role == PromptRole::Positive && reading.subjects.empty()) {
         // "orange" or "square" alone names the thing, not a colour or a style.
@@ -258,6 +281,7 @@ PromptReading readPrompt(std::string_view prompt, const PartsModel& model, Promp
     if (reading.colourPalettes) reading.style.palettes = reading.colourPalettes;
     reading.negatedPhrases = words.negated;
     reading.namesTile = words.namesTile;
+    reading.correctedWords = corrected;
     reading.contentWords = words.content;
     reading.cutShort = words.cutShort;
     return reading;

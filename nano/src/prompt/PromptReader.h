@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nano {
@@ -34,6 +35,8 @@ struct PromptReading {
     std::uint16_t colourPalettes = 0;       // the palettes the colour words name
     std::vector<std::string> styleWords;    // colour and style words taken
     std::vector<std::string> unknownWords;
+    // Typos read as the index's word they are a few edits from: as written, as read.
+    std::vector<std::pair<std::string, std::string>> correctedWords;
     std::vector<std::string> unsupportedStyleWords;  // "glossy", "pixel art": styles nano cannot draw
     // What the prompt itself rules out ("no pepperoni", "without background"):
     // each group of words as written, to be read with the negative prompt.
@@ -54,7 +57,9 @@ struct PromptReading {
 // style words, styles nano cannot draw, and the rest. Phrases of up to four
 // words are looked up before single words; a phrase of colour and shape words
 // ("orange square") is a subject only when nothing else is, and so are fillers
-// the index knows ("app") and program kinds ("player").
+// the index knows ("app") and program kinds ("player"). A word the index knows
+// neither alone nor with a neighbour is read as the word it is a typo of
+// (correctedWord), if any.
 // In a negative prompt colour and style words stay what they are, and so
 // they do beside text the prompt asks for ("letter N on a red circle").
 enum class PromptRole { Positive, Negative, BesideText };

@@ -44,6 +44,16 @@ std::string notUnderstoodLine(const PromptReading& prompt, const PromptReading& 
     std::string line;
     addGroup(line, "unknown words", {&prompt.unknownWords, &negative.unknownWords});
     addGroup(line, "unsupported style words", {&prompt.unsupportedStyleWords, &negative.unsupportedStyleWords});
+    if (!prompt.correctedWords.empty() || !negative.correctedWords.empty()) {
+        line += line.empty() ? "Not understood: " : "; ";
+        line += "typos corrected";
+        bool first = true;
+        for (const auto* reading : {&prompt, &negative})
+            for (const auto& [written, read] : reading->correctedWords) {
+                line += (first ? " \"" : ", \"") + written + "\" as \"" + read + "\"";
+                first = false;
+            }
+    }
     addGroup(line, "dropped subjects", {&prompt.droppedSubjects, &negative.droppedSubjects});
     addGroup(line, kTooLongTitle.c_str(), {&prompt.tooLongText});
     addGroup(line, "negative words not obeyed", {&unobeyedNegatives});

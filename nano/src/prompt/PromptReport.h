@@ -16,9 +16,10 @@ std::string reportedWords(const std::vector<const std::vector<std::string>*>& li
 
 // The warning about what the prompt and its negative did not get across, as
 // one line: `Not understood: unknown words "blorf", "zzq"; unsupported style
-// words "glossy"; dropped subjects "tree", "sun"; text longer than 4
-// characters "HELLO"; negative words not obeyed "pepperoni"` (only the groups
-// that have words); empty when every word was understood.
+// words "glossy"; typos corrected "pasword" as "password"; dropped subjects
+// "tree", "sun"; text longer than 4 characters "HELLO"; negative words not
+// obeyed "pepperoni"` (only the groups that have words); empty when every
+// word was understood.
 std::string notUnderstoodLine(const PromptReading& prompt, const PromptReading& negative,
                               const std::vector<std::string>& unobeyedNegatives = {});
 

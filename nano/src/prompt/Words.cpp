@@ -154,6 +154,7 @@ const std::unordered_set<std::string_view>& programKindWords() {
     static const std::unordered_set<std::string_view> words = {
         "player", "viewer", "manager", "client", "editor", "reader", "maker", "tracker", "creator",
         "generator", "organizer", "launcher", "monitor", "converter", "recorder", "helper", "studio",
+        "browser", "explorer", "finder", "planner", "counter", "checker", "scanner",
     };
     return words;
 }
