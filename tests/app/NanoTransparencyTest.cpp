@@ -110,7 +110,7 @@ void NanoTransparencyTest::keepsTheInsideAndTheRims_data()
          Symbol{nano::SymbolKind::Mask, "lock", true}},
         {"letter without a tile, its counters",
          composition(TileShape::None, TileFill::Flat, Tone::Dark, Treatment::LongShadow, "indigo"),
-         Symbol{nano::SymbolKind::Letters, "B", false}},
+         Symbol{nano::SymbolKind::Mask, "alpha-b", false}},
     };
     QTest::addColumn<nano::Composition>("icon");
     QTest::addColumn<Symbol>("symbol");
