@@ -1,8 +1,6 @@
 #include "NanoAlpha.h"
 
 #include "compose/CompositionColours.h"
-#include "text/TextSetter.h"
-#include "text/TypeFaces.h"
 
 #include <QPoint>
 
@@ -206,19 +204,6 @@ std::uint32_t NanoAlpha::firstSymbol(nano::SymbolKind kind) const
 
 std::uint32_t NanoAlpha::symbolNamed(nano::SymbolKind kind, std::string_view name, bool outline) const
 {
-    // Letters are set from the model's first face that holds them, in both models alike.
-    if (kind == nano::SymbolKind::Letters) {
-        const nano::TypeFaces faces(own_);
-        const std::u32string text(name.begin(), name.end());
-        const std::vector<const nano::TypeFace*> holding = faces.facesFor(text, 0);
-        const auto set = holding.empty() ? std::nullopt : nano::setText(name, *holding.front(), own_);
-        if (!set)
-            throw std::runtime_error("the model sets no letters " + std::string(name));
-        const std::uint32_t index = own_.addSymbol(*set);
-        if (twin_.addSymbol(*set) != index)
-            throw std::runtime_error("the two models number the letters " + std::string(name) + " apart");
-        return index;
-    }
     for (std::uint32_t i = 0; i < own_.symbolCount(); ++i) {
         const nano::SymbolView symbol = own_.symbol(i);
         if (symbol.kind == kind && symbol.name == name && symbol.outline == outline)

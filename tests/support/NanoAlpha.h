@@ -47,8 +47,7 @@ public:
     // The model's first symbol of a kind (throws std::runtime_error when it has none).
     std::uint32_t firstSymbol(nano::SymbolKind kind) const;
     // The model's first symbol of a kind with that name, drawn as strokes or
-    // not; letters (an ASCII name) are set as text both models keep (throws
-    // std::runtime_error when it has none).
+    // not (throws std::runtime_error when it has none).
     std::uint32_t symbolNamed(nano::SymbolKind kind, std::string_view name, bool outline) const;
 
 private:
