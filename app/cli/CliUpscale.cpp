@@ -14,6 +14,10 @@
 
 namespace {
 
+// The engine refuses larger results; an 8-fold enlargement of a 1024 pixel
+// picture would take half a minute and more than a gigabyte.
+constexpr qint64 MostUpscaledSide = 4096;
+
 bool isOpaque(const QImage& picture)
 {
     for (int y = 0; y < picture.height(); ++y) {
@@ -74,6 +78,16 @@ void UpscalePicture(TBlockingGenerator& generator, const TUpscaleOrder& order)
     if (!QFileInfo(UpscalerModelPath()).isFile())
         throw SDError(QStringLiteral("Upscaler file does not exist: %1").arg(UpscalerModelPath()));
     QImageReader reader(order.input);
+    const QSize size = reader.size();
+    if (std::max<qint64>(size.width(), size.height()) * order.factor > MostUpscaledSide)
+        throw SDError(QStringLiteral("--upscale %1 of a %2 x %3 picture would be %4 x %5 pixels; the result may be at "
+                                     "most %6 pixels a side")
+                          .arg(order.factor)
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(qint64(size.width()) * order.factor)
+                          .arg(qint64(size.height()) * order.factor)
+                          .arg(MostUpscaledSide));
     const QImage input = reader.read();
     if (input.isNull())
         throw SDError(QStringLiteral("cannot read the picture \"%1\": %2").arg(order.input, reader.errorString()));

@@ -25,7 +25,7 @@
 // OUTPUT_DIR, when given, receives the worst pictures over the dark background.
 
 #include "BackgroundTransparency.h"
-#include "NanoCoverage.h"
+#include "NanoAlpha.h"
 #include "StableDiffusion.h"
 
 #include <QDir>
@@ -205,7 +205,7 @@ int worstChannelDifference(QRgb p, QRgb q)
 
 Measure measure(const Known& known, const QImage& result)
 {
-    const std::vector<bool> outside = NanoCoverage::outsideHoles(known.truth);
+    const std::vector<bool> outside = NanoAlpha::outsideHoles(known.truth);
     const QImage truthOverDark = DrawnOver(known.truth, DarkBackground);
     const QImage resultOverDark = DrawnOver(result, DarkBackground);
     Measure m;
@@ -327,11 +327,11 @@ std::vector<Known> overFlat(const std::vector<QImage>& foregrounds, QRgb flat)
     return pictures;
 }
 
-std::vector<Known> nanoIcons(NanoCoverage& nano, const std::vector<nano::Composition>& compositions, int side)
+std::vector<Known> nanoIcons(NanoAlpha& nano, const std::vector<nano::Composition>& compositions, int side)
 {
     std::vector<Known> icons;
     for (const nano::Composition& composition : compositions) {
-        NanoCoverage::Icon icon = nano.compose(composition, side);
+        NanoAlpha::Icon icon = nano.compose(composition, side);
         icons.push_back({std::move(icon.truth), std::move(icon.picture)});
     }
     return icons;
@@ -483,7 +483,7 @@ int main(int argc, char* argv[])
         std::printf("nano's pictures of 12 prompts and 2 seeds against its own SVG drawing:\n");
         reportEngine(modelFile, outputDir);
         std::printf("nano's compositions, over its model's background:\n");
-        NanoCoverage nano(modelFile);
+        NanoAlpha nano(modelFile);
         const std::vector<nano::Composition> compositions = nano.spread(NanoIconCount);
         for (const int side : {IconSize, 32, 16}) {
             const std::vector<Known> icons = nanoIcons(nano, compositions, side);

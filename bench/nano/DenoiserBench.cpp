@@ -1,11 +1,11 @@
 // One denoiser evaluation next to its memory floor (the time to stream, once,
 // as many candidate rows as the evaluation read), a warm default job (128 x
 // 128, 20 steps, Euler ancestral, guidance 7), the first job after start
-// (mapping the model and one default job, and that job alone) against a warm
+// (opening the model and one default job, and that job alone) against a warm
 // one, a job at 1024 x 1024 against one at 128 x 128, the edge sharpness of a
-// 1024 picture against the 128 one enlarged, and a job for a prompt of 500
-// words against one for "piggy bank" (time, and the bytes of its candidates'
-// drawings). The ratios are printed after the run.
+// 1024 picture against the 128 one enlarged, and jobs for a prompt of 500
+// words (time, and the bytes of its candidates' drawings) and for one of
+// 40,000 unknown words against one for "piggy bank". The ratios are printed after the run.
 
 #include "diffusion/DiffusionEngine.h"
 #include "diffusion/NormalSource.h"
@@ -162,7 +162,20 @@ std::string longPrompt() {
     return prompt;
 }
 
-const std::string kPromptLengths[] = {"piggy bank", longPrompt()};
+// 40,000 distinct made-up words ("qa", "qb", ... ) after "piggy bank".
+std::string unknownWordsPrompt() {
+    std::string prompt = "piggy bank";
+    for (std::size_t i = 0; i < 40000; ++i) {
+        prompt += " q";
+        for (std::size_t n = i;; n = n / 26 - 1) {
+            prompt += static_cast<char>('a' + n % 26);
+            if (n < 26) break;
+        }
+    }
+    return prompt;
+}
+
+const std::string kPromptLengths[] = {"piggy bank", longPrompt(), unknownWordsPrompt()};
 
 // A whole job for a new prompt of each length (two seeds in turn, so nothing is reused).
 void PromptLength(benchmark::State& state) {
@@ -233,7 +246,7 @@ BENCHMARK(ComposeCandidates)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SizedJob)->Arg(128)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(FirstJobAfterStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(FirstJobAfterOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(PromptLength)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PromptLength)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each run's real time so the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -266,6 +279,8 @@ public:
         const std::string shortJob = "PromptLength/0/real_time", longJob = "PromptLength/1/real_time";
         std::printf("500-word prompt / \"piggy bank\": time %.2f, candidate bytes %.2f (target <= 3)\n",
                     time(longJob) / time(shortJob), bytes(longJob) / std::max(1.0, bytes(shortJob)));
+        std::printf("\"piggy bank\" and 40,000 unknown words / \"piggy bank\": time %.2f (target <= 3)\n",
+                    time("PromptLength/2/real_time") / time(shortJob));
     }
 
 private:

@@ -180,12 +180,10 @@ NANO_API const char* NANO_CALL txt2svg_layer(sd_ctx_t* ctx, const char* prompt, 
 NANO_API upscaler_ctx_t* NANO_CALL new_upscaler_ctx(const char* model_path, int32_t threads,
                                                     int32_t weight_type);
 NANO_API void NANO_CALL free_upscaler_ctx(upscaler_ctx_t* ctx);
-/* Enlarges input by the integer factor, keeping its channel count (3 or 4; a
- * fourth channel is alpha). A picture that nano drew in this process (one of
- * the last 64, square, all opaque, unchanged) is drawn again from its
- * composition at the larger size (at most 1024 a side, resampled beyond);
- * any other picture is resampled with the file's filter. The result's data belongs to ctx; data is NULL when
- * factor is 0, the result would exceed 8192 pixels a side, or input is unusable. */
+/* Enlarges input by the integer factor with the file's filter, keeping its
+ * channel count (3 or 4; a fourth channel is alpha). The result's data belongs
+ * to ctx; data is NULL when factor is 0, the result would exceed 4096 pixels a
+ * side, or input is unusable. */
 NANO_API sd_image_t NANO_CALL upscale(upscaler_ctx_t* ctx, sd_image_t input, uint32_t factor);
 
 /* Not supported by nano: log a line and return NULL. */

@@ -78,6 +78,7 @@ private slots:
     void interruptedBundleLeavesTheOldFolder();
     void upscaleEnlargesWithTheUpscalerFile_data();
     void upscaleEnlargesWithTheUpscalerFile();
+    void upscaleRefusesAResultOverItsBound();
     void helpDocumentsEveryOption();
     void versionNamesTheProgram();
     void failedWriteKeepsTheOldFile();
@@ -629,6 +630,22 @@ void CliTest::upscaleEnlargesWithTheUpscalerFile()
             leastAlpha = std::min(leastAlpha, qAlpha(output.pixel(x, y)));
     QCOMPARE(leastAlpha == 255, cornerAlpha == 255);
     QCOMPARE(output.text("Prompt"), "calculator");
+}
+
+void CliTest::upscaleRefusesAResultOverItsBound()
+{
+    writeFile(path("Models/lanczos3.upscaler"), "nano-upscaler 1\nfilter lanczos3\n");
+    QImage input(513, 20, QImage::Format_RGB32);
+    input.fill(qRgb(10, 20, 30));
+    QVERIFY(input.save(path("in.png")));
+
+    const Finished run = Run({"--upscale", "8", "-i", "IN", "-o", "OUT/big.png"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("--upscale 8 of a 513 x 20 picture would be 4104 x 160 pixels; the result may be at "
+                              "most 4096 pixels a side"),
+             qPrintable(run.err));
+    QVERIFY(CallsTo("upscale").isEmpty());
+    QVERIFY(!QFile::exists(path("out/big.png")));
 }
 
 void CliTest::helpDocumentsEveryOption()

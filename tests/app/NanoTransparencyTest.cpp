@@ -3,7 +3,7 @@
 // shadows keep theirs, in the holes of a glyph without a tile too, at the
 // small sizes where the tile fills the picture as at the large ones.
 
-#include "NanoCoverage.h"
+#include "NanoAlpha.h"
 
 #include <QtTest>
 
@@ -57,14 +57,14 @@ private slots:
     void keepsTheInsideAndTheRims();
 
 private:
-    std::unique_ptr<NanoCoverage> nano;
+    std::unique_ptr<NanoAlpha> nano;
 };
 
 void NanoTransparencyTest::initTestCase()
 {
     if (!QFile::exists(QStringLiteral(VANTOREL_MODEL_FILE)))
         QSKIP("no model built");
-    nano = std::make_unique<NanoCoverage>(VANTOREL_MODEL_FILE);
+    nano = std::make_unique<NanoAlpha>(VANTOREL_MODEL_FILE);
 }
 
 void NanoTransparencyTest::keepsTheInsideAndTheRims_data()
@@ -110,7 +110,7 @@ void NanoTransparencyTest::keepsTheInsideAndTheRims_data()
          Symbol{nano::SymbolKind::Mask, "lock", true}},
         {"letter without a tile, its counters",
          composition(TileShape::None, TileFill::Flat, Tone::Dark, Treatment::LongShadow, "indigo"),
-         Symbol{nano::SymbolKind::Letters, "B", false}},
+         Symbol{nano::SymbolKind::Mask, "alpha-b", false}},
     };
     QTest::addColumn<nano::Composition>("icon");
     QTest::addColumn<Symbol>("symbol");
@@ -127,7 +127,7 @@ void NanoTransparencyTest::keepsTheInsideAndTheRims()
     QFETCH(int, side);
     icon.symbol = symbol.name ? nano->symbolNamed(symbol.kind, symbol.name, symbol.outline)
                               : nano->firstSymbol(symbol.kind);
-    const NanoCoverage::Icon truth = nano->compose(icon, side);
+    const NanoAlpha::Icon truth = nano->compose(icon, side);
     const QImage result = nano->iconLayer(icon, side);
 
     int cut = 0;

@@ -1,15 +1,13 @@
 // nano's model file reader on arbitrary bytes: each input is accepted or
-// refused with a reason naming the file, never a crash or a huge allocation.
-// A second pass carries valid index sums, so the accepting path is reached
-// too; an accepted model is read through from end to end. Each input is also
-// opened without its index checked first, and read through the same way: a
-// model the whole check accepts opens without a fault.
+// refused with a reason, never a crash or a huge allocation. A second pass
+// carries valid page sums, so the accepting path is reached too. Each input
+// is opened and read through part by part, drawings included, and checked
+// whole: a model the whole check accepts reads through without a fault.
 
 #include "FuzzCheck.h"
 #include "model/ModelFormat.h"
-#include "model/ModelReader.h"
+#include "model/PartsModel.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -21,7 +19,7 @@ void readThrough(const nano::PartsModel& model) {
     for (std::size_t i = 0; i < model.termCount(); ++i) sum += model.postings(model.term(i)).size();
     sum += model.faceGlyphs().size();
     for (std::size_t i = 0; i < model.symbolCount(); ++i) {
-        const nano::SymbolView symbol = model.symbol(i);
+        const nano::SymbolView symbol = model.drawnSymbol(i);
         fuzzCheck(symbol.source < model.sourceCount(), "symbol of an unknown source");
         sum += symbol.name.size() + static_cast<unsigned char>(symbol.drawing.front()) +
                static_cast<unsigned char>(symbol.drawing.back());
@@ -30,29 +28,26 @@ void readThrough(const nano::PartsModel& model) {
 }
 
 void parse(const std::uint8_t* data, std::size_t size) {
-    std::string error;
-    const auto model = nano::parseModel({data, size}, "fuzz.ckpt", error);
-    if (!model) {
-        fuzzCheck(error.rfind("model file fuzz.ckpt: ", 0) == 0, error.c_str());
-    } else {
-        readThrough(*model);
-    }
-    std::vector<std::uint64_t> aligned((size + 7) / 8);
-    if (size > 0) std::memcpy(aligned.data(), data, size);
     std::string reason;
-    const auto opened = nano::PartsModel::open({reinterpret_cast<const std::uint8_t*>(aligned.data()), size}, reason);
-    if (!opened) return;
+    const auto model = nano::PartsModel::parse({data, size}, reason);
+    fuzzCheck(model || !reason.empty(), "a model refused without a reason");
+    const auto opened = nano::PartsModel::open(nano::ModelBytes::copyOf({data, size}), reason);
+    if (!opened) {
+        fuzzCheck(!model, "a model the whole check accepts does not open");
+        return;
+    }
     readThrough(*opened);
-    fuzzCheck(!model || opened->indexFault().empty(), "a fault in a model the whole check accepts");
+    fuzzCheck(!model || opened->readFault().empty(), "a fault in a model the whole check accepts");
+    if (model) readThrough(*model);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     parse(data, size);
-    if (size < nano::kModelHeaderBytes || nano::modelSections(data).drawings > size) return 0;
+    if (size < nano::kModelHeaderBytes || nano::modelSections(data).end() != size) return 0;
     std::vector<std::uint8_t> resigned(data, data + size);
-    nano::signIndex(resigned.data());
+    nano::signPages(resigned.data());
     parse(resigned.data(), size);
     return 0;
 }

@@ -108,7 +108,8 @@ TEST_F(NanoInterface, UpscaleRefusesFactorZeroAndOversizedResults) {
     upscaler_ctx_t* upscaler = new_upscaler_ctx(writeFile("l.nup", "nano-upscaler 1\nfilter lanczos3\n").c_str(), 1, 0);
     ASSERT_NE(upscaler, nullptr);
     std::vector<std::uint8_t> pixels;
-    const sd_image_t input = flatImage(pixels, 100, 2, {1, 2, 3});
+    // 81 times 50 pixels lies within 4096 a side, 82 times does not.
+    const sd_image_t input = flatImage(pixels, 50, 2, {1, 2, 3});
     for (std::uint32_t factor : {0u, 82u, 4000000000u}) {
         nano.recorder.logLines.clear();
         EXPECT_EQ(upscale(upscaler, input, factor).data, nullptr) << factor;

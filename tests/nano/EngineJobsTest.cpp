@@ -159,21 +159,22 @@ TEST_F(NanoJobs, SvgOfAJobDrawsLikeItsPicture) {
     }
 }
 
-TEST_F(NanoJobs, UpscalerDrawsANanoPictureAgainAndResamplesAnyOther) {
+TEST_F(NanoJobs, UpscalerResamplesAndRefusesAResultOverItsBound) {
     upscaler_ctx_t* upscaler = new_upscaler_ctx(NANO_UPSCALER_DIR "/lanczos3.upscaler", 1, 0);
     ASSERT_NE(upscaler, nullptr);
     const auto drawnLarge = bytesOf(*generate("rocket", 9, 1, 512, 512));
     auto small = bytesOf(*generate("rocket", 9));
-    const sd_image_t redrawn = upscale(upscaler, sd_image_t{128, 128, 3, small.data()}, 4);
-    ASSERT_NE(redrawn.data, nullptr);
-    EXPECT_EQ(bytesOf(redrawn), drawnLarge);
-    EXPECT_TRUE(recorder().logged("drawn again"));
-
-    small[0] ^= 1;  // no longer the picture nano drew
     const sd_image_t resampled = upscale(upscaler, sd_image_t{128, 128, 3, small.data()}, 4);
     ASSERT_NE(resampled.data, nullptr);
     EXPECT_EQ(resampled.width, 512u);
-    EXPECT_GT(meanDifference(bytesOf(resampled), drawnLarge), 0.0);
+    EXPECT_EQ(resampled.height, 512u);
+    const double difference = meanDifference(bytesOf(resampled), drawnLarge);
+    EXPECT_GT(difference, 0.0);
+    EXPECT_LT(difference, 8.0);
+
+    recorder().logLines.clear();
+    EXPECT_EQ(upscale(upscaler, sd_image_t{128, 128, 3, small.data()}, 33).data, nullptr);  // 4224 a side
+    EXPECT_TRUE(recorder().logged("1..4096 pixels a side"));
     free_upscaler_ctx(upscaler);
 }
 
@@ -214,14 +215,46 @@ TEST_F(NanoJobs, DamageWhereAJobReadsFailsThatJob) {
     ASSERT_FALSE(recorder().logLines.empty());
     const auto& [level, text] = recorder().logLines.back();
     EXPECT_EQ(level, kNanoErrorLevel);
-    EXPECT_NE(text.find(path + ": corrupt (index checksum mismatch)"), std::string::npos) << text;
+    EXPECT_NE(text.find(path + ": corrupt or changed since it was opened (page checksum mismatch)"),
+              std::string::npos)
+        << text;
+}
+
+// The model file cut short in place (its inode kept, as an install copying
+// over it does) while a context holds it: the next job that reads what is
+// gone hands over nothing and says why, for a symbol as for text set from a
+// face's glyphs; nothing faults.
+TEST_F(NanoJobs, ModelCutShortInPlaceFailsTheJobThatReadsIt) {
+    std::ifstream in(NANO_MODEL_FILE, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const char* prompt : {"pizza", "K"}) {
+        SCOPED_TRACE(prompt);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("held.ckpt").toStdString();
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        sd_ctx_t* held = openModel(path);
+        ASSERT_NE(held, nullptr);
+        ASSERT_NE(txt2img(held, "calculator", "", 0, 7.0f, 128, 128, EULER_A, 6, 1, 1, nullptr, 0.9f, 20.0f, false, ""),
+                  nullptr);
+
+        std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+        recorder().logLines.clear();
+        EXPECT_EQ(txt2img(held, prompt, "", 0, 7.0f, 128, 128, EULER_A, 6, 1, 1, nullptr, 0.9f, 20.0f, false, ""),
+                  nullptr);
+        free_sd_ctx(held);
+        ASSERT_FALSE(recorder().logLines.empty());
+        const auto& [level, text] = recorder().logLines.back();
+        EXPECT_EQ(level, kNanoErrorLevel);
+        EXPECT_NE(text.find(path + ": changed since it was opened"), std::string::npos) << text;
+    }
 }
 
 TEST_F(NanoJobs, UnknownPromptGivesAMonogramAndAWarningNamingItsWords) {
     ASSERT_NE(generate("zxqv wvut", 1, 1, 128, 128, EULER_A, 6), nullptr);
     bool warned = false;
     for (const auto& [level, text] : recorder().logLines)
-        warned |= level == kNanoWarnLevel && text.find("zxqv, wvut") != std::string::npos &&
+        warned |= level == kNanoWarnLevel && text.find("\"zxqv\", \"wvut\"") != std::string::npos &&
                   text.find("monogram ZW") != std::string::npos;
     EXPECT_TRUE(warned);
     EXPECT_TRUE(recorder().logged("image: \"ZW\" from "));

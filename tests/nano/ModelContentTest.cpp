@@ -1,6 +1,5 @@
 // Reads the built model: every source may be shipped, and no symbol is a brand's logo or another's mark.
 
-#include "sources/DeniedMarks.h"
 #include "model/ModelReader.h"
 #include "sources/SourceLicences.h"
 #include "prompt/PromptReader.h"
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <vector>
 
@@ -48,19 +48,33 @@ TEST(BuiltModel, HoldsOnlyShippableSourcesAndNoLogos) {
         EXPECT_FALSE(model->postings(subject).empty()) << subject;
 }
 
+// The reviewed list of marks of others, read from its file: no symbol's name
+// holds one of them, word for word; nor one of the marks found before the list.
 TEST(BuiltModel, HoldsNoSymbolNamedAfterAMarkOfOthers) {
+    std::ifstream list(NANO_DENIED_MARKS_FILE);
+    ASSERT_TRUE(list) << NANO_DENIED_MARKS_FILE;
+    std::vector<std::vector<std::string>> marks;
+    for (std::string line; std::getline(list, line);)
+        if (!line.starts_with('#') && !splitWords(line).empty()) marks.push_back(splitWords(line));
+    EXPECT_GT(marks.size(), 150u);
+    for (const char* reviewed : {"olympics", "triforce", "deathly hallows", "hololens", "mickey", "bitcoin"})
+        EXPECT_NE(std::find(marks.begin(), marks.end(), splitWords(reviewed)), marks.end()) << reviewed;
+
     std::string error;
     const auto model = readModel(NANO_MODEL_FILE, error);
     ASSERT_TRUE(model) << error;
-    const std::set<std::string> marks = {
+    const std::set<std::string> found = {
         "mickey", "death-star", "space-invaders", "camera-gopro", "device-vision-pro", "currency-ethereum",
         "currency-litecoin", "currency-dogecoin", "currency-bitcoin", "coin-bitcoin", "ev-plug-tesla",
-        "file-excel", "file-word", "file-powerpoint", "pac-man", "pokeball", "raspberry-pi",
+        "file-excel", "file-word", "file-powerpoint", "pac-man", "pokeball", "raspberry-pi", "olympics",
+        "olympic-rings", "triforce", "deathly-hallows", "hololens",
     };
     for (std::size_t i = 0; i < model->symbolCount(); ++i) {
         const std::string name(model->symbol(i).name);
-        EXPECT_FALSE(marks.contains(name)) << name;
-        EXPECT_FALSE(builder::namesADeniedMark(name)) << name;
+        EXPECT_FALSE(found.contains(name)) << name;
+        const std::vector<std::string> words = splitWords(name);
+        for (const auto& mark : marks)
+            EXPECT_EQ(std::search(words.begin(), words.end(), mark.begin(), mark.end()), words.end()) << name;
     }
 }
 

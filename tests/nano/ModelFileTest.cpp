@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <span>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nano {
@@ -52,8 +53,8 @@ std::size_t postingsAt(const std::vector<std::uint8_t>& bytes) {
     return termsAt(bytes) + terms * sizeof(TermRecord);
 }
 
-// Puts valid index sums on edited bytes, so only the edit itself is judged.
-void resign(std::vector<std::uint8_t>& bytes) { signIndex(bytes.data()); }
+// Puts valid page sums on edited bytes, so only the edit itself is judged.
+void resign(std::vector<std::uint8_t>& bytes) { signPages(bytes.data()); }
 
 template <typename T>
 void put(std::vector<std::uint8_t>& bytes, std::size_t at, T value) {
@@ -74,7 +75,8 @@ TEST(ModelFile, RoundTripsEveryTable) {
     EXPECT_EQ(disc.name, "red disc");
     EXPECT_EQ(disc.kind, SymbolKind::Colour);
     EXPECT_EQ(disc.source, 1);
-    EXPECT_NE(disc.drawing.find("#dc0000"), std::string_view::npos);
+    EXPECT_TRUE(disc.drawing.empty());
+    EXPECT_NE(model.drawnSymbol(testing::kDisc).drawing.find("#dc0000"), std::string_view::npos);
     EXPECT_NEAR(disc.inkLuminance, 0.16f, 0.5f / 255);
     EXPECT_EQ(disc.frame.side, 24.0f);
     EXPECT_FALSE(disc.onGrid);
@@ -87,6 +89,30 @@ TEST(ModelFile, RoundTripsEveryTable) {
     EXPECT_TRUE(model.postings("lo").empty());
     EXPECT_TRUE(model.postings("zebra").empty());
     EXPECT_EQ(model.faceGlyphs(), std::vector<std::uint32_t>{testing::kFaceGlyphB});
+}
+
+TEST(ModelFile, MadeSymbolsFollowTheFilesAndAreSharedByCopies) {
+    const PartsFixture fixture;
+    const PartsModel copy = fixture.model;
+    const PartsModel::MadeSymbol made{"BB", SymbolKind::Letters, 2, "<path fill=\"currentColor\" d=\"M0 0L1 1Z\"/>",
+                                      {0.0f, -2.0f, 2.0f}};
+    const std::uint32_t index = fixture.model.addSymbol(made);
+    EXPECT_EQ(index, 8u);
+    EXPECT_EQ(copy.addSymbol(made), index);
+    PartsModel::MadeSymbol other = made;
+    other.source = 0;
+    EXPECT_EQ(copy.addSymbol(other), 9u);
+    EXPECT_EQ(fixture.model.symbolCount(), 8u);
+    for (const PartsModel* model : {&fixture.model, &copy}) {
+        const SymbolView view = model->drawnSymbol(index);
+        EXPECT_EQ(view.name, "BB");
+        EXPECT_EQ(view.kind, SymbolKind::Letters);
+        EXPECT_EQ(view.source, 2);
+        EXPECT_EQ(view.drawing, made.drawing);
+        EXPECT_EQ(view.frame.side, 2.0f);
+    }
+    EXPECT_EQ(fixture.model.symbol(10).drawing, "<g/>");
+    EXPECT_EQ(fixture.model.readFault(), "");
 }
 
 TEST(ModelFile, BytesOffATableBoundaryAreReadFromACopy) {
@@ -105,7 +131,7 @@ TEST(ModelFile, BytesOffATableBoundaryAreReadFromACopy) {
     EXPECT_EQ(model->postings("lock")[0].symbol, testing::kSquare);
 }
 
-TEST(ModelFile, IsMappedFromDiskAndNamedInErrors) {
+TEST(ModelFile, IsReadFromDiskAndNamedInErrors) {
     const auto path = (fs::temp_directory_path() / ("nano-parts-" + std::to_string(getpid()) + ".ckpt")).string();
     ASSERT_TRUE(writeModel(testing::partsFixtureContent(), path));
     std::string error;
@@ -118,7 +144,7 @@ TEST(ModelFile, IsMappedFromDiskAndNamedInErrors) {
     EXPECT_NE(error.find("cannot be read"), std::string::npos);
 }
 
-// The fixture with a megabyte more of strings, so that its index is read in several chunks.
+// The fixture with a megabyte more of strings, so that its index spans many pages.
 std::vector<std::uint8_t> withLargeIndex(const std::vector<std::uint8_t>& bytes) {
     constexpr std::uint32_t kMore = 1 << 20;
     const std::size_t indexEnd = modelSections(bytes.data()).pageSums;
@@ -259,13 +285,13 @@ std::size_t lastTermAt(const std::vector<std::uint8_t>& bytes) {
     return termsAt(bytes) + (countAt(bytes, kTermCountField) - 1) * sizeof(TermRecord);
 }
 
-constexpr std::size_t kTermsPerChunk = PartsModel::kCheckedChunkBytes / sizeof(TermRecord);
+constexpr std::size_t kAddedTerms = 20000;
 
 // The fixture with thousands more terms of two postings each, so that the
-// terms and the postings are checked over several chunks.
+// terms and the postings span many pages.
 std::vector<std::uint8_t> withManyTerms() {
     ModelContent content = testing::partsFixtureContent();
-    for (std::size_t t = 0; t < kTermsPerChunk + 100; ++t)
+    for (std::size_t t = 0; t < kAddedTerms; ++t)
         content.terms["zz" + std::to_string(100000 + t)] = {{0, 0.5f}, {1, 0.25f}};
     return serializeModel(content);
 }
@@ -279,7 +305,7 @@ std::optional<PartsModel> readFromFile(const std::vector<std::uint8_t>& bytes, s
 }
 
 // Damage to the index, judged alike whether the bytes are in memory or read
-// from a file, in one chunk or several; a checksum mismatch is reported before
+// from a file, on one page or many; a checksum mismatch is reported before
 // a fault in the tables, a fault in the terms before one in the postings.
 class DamagedPostings : public ::testing::TestWithParam<Damage> {};
 
@@ -300,12 +326,12 @@ TEST_P(DamagedPostings, AreRefusedWithTheirReasonAtEverySize) {
     }
 }
 
-// Each term takes the text of the one before it in turn, at the start, around
-// the end of the first chunk and at the end.
-TEST(ModelFile, TermsOutOfOrderAreFoundAcrossChunks) {
+// Each term takes the text of the one before it in turn, at the start, in the
+// middle and at the end.
+TEST(ModelFile, TermsOutOfOrderAreFoundAnywhere) {
     const std::vector<std::uint8_t> intact = withManyTerms();
     const std::size_t last = countAt(intact, kTermCountField) - 1;
-    for (const std::size_t term : {std::size_t{1}, kTermsPerChunk - 1, kTermsPerChunk, kTermsPerChunk + 1, last}) {
+    for (const std::size_t term : {std::size_t{1}, kAddedTerms / 2, last}) {
         SCOPED_TRACE(term);
         std::vector<std::uint8_t> bytes = intact;
         const std::size_t at = termsAt(bytes) + term * sizeof(TermRecord);
@@ -319,7 +345,7 @@ TEST(ModelFile, TermsOutOfOrderAreFoundAcrossChunks) {
     }
 }
 
-TEST(ModelFile, NamesTheTermAtFaultPastTheFirstChunk) {
+TEST(ModelFile, NamesTheTermAtFaultPastTheFirstPages) {
     std::vector<std::uint8_t> bytes = withManyTerms();
     put<std::uint32_t>(bytes, lastTermAt(bytes) + 12, 1000000);
     resign(bytes);
@@ -359,13 +385,17 @@ INSTANTIATE_TEST_SUITE_P(
                "out of order"}),
     [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
-std::string lastTerm() { return "zz" + std::to_string(100000 + kTermsPerChunk + 99); }
+std::string lastTerm() { return "zz" + std::to_string(100000 + kAddedTerms - 1); }
+
+std::optional<PartsModel> opened(const std::vector<std::uint8_t>& bytes, std::string& reason) {
+    return PartsModel::open(ModelBytes::copyOf(bytes), reason);
+}
 
 TEST(OpenedModel, ReadsAsTheParsedOne) {
     const std::vector<std::uint8_t> bytes = withManyTerms();
     std::string reason;
     const auto parsedModel = PartsModel::parse(bytes, reason);
-    const auto openedModel = PartsModel::open(bytes, reason);
+    const auto openedModel = opened(bytes, reason);
     ASSERT_TRUE(parsedModel && openedModel) << reason;
     for (const std::string& term : {std::string("lock"), std::string("shopping cart"), lastTerm()}) {
         const auto expected = parsedModel->postings(term), got = openedModel->postings(term);
@@ -376,14 +406,14 @@ TEST(OpenedModel, ReadsAsTheParsedOne) {
     }
     EXPECT_EQ(openedModel->faceGlyphs(), std::vector<std::uint32_t>{testing::kFaceGlyphB});
     EXPECT_EQ(openedModel->symbol(testing::kDisc).name, "red disc");
-    EXPECT_EQ(openedModel->indexFault(), "");
+    EXPECT_EQ(openedModel->readFault(), "");
 }
 
 TEST(OpenedModel, RefusesPageSumsThatDoNotMatchTheHeader) {
     std::vector<std::uint8_t> bytes = withManyTerms();
     bytes[drawingsAt(bytes) - 1] ^= 1;
     std::string reason;
-    EXPECT_FALSE(PartsModel::open(bytes, reason));
+    EXPECT_FALSE(opened(bytes, reason));
     EXPECT_NE(reason.find("checksum"), std::string::npos) << reason;
 }
 
@@ -409,7 +439,7 @@ std::size_t farPostingAt(const std::vector<std::uint8_t>& bytes) {
 }
 
 bool farTermNamesNothing(const PartsModel& model) {
-    return model.postings("zz" + std::to_string(100000 + kTermsPerChunk + 99 - kFromEnd)).empty();
+    return model.postings("zz" + std::to_string(100000 + kAddedTerms - 1 - kFromEnd)).empty();
 }
 
 class OpenedModelDamage : public ::testing::TestWithParam<DamagedRead> {};
@@ -421,12 +451,12 @@ TEST_P(OpenedModelDamage, IsFoundWhereItIsRead) {
     std::vector<std::uint8_t> bytes = withManyTerms();
     GetParam().apply(bytes);
     std::string reason;
-    const auto model = PartsModel::open(bytes, reason);
+    const auto model = opened(bytes, reason);
     ASSERT_TRUE(model) << reason;
     EXPECT_EQ(model->postings("lock").size(), 4u);
-    EXPECT_EQ(model->indexFault(), "");
+    EXPECT_EQ(model->readFault(), "");
     EXPECT_TRUE(GetParam().readsNothing(*model));
-    EXPECT_NE(model->indexFault().find(GetParam().reason), std::string::npos) << model->indexFault();
+    EXPECT_NE(model->readFault().find(GetParam().reason), std::string::npos) << model->readFault();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -443,6 +473,140 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedRead{"SymbolSourceOutOfRange", signedEdit<std::uint16_t>(symbolsAt, 20, 7),
                     [](const PartsModel& model) { return model.symbol(0).name.empty(); }, "symbol 0"}),
     [](const ::testing::TestParamInfo<DamagedRead>& info) { return info.param.name; });
+
+struct HostileDrawing {
+    const char* name;
+    std::string drawing;
+    const char* reason;
+};
+
+std::string repeated(const std::string& element, std::size_t times) {
+    std::string drawing;
+    for (std::size_t i = 0; i < times; ++i) drawing += element;
+    return drawing;
+}
+
+std::string nested(std::size_t depth) {
+    return repeated("<g>", depth) + "<path d=\"M0 0h1v1z\"/>" + repeated("</g>", depth);
+}
+
+class HostileDrawingModel : public ::testing::TestWithParam<HostileDrawing> {};
+
+// A model whose symbol holds the drawing: refused by the whole check, and
+// drawn as nothing with the fault named when a job asks for it.
+TEST_P(HostileDrawingModel, IsRefusedAndNeverHandedOut) {
+    ModelContent content = testing::partsFixtureContent();
+    content.symbols[testing::kDisc].drawing = GetParam().drawing;
+    const std::vector<std::uint8_t> bytes = serializeModel(content);
+    std::string reason;
+    EXPECT_FALSE(PartsModel::parse(bytes, reason));
+    EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << reason;
+
+    const auto model = opened(bytes, reason);
+    ASSERT_TRUE(model) << reason;
+    EXPECT_EQ(model->symbol(testing::kDisc).name, "red disc");
+    EXPECT_EQ(model->readFault(), "");
+    EXPECT_EQ(model->drawnSymbol(testing::kDisc).drawing, "<g/>");
+    EXPECT_NE(model->readFault().find("symbol " + std::to_string(testing::kDisc)), std::string::npos);
+    EXPECT_NE(model->readFault().find(GetParam().reason), std::string::npos) << model->readFault();
+    EXPECT_EQ(model->drawnSymbol(testing::kDisc).drawing, "<g/>");
+}
+
+const std::string kDot = "<path d=\"M1 1h1v1z\"/>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, HostileDrawingModel,
+    ::testing::Values(
+        HostileDrawing{"Script", "<script>alert(1)</script>", "<script> not allowed"},
+        HostileDrawing{"ForeignObject", "<foreignObject width=\"9\" height=\"9\"></foreignObject>",
+                       "<foreignObject> not allowed"},
+        HostileDrawing{"Image", "<image href=\"file:///etc/passwd\"/>", "<image> not allowed"},
+        HostileDrawing{"Use", "<use href=\"#e1\"/>", "<use> not allowed"},
+        HostileDrawing{"FileHref", "<linearGradient id=\"a\" xlink:href=\"file:///etc/passwd\"/>", "reference outside"},
+        HostileDrawing{"ExternalFill", "<path d=\"M0 0h9v9z\" fill=\"url(http://x.test/a.svg#p)\"/>",
+                       "reference outside"},
+        HostileDrawing{"ExternalFillInCapitals", "<path d=\"M0 0h9v9z\" fill=\"URL(file:///a.svg#p)\"/>",
+                       "reference outside"},
+        HostileDrawing{"EscapedFunction", "<path d=\"M0 0h9v9z\" fill=\"\\75 rl(file:///a.svg#p)\"/>", "escape"},
+        HostileDrawing{"AttributeTwice", "<path d=\"M0 0h9v9z\" d=\"M0 0\"/>", "given twice"},
+        HostileDrawing{"FilterElement", "<filter id=\"f\"><feGaussianBlur stdDeviation=\"99\"/></filter>",
+                       "<filter> not allowed"},
+        HostileDrawing{"FilterAttribute", "<path d=\"M0 0h9v9z\" filter=\"url(#f)\"/>", "attribute filter"},
+        HostileDrawing{"Style", "<path d=\"M0 0h9v9z\" style=\"filter:blur(40px)\"/>", "attribute style"},
+        HostileDrawing{"EventHandler", "<path d=\"M0 0h9v9z\" onload=\"alert(1)\"/>", "attribute onload"},
+        HostileDrawing{"TinyDashes", "<path d=\"M0 0h9v9z\" stroke-dasharray=\"0.001\"/>", "dashes shorter"},
+        HostileDrawing{"Comment", "<!-- x --><g/>", "comment"},
+        HostileDrawing{"Entity", "<path d=\"M0 0h9v9z\" fill=\"&x;\"/>", "entity"},
+        HostileDrawing{"Text", "<g>hello</g>", "text outside"},
+        HostileDrawing{"Unclosed", "<g><path d=\"M0 0h9v9z\"/>", "not closed"},
+        HostileDrawing{"MismatchedClose", "<g></path>", "does not match"},
+        HostileDrawing{"TooManyElements", "<g>" + repeated(kDot, 512) + "</g>", "more than 512 elements"},
+        HostileDrawing{"TooMuchPathData",
+                       "<path d=\"M0 0" + repeated(" l1 1", 180 * 1024 / 5) + "\"/>", "bytes of path data"},
+        HostileDrawing{"TooLong", "<path d=\"M0 0\"" + std::string(200 * 1024, ' ') + "/>", "drawing longer"},
+        HostileDrawing{"NestedTooDeep", nested(9), "nested deeper than 8"}),
+    [](const ::testing::TestParamInfo<HostileDrawing>& info) { return info.param.name; });
+
+// What the builder writes: gradients in defs referenced by url(#id), strokes
+// with dashes, shapes, groups 8 deep and 512 elements.
+TEST(ModelDrawing, TheBuildersSubsetIsAccepted) {
+    ModelContent content = testing::partsFixtureContent();
+    content.symbols[testing::kDisc].drawing =
+        "<defs><radialGradient id=\"e7a\" cx=\"64\" cy=\"60\" r=\"50\" gradientUnits=\"userSpaceOnUse\" "
+        "gradientTransform=\"matrix(1 0 0 .9 0 6)\"><stop offset=\"0\" stop-color=\"#fff\" stop-opacity=\".5\"/>"
+        "<stop offset='1' stop-color='#f0c'/></radialGradient></defs>\n"
+        "<g opacity=\".8\" transform=\"translate(1 2)\"><circle cx=\"64\" cy=\"64\" r=\"60\" fill=\"url( #e7a)\"/>"
+        "<ellipse cx=\"9\" cy=\"9\" rx=\"3\" ry=\"2\"/><rect x=\"1\" y=\"1\" width=\"4\" height=\"4\"/></g>"
+        "<path d=\"M4 4h16\" fill=\"none\" stroke=\"currentColor\" stroke-dasharray=\".751 7.51\"/>" +
+        nested(8) + repeated(kDot, 512 - 18);
+    std::string reason;
+    const auto model = PartsModel::parse(serializeModel(content), reason);
+    ASSERT_TRUE(model) << reason;
+    EXPECT_NE(model->drawnSymbol(testing::kDisc).drawing.find("url( #e7a)"), std::string_view::npos);
+}
+
+std::string temporaryModelPath(const char* name) {
+    return (fs::temp_directory_path() / (name + std::to_string(getpid()) + ".ckpt")).string();
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_ino;
+}
+
+void writeInPlace(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A model file rewritten in place while it is open (its inode kept, as an
+// install copying over it does), shorter or with other contents: what was
+// read stays, what is read later fails with the fault named, never a crash.
+TEST(ModelFile, RewrittenInPlaceWhileOpenFailsWhatIsReadAfter) {
+    const std::vector<std::uint8_t> original = withManyTerms();
+    ModelContent otherContent = testing::partsFixtureContent();
+    for (std::size_t t = 0; t < kAddedTerms; ++t) otherContent.terms["zy" + std::to_string(100000 + t)] = {{2, 0.5f}};
+    const std::vector<std::uint8_t> shorter(original.begin(), original.begin() + original.size() / 3);
+    for (const auto& [replacement, fault] : {std::pair{shorter, "can no longer be read"},
+                                             std::pair{serializeModel(otherContent), "checksum"}}) {
+        const std::string path = temporaryModelPath("nano-rewritten-");
+        writeInPlace(path, original);
+        std::string error;
+        const auto model = openModel(path, error);
+        ASSERT_TRUE(model) << error;
+        ASSERT_EQ(model->postings("lock").size(), 4u);
+        const auto inode = inodeOf(path);
+        writeInPlace(path, replacement);
+        ASSERT_EQ(inodeOf(path), inode);
+
+        EXPECT_EQ(model->postings("lock").size(), 4u);
+        EXPECT_TRUE(model->postings(lastTerm()).empty());
+        EXPECT_EQ(model->drawnSymbol(testing::kLetterA).drawing, "<g/>");
+        EXPECT_NE(model->readFault().find(fault), std::string::npos) << model->readFault();
+        fs::remove(path);
+    }
+}
 
 }  // namespace
 }  // namespace nano

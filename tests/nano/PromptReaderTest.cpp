@@ -195,6 +195,40 @@ TEST(PromptReading, NotUnderstoodLineNamesEachGroupOnce) {
     EXPECT_EQ(notUnderstoodLine(readPrompt("red fox", fixture.model), {}), "");
 }
 
+// Made-up words that the fixture does not know: "qa", "qb", ... "qzz".
+std::string unknownWords(std::size_t count) {
+    std::string prompt;
+    for (std::size_t i = 0; i < count; ++i) {
+        prompt += " q";
+        for (std::size_t n = i; ; n = n / 26 - 1) {
+            prompt += static_cast<char>('a' + n % 26);
+            if (n < 26) break;
+        }
+    }
+    return prompt;
+}
+
+// A prompt is read up to its 500th word; the line names 30 unknown words and
+// counts the rest, repeats counted once.
+TEST(PromptReading, LongPromptsAreReadAndReportedWithinBounds) {
+    const testing::PartsFixture fixture;
+    const auto endless = readPrompt("fox" + unknownWords(40000) + " lock", fixture.model);
+    EXPECT_TRUE(endless.cutShort);
+    EXPECT_EQ(endless.unknownWords.size(), 499u);
+    ASSERT_EQ(endless.subjects.size(), 1u);
+    EXPECT_EQ(endless.subjects[0].phrase, "fox");
+    const std::string line = notUnderstoodLine(endless, {});
+    EXPECT_TRUE(line.starts_with("Not understood: unknown words \"qa\", \"qb\", \"qc\"")) << line;
+    EXPECT_TRUE(line.ends_with(", \"qda\" and 469 more")) << line;
+
+    const auto exact = readPrompt(unknownWords(30) + unknownWords(30) + " fox", fixture.model);
+    EXPECT_FALSE(exact.cutShort);
+    const std::string repeats = notUnderstoodLine(exact, exact);
+    EXPECT_TRUE(repeats.ends_with(", \"qda\"")) << repeats;
+    EXPECT_FALSE(readPrompt(unknownWords(499) + " fox", fixture.model).cutShort);
+    EXPECT_TRUE(readPrompt(unknownWords(500) + " fox", fixture.model).cutShort);
+}
+
 TEST(PromptReading, WordsSplitAtPunctuationOfAnyScriptAndFoldTheirCase) {
     EXPECT_EQ(splitWords("ÉCOLE, Łódź — ЗОНТ «Ёж» 猫、犬 ねこ"),
               (std::vector<std::string>{"école", "łódź", "зонт", "ёж", "猫", "犬", "ネコ"}));

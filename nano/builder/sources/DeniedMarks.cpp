@@ -6,30 +6,29 @@
 
 namespace nano::builder {
 
+namespace {
+
+// denied-marks.txt, embedded when the builder is configured.
+constexpr const char* kDeniedMarksText =
+#include "denied-marks.inc"
+    ;
+
+}  // namespace
+
+std::vector<std::vector<std::string>> readMarkList(std::string_view text) {
+    std::vector<std::vector<std::string>> marks;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.starts_with('#')) continue;
+        if (std::vector<std::string> words = splitWords(line); !words.empty()) marks.push_back(std::move(words));
+    }
+    return marks;
+}
+
 const std::vector<std::vector<std::string>>& deniedMarks() {
-    static const std::vector<std::vector<std::string>> marks = [] {
-        const char* const texts[] = {
-            // characters and mascots
-            "mickey", "minnie", "disney", "pixar", "marvel", "pokemon", "pokeball", "pikachu", "mario", "luigi",
-            "pacman", "pac man", "death star", "darth vader", "star wars", "yoda", "stormtrooper",
-            "space invaders", "space invader", "hello kitty", "batman", "superman", "spiderman", "spider man",
-            "shrek", "barbie", "smurf", "snoopy", "garfield", "simpsons", "minecraft", "fortnite", "roblox",
-            "tetris", "angry birds", "tux", "octocat",
-            // products and companies
-            "nintendo", "playstation", "xbox", "lego", "tesla", "gopro", "vision pro", "iphone", "ipad", "ipod",
-            "macbook", "imac", "airpods", "airtag", "homepod", "apple watch", "kindle", "alexa", "chromecast",
-            "wii", "raspberry pi", "arduino", "microsoft", "google", "android", "facebook", "twitter",
-            "instagram", "youtube", "whatsapp", "snapchat", "tiktok", "spotify", "netflix", "amazon", "github",
-            "gitlab", "docker", "slack", "discord", "paypal", "mastercard", "visa card", "linkedin", "reddit",
-            "ubuntu", "debian", "firefox", "dropbox", "figma", "adobe", "photoshop",
-            // currencies of one issuer and documents of one program
-            "bitcoin", "btc", "ethereum", "eth", "litecoin", "dogecoin", "tether", "file excel", "file word",
-            "file powerpoint", "excel", "powerpoint", "onenote", "microsoft word",
-        };
-        std::vector<std::vector<std::string>> split;
-        for (const char* text : texts) split.push_back(splitWords(text));
-        return split;
-    }();
+    static const std::vector<std::vector<std::string>> marks = readMarkList(kDeniedMarksText);
     return marks;
 }
 

@@ -3,12 +3,17 @@
 #include "SymbolSet.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nano::builder {
 
-// Marks of others (brands, products, characters, mascots) as sequences of
-// words: "mickey", "death star", "file excel".
+// The marks of a list, one a line ("#" starts a comment line), as sequences
+// of words: "mickey", "death star", "file excel".
+std::vector<std::vector<std::string>> readMarkList(std::string_view text);
+
+// Marks of others (brands, products, franchises, characters, mascots): the
+// list in denied-marks.txt beside this file.
 const std::vector<std::vector<std::string>>& deniedMarks();
 
 // Whether the words of text (a name, alias or tag) hold a denied mark.

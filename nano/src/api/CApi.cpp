@@ -4,7 +4,6 @@
 
 #include "api/Callbacks.h"
 #include "diffusion/DiffusionEngine.h"
-#include "draw/DrawnPictures.h"
 #include "diffusion/PhysicalCores.h"
 #include "draw/Resampler.h"
 #include "model/UpscalerModel.h"
@@ -32,6 +31,7 @@ struct upscaler_ctx_t {
 namespace {
 
 constexpr int32_t kMostThreads = 64;
+constexpr std::uint64_t kMostUpscaledSide = 4096;
 
 std::string textOf(const char* text) { return text ? text : ""; }
 
@@ -313,21 +313,15 @@ NANO_API sd_image_t NANO_CALL upscale(upscaler_ctx_t* ctx, sd_image_t input, uin
         }
         const std::uint64_t width = std::uint64_t{input.width} * factor;
         const std::uint64_t height = std::uint64_t{input.height} * factor;
-        if (factor == 0 || width > 8192 || height > 8192) {
-            nano::logFormat(NANO_LOG_ERROR,
-                            "upscale: factor %u refused (the result must be 1..8192 pixels a side)", factor);
+        if (factor == 0 || width > kMostUpscaledSide || height > kMostUpscaledSide) {
+            nano::logFormat(NANO_LOG_ERROR, "upscale: factor %u refused (the result must be 1..%u pixels a side)",
+                            factor, static_cast<unsigned>(kMostUpscaledSide));
             return none;
         }
         nano::Picture source{input.width, input.height, input.channel, {}};
         source.pixels.assign(input.data, input.data + std::size_t{input.width} * input.height * input.channel);
-        if (auto drawn = nano::DrawnPictures::drawnAgain(source, static_cast<std::uint32_t>(width), ctx->filter)) {
-            nano::logFormat(NANO_LOG_INFO, "upscale: a picture nano drew, drawn again at %llux%llu",
-                            static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
-            ctx->result = std::move(*drawn);
-        } else {
-            ctx->result = nano::resample(source, static_cast<std::uint32_t>(width),
-                                         static_cast<std::uint32_t>(height), ctx->filter, true);
-        }
+        ctx->result = nano::resample(source, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                     ctx->filter, true);
         return {ctx->result.width, ctx->result.height, ctx->result.channels, ctx->result.pixels.data()};
     });
 }

@@ -3,7 +3,6 @@
 #include "api/Callbacks.h"
 #include "compose/CandidateSet.h"
 #include "draw/CompositionSvg.h"
-#include "draw/DrawnPictures.h"
 #include "diffusion/ExemplarLatents.h"
 #include "diffusion/LatentEncoder.h"
 #include "model/ModelFormat.h"
@@ -101,7 +100,7 @@ std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelP
     std::unique_ptr<DiffusionEngine> engine(new DiffusionEngine(modelPath, std::move(*model), settings));
     const PartsModel& loaded = engine->model_;
     logFormat(NANO_LOG_INFO,
-              "model mapped in %.3f s: %zu symbols from %zu sources, %zu index terms, pictures %ux%u, "
+              "model opened in %.3f s: %zu symbols from %zu sources, %zu index terms, pictures %ux%u, "
               "sampling space %ux%u, %d threads",
               secondsSince(start), loaded.symbolCount(), loaded.sourceCount(), loaded.termCount(),
               loaded.pictureSide(), loaded.pictureSide(), loaded.latentSide(), loaded.latentSide(),
@@ -111,8 +110,7 @@ std::unique_ptr<DiffusionEngine> DiffusionEngine::open(const std::string& modelP
 
 DiffusionEngine::DiffusionEngine(std::string modelPath, PartsModel model, const EngineSettings& settings)
     : modelPath_(std::move(modelPath)),
-      sharedModel_(std::make_shared<const PartsModel>(std::move(model))),
-      model_(*sharedModel_),
+      model_(std::move(model)),
       settings_(settings),
       pool_(settings.threads),
       composer_(model_, &pool_) {}
@@ -145,6 +143,11 @@ DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationReq
             prompt.unknownWords.push_back(text.request->text);
         }
     }
+    using Named = std::pair<const PromptReading*, const char*>;
+    for (const auto& [read, name] : {Named{&prompt, "prompt"}, Named{&negative, "negative prompt"}})
+        if (read->cutShort)
+            logFormat(NANO_LOG_WARN, "the %s has more than %zu words: only the first %zu are read", name,
+                      kMostPromptWords, kMostPromptWords);
     if (const auto dropped = dropSharedSubjects(negative, prompt); !dropped.empty())
         logFormat(NANO_LOG_INFO, "negative prompt words also meant by the prompt are ignored: %s",
                   joined(dropped).c_str());
@@ -154,8 +157,9 @@ DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationReq
         auto monogram = textSubject(letters, 0, faces(), model_);
         if (!monogram) monogram = textSubject("?", 0, faces(), model_);
         logFormat(NANO_LOG_WARN, "no known subject in the prompt (unknown words: %s): drawing the monogram %s",
-                  prompt.unknownWords.empty() ? "none" : joined(prompt.unknownWords, ", ").c_str(), letters.c_str());
-        if (!monogram && indexSound()) throw std::runtime_error("the model has no typeface for a monogram");
+                  prompt.unknownWords.empty() ? "none" : reportedWords({&prompt.unknownWords}).c_str(),
+                  letters.c_str());
+        if (!monogram && modelSound()) throw std::runtime_error("the model has no typeface for a monogram");
         if (monogram) prompt.subjects.push_back(std::move(*monogram));
     } else {
         std::vector<std::string> phrases;
@@ -232,6 +236,8 @@ std::optional<std::vector<Composition>> DiffusionEngine::compositionsFor(const G
     }
     // Read again for its log lines, which every job writes.
     const RequestReading reading = readRequest(request);
+    // No subject, not even a monogram, only when what the model read was damaged.
+    if (reading.prompt.subjects.empty() && !modelSound()) return std::nullopt;
     if (sampled.sameArguments(lastSampled_)) {
         logFormat(NANO_LOG_INFO, "the compositions of the last job, drawn at %dx%d", request.width, request.height);
         for (int step = 1; step <= request.steps; ++step) reportProgress(step, request.steps, 0.0f);
@@ -287,13 +293,7 @@ std::optional<std::vector<Picture>> DiffusionEngine::generate(const GenerationRe
         logFormat(NANO_LOG_DEBUG, "image drawn at %dx%d in %.3f s", request.width, request.height,
                   secondsSince(drawStart));
     }
-    if (!indexSound()) return std::nullopt;
-    if (request.width == side && request.height == side)
-        for (std::size_t k = 0; k < pictures.size(); ++k)
-            DrawnPictures::remember(sharedModel_, (*compositions)[k], pictures[k],
-                                    {pool_.size(), [this](int parts, const std::function<void(int)>& part) {
-                                         pool_.run(parts, part);
-                                     }});
+    if (!modelSound()) return std::nullopt;
     logFormat(NANO_LOG_INFO, "job finished in %.3f s", secondsSince(start));
     return pictures;
 }
@@ -316,7 +316,7 @@ std::optional<std::string> DiffusionEngine::generateSvg(const GenerationRequest&
     const auto compositions = compositionsFor(one);
     if (!compositions) return std::nullopt;
     std::string svg = compositionSvg(compositions->front(), model_, request.width);
-    if (!indexSound()) return std::nullopt;
+    if (!modelSound()) return std::nullopt;
     return svg;
 }
 
@@ -330,7 +330,7 @@ std::optional<Picture> DiffusionEngine::generateLayer(const GenerationRequest& r
                     composer_.composeLayer(compositions->front(), side, layer)};
     if (request.width != side || request.height != side)
         picture = resample(picture, request.width, request.height, ResampleFilter{}, true);
-    if (!indexSound()) return std::nullopt;
+    if (!modelSound()) return std::nullopt;
     return picture;
 }
 
@@ -341,12 +341,12 @@ std::optional<std::string> DiffusionEngine::generateLayerSvg(const GenerationReq
     const auto compositions = compositionsFor(one);
     if (!compositions) return std::nullopt;
     std::string svg = compositionLayerSvg(compositions->front(), model_, request.width, layer);
-    if (!indexSound()) return std::nullopt;
+    if (!modelSound()) return std::nullopt;
     return svg;
 }
 
-bool DiffusionEngine::indexSound() const {
-    const std::string fault = model_.indexFault();
+bool DiffusionEngine::modelSound() const {
+    const std::string fault = model_.readFault();
     if (!fault.empty()) logFormat(NANO_LOG_ERROR, "model file %s: %s", modelPath_.c_str(), fault.c_str());
     return fault.empty();
 }

@@ -110,8 +110,8 @@ public:
 private:
     DiffusionEngine(std::string modelPath, PartsModel model, const EngineSettings& settings);
 
-    // Whether what was read of the model's index was sound; logs the fault when not.
-    bool indexSound() const;
+    // Whether what was read of the model was sound; logs the fault when not.
+    bool modelSound() const;
     // The batch's compositions: sampled, or the last job's when only the size differs.
     std::optional<std::vector<Composition>> compositionsFor(const GenerationRequest& request);
     Composition sampleOne(const GenerationRequest& request, const std::vector<double>& sigmas,
@@ -120,8 +120,7 @@ private:
     const TypeFaces& faces();
 
     std::string modelPath_;
-    std::shared_ptr<const PartsModel> sharedModel_;  // shared with the upscalers that draw its pictures again
-    const PartsModel& model_;
+    const PartsModel model_;
     EngineSettings settings_;
     WorkerPool pool_;
     Composer composer_;

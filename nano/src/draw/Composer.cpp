@@ -284,7 +284,7 @@ Composer::Composer(const PartsModel& model, WorkerPool* pool)
                      std::max(latentSide_ * kLayerSidePerLatentSide, 2 * kMostSmallSide))) {}
 
 Composer::Plane Composer::drawSymbol(std::uint32_t symbol, const PixelBox& box, bool onGrid, int side) const {
-    const SymbolView view = model_.symbol(symbol);
+    const SymbolView view = model_.drawnSymbol(symbol);
     auto picture = renderSvg(svgStart(side) + symbolElement(view, box, onGrid, kBlack) + kSvgEnd, side, side);
     if (!picture) throw std::runtime_error("symbol " + std::string(view.name) + " does not draw");
     Plane plane{std::move(picture->alpha), {}};
@@ -468,7 +468,7 @@ Composer::PictureLayers Composer::drawPicture(const Composition& drawn, const Co
     const bool tiled = parts.tile && drawn.shape != TileShape::None;
     const bool shadowed = parts.shadow && drawn.treatment != Treatment::Plain;
     const bool soft = drawn.treatment == Treatment::SoftShadow;
-    const SymbolView main = model_.symbol(drawn.symbol);
+    const SymbolView main = model_.drawnSymbol(drawn.symbol);
     // The badge's ring, disc and symbol lie in the square around the ring.
     const auto placeOnBadge = [&](DrawnLayer& layer) {
         const PixelCircle& ring = *layout.ring;
@@ -506,7 +506,7 @@ Composer::PictureLayers Composer::drawPicture(const Composition& drawn, const Co
             drawLayerSquare(circleElement(disc), side, drawings_.disc);
         }
         if (layout.badge) {
-            const SymbolView badge = model_.symbol(drawn.badge);
+            const SymbolView badge = model_.drawnSymbol(drawn.badge);
             if (layout.ring) {
                 placeOnBadge(drawings_.badge);
             } else {

@@ -87,7 +87,7 @@ struct DocumentParts {
 
 std::string documentOf(const Composition& drawn, const PartsModel& model, int side, const CompositionLayout& layout,
                        const DocumentParts& parts) {
-    const SymbolView main = model.symbol(drawn.symbol);
+    const SymbolView main = model.drawnSymbol(drawn.symbol);
     const CompositionColours colours = coloursOf(drawn, model.background());
     const bool tiled = parts.tile && drawn.shape != TileShape::None;
     const std::string background = colourText(backgroundColour(model.background()));
@@ -95,7 +95,7 @@ std::string documentOf(const Composition& drawn, const PartsModel& model, int si
     // from the coverage the picture draws, like the outline.
     const std::string gapPath =
         layout.badge && layout.gap > 0
-            ? contourPath(spreadByDistance(drawAlpha(symbolElement(model.symbol(drawn.badge), *layout.badge, false,
+            ? contourPath(spreadByDistance(drawAlpha(symbolElement(model.drawnSymbol(drawn.badge), *layout.badge, false,
                                                                    Rgb{0, 0, 0}),
                                                      side),
                                            side, layout.gap),
@@ -148,7 +148,7 @@ std::string documentOf(const Composition& drawn, const PartsModel& model, int si
             svg += circleElement(*layout.disc, colourText(colours.glyph));
     }
     if (layout.badge) {
-        const SymbolView second = model.symbol(drawn.badge);
+        const SymbolView second = model.drawnSymbol(drawn.badge);
         if (!gapPath.empty() && !cuts)
             svg += std::string("<path fill=\"") + (tiled ? "url(#tileFill)" : background) + "\" d=\"" + gapPath + "\"/>";
         const PixelBox& box = *layout.badge;

@@ -23,21 +23,27 @@ ModelSections modelSections(const std::uint8_t* header) {
     sections.postings = sections.terms + count(36) * sizeof(TermRecord);
     sections.strings = sections.postings + count(40) * sizeof(PostingRecord);
     sections.pageSums = sections.strings + (count(44) + 7) / 8 * 8;
-    sections.drawings = sections.pageSums + sections.indexPages() * sizeof(std::uint64_t);
+    std::memcpy(&sections.drawingBytes, header + 48, sizeof sections.drawingBytes);
+    // At most 2^61 drawing bytes keep the sums below from overflowing; a larger
+    // count is refused as a file shorter than its sections.
+    sections.drawingBytes = std::min<std::uint64_t>(sections.drawingBytes, std::uint64_t{1} << 61);
+    sections.drawings = sections.pageSums + (sections.indexPages() + sections.drawingPages()) * sizeof(std::uint64_t);
     return sections;
 }
 
-std::uint64_t indexPageSum(const std::uint8_t* index, std::uint64_t indexBytes, std::uint64_t page) {
-    const std::uint64_t from = page * kIndexPageBytes;
-    return modelChecksum(index + from, std::min<std::uint64_t>(kIndexPageBytes, indexBytes - from));
-}
-
-void signIndex(std::uint8_t* file) {
+void signPages(std::uint8_t* file) {
     const ModelSections at = modelSections(file);
-    for (std::uint64_t page = 0; page < at.indexPages(); ++page) {
-        const std::uint64_t sum = indexPageSum(file + kModelHeaderBytes, at.pageSums - kModelHeaderBytes, page);
-        std::memcpy(file + at.pageSums + page * sizeof sum, &sum, sizeof sum);
-    }
+    std::uint8_t* sums = file + at.pageSums;
+    const auto signRegion = [&](std::uint64_t from, std::uint64_t size) {
+        for (std::uint64_t page = 0; page * kPageBytes < size; ++page) {
+            const std::uint64_t sum =
+                modelChecksum(file + from + page * kPageBytes, std::min<std::uint64_t>(kPageBytes, size - page * kPageBytes));
+            std::memcpy(sums, &sum, sizeof sum);
+            sums += sizeof sum;
+        }
+    };
+    signRegion(kModelHeaderBytes, at.pageSums - kModelHeaderBytes);
+    signRegion(at.drawings, at.drawingBytes);
     const std::uint64_t sum = modelChecksum(file + at.pageSums, at.drawings - at.pageSums);
     std::memcpy(file + 56, &sum, sizeof sum);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The nano model file ("nano.ckpt"): the parts icons are composed from, their
-// sources and licences, and a word index. All integers are little-endian; the
-// file is mapped and read in place, so every section starts 8-byte aligned.
+// sources and licences, a word index and the parts' drawings. All integers
+// are little-endian and every section starts 8-byte aligned, so that the
+// tables can be read where they lie.
 //
 //   offset size  field
 //   0      8     magic "NANOICON"
@@ -26,15 +27,17 @@
 //                terms: T x TermRecord, sorted by their text (bytewise), no repeats
 //                postings: P x PostingRecord
 //                strings: B bytes of UTF-8, padded with zeros to a multiple of 8
-//                page sums: a u64 modelChecksum of each kIndexPageBytes of the
-//                index in turn (the last page may be shorter)
+//                page sums: a u64 modelChecksum of each kPageBytes of the index
+//                in turn, then of each kPageBytes of the drawings (the last
+//                page of each may be shorter)
 //                drawings: X bytes of UTF-8 SVG content, one run per symbol.
 //
 // A symbol's drawing is SVG content (elements, no root) in its own
-// coordinates; its frame is the square of those coordinates that fills a
-// symbol's box in a composition, fitted so every symbol has the same visual
-// size. A colour symbol brings its own colours, a mask or letters symbol is
-// painted in currentColor. Element ids in a drawing are unique in the model.
+// coordinates, of the subset DrawingCheck.h names; its frame is the square of
+// those coordinates that fills a symbol's box in a composition, fitted so
+// every symbol has the same visual size. A colour symbol brings its own
+// colours, a mask or letters symbol is painted in currentColor. Element ids
+// in a drawing are unique in the model.
 //
 // A face glyph is one character of a typeface (its source): named by the
 // character (UTF-8), its outline painted in currentColor in font units, y
@@ -44,11 +47,9 @@
 //
 // Strings are (offset, length) pairs into the string bytes. A reader refuses a
 // file with another magic or version, sizes out of range, a length other than
-// the sections add up to, or page sums that do not match their checksum. The
-// whole check also refuses any reference outside its section, unsorted terms,
-// and index pages that do not match their sums; a reader that checks pages as
-// a job reads them (PartsModel::open) finds the first and the last there. The
-// drawings are not summed.
+// the sections add up to, or page sums that do not match their checksum; and,
+// where it reads them, pages that do not match their sums, references outside
+// their section, unsorted terms and drawings outside the subset.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,12 +57,12 @@
 namespace nano {
 
 inline constexpr char kModelMagic[8] = {'N', 'A', 'N', 'O', 'I', 'C', 'O', 'N'};
-inline constexpr std::uint32_t kModelVersion = 4;
+inline constexpr std::uint32_t kModelVersion = 5;
 // The sides the engine works at: latent side 4, 8 or 16, the picture 8 times it.
 inline constexpr std::uint32_t kPictureSidePerLatentSide = 8;
 inline constexpr std::uint32_t kLatentSides[] = {4, 8, 16};
 inline constexpr std::size_t kModelHeaderBytes = 64;
-inline constexpr std::size_t kIndexPageBytes = 4096;
+inline constexpr std::size_t kPageBytes = 4096;
 
 struct StringRef {
     std::uint32_t offset;
@@ -120,18 +121,17 @@ static_assert(sizeof(SourceRecord) == 16 && sizeof(SymbolRecord) == 40 && sizeof
 // Where the sections of a model file start, from the counts in its header
 // (kModelHeaderBytes bytes), unchecked. The index ends where the page sums start.
 struct ModelSections {
-    std::uint64_t sources, symbols, terms, postings, strings, pageSums, drawings;
+    std::uint64_t sources, symbols, terms, postings, strings, pageSums, drawings, drawingBytes;
 
-    std::uint64_t indexPages() const { return (pageSums - kModelHeaderBytes + kIndexPageBytes - 1) / kIndexPageBytes; }
+    std::uint64_t indexPages() const { return (pageSums - kModelHeaderBytes + kPageBytes - 1) / kPageBytes; }
+    std::uint64_t drawingPages() const { return (drawingBytes + kPageBytes - 1) / kPageBytes; }
+    std::uint64_t end() const { return drawings + drawingBytes; }
 };
 ModelSections modelSections(const std::uint8_t* header);
 
-// The sum of page page of an index of indexBytes bytes at index.
-std::uint64_t indexPageSum(const std::uint8_t* index, std::uint64_t indexBytes, std::uint64_t page);
-
-// Writes the page sums of a model file whose header and index are in place,
-// and their checksum into the header. file must reach the drawings.
-void signIndex(std::uint8_t* file);
+// Writes the page sums of a whole model file whose header, index and
+// drawings are in place, and their checksum into the header.
+void signPages(std::uint8_t* file);
 
 // Four interleaved lanes over 8-byte little-endian words (the tail zero-padded):
 // lane = (lane ^ word) * 0x9E3779B97F4A7C15; the result mixes the lanes and the length.

@@ -85,12 +85,12 @@ std::vector<std::uint8_t> serializeModel(const ModelContent& content) {
     header.put(postingCount);
     header.put(stringBytes);
     header.put(drawingBytes);
-    header.put(std::uint64_t{0});  // the page sums' checksum, by signIndex
+    header.put(std::uint64_t{0});  // the page sums' checksum, by signPages
     header.putBytes(index.bytes.data(), index.bytes.size());
     header.bytes.resize(modelSections(header.bytes.data()).drawings);
 
     for (const auto& symbol : content.symbols) header.putBytes(symbol.drawing.data(), symbol.drawing.size());
-    signIndex(header.bytes.data());
+    signPages(header.bytes.data());
     return std::move(header.bytes);
 }
 

@@ -1,6 +1,7 @@
 #include "model/PartsModel.h"
 
 #include "compose/Composition.h"
+#include "model/DrawingCheck.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +12,6 @@
 #include <tuple>
 #include <iterator>
 #include <mutex>
-#include <optional>
 
 namespace nano {
 
@@ -27,25 +27,15 @@ bool usableFrame(const float frame[3]) {
 }
 
 template <typename T>
-T readAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
+T readAt(const std::uint8_t* bytes, std::size_t offset) {
     T value;
-    std::memcpy(&value, bytes.data() + offset, sizeof(T));
+    std::memcpy(&value, bytes + offset, sizeof(T));
     return value;
 }
 
-// Every table starts at a multiple of this in a model file.
-constexpr std::size_t kTableAlignment = 8;
-static_assert(alignof(SourceRecord) <= kTableAlignment && alignof(SymbolRecord) <= kTableAlignment &&
-              alignof(TermRecord) <= kTableAlignment && alignof(PostingRecord) <= kTableAlignment &&
-              sizeof(SourceRecord) % kTableAlignment == 0 && sizeof(SymbolRecord) % kTableAlignment == 0 &&
-              sizeof(TermRecord) % kTableAlignment == 0 && sizeof(PostingRecord) % kTableAlignment == 0);
-
-// count records of bytes at offset, read in place; the caller has checked the
-// range, and the bytes start at a multiple of kTableAlignment.
-template <typename T>
-std::span<const T> recordsAt(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::uint32_t count) {
-    return {reinterpret_cast<const T*>(bytes.data() + offset), count};
-}
+static_assert(alignof(SourceRecord) <= 8 && alignof(SymbolRecord) <= 8 && alignof(TermRecord) <= 8 &&
+              alignof(PostingRecord) <= 8 && sizeof(SourceRecord) % 8 == 0 && sizeof(SymbolRecord) % 8 == 0 &&
+              sizeof(TermRecord) % 8 == 0 && sizeof(PostingRecord) % 8 == 0);
 
 bool inStrings(StringRef ref, std::uint64_t stringBytes) {
     return std::uint64_t{ref.offset} + ref.length <= stringBytes;
@@ -58,6 +48,11 @@ bool usableSymbol(const SymbolRecord& symbol, std::uint32_t sourceCount, std::ui
            symbol.drawingOffset <= drawingBytes && drawingBytes - symbol.drawingOffset >= symbol.drawingLength &&
            symbol.drawingLength != 0 && usableFrame(symbol.frame) &&
            (symbol.dominantPalette == kNoDominantPalette || symbol.dominantPalette < kPalettes.size());
+}
+
+bool usableTerm(const TermRecord& term, std::uint64_t stringBytes, std::uint32_t postingCount) {
+    return inStrings(term.text, stringBytes) && term.firstPosting <= postingCount &&
+           postingCount - term.firstPosting >= term.postingCount;
 }
 
 // Whether every posting names one of symbolCount symbols with a strength in
@@ -76,136 +71,15 @@ bool postingsUsable(std::span<const PostingRecord> postings, std::uint32_t symbo
     return faults == 0;
 }
 
-constexpr std::size_t kChunkBytes = PartsModel::kCheckedChunkBytes;
-
-// The bytes of the index, a chunk at a time: in place, or read through
-// readIndex into a buffer (a file read that way needs no page of the mapping).
-class IndexChunks {
-public:
-    IndexChunks(std::span<const std::uint8_t> bytes, const PartsModel::IndexReader& readIndex)
-        : bytes_(bytes), readIndex_(readIndex) {
-        if (readIndex_) buffer_.resize(kChunkBytes / sizeof(std::uint64_t));
-    }
-
-    // size bytes at offset, inside the bytes and at most kChunkBytes; nothing when the read failed.
-    std::optional<std::span<const std::uint8_t>> at(std::uint64_t offset, std::size_t size) {
-        if (!readIndex_) return bytes_.subspan(offset, size);
-        const std::span<std::uint8_t> into(reinterpret_cast<std::uint8_t*>(buffer_.data()), size);
-        if (!readIndex_(offset, into)) return std::nullopt;
-        return into;
-    }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-    const PartsModel::IndexReader& readIndex_;
-    std::vector<std::uint64_t> buffer_;
-};
-
-bool usableTerm(const TermRecord& term, std::uint64_t stringBytes, std::uint32_t postingCount) {
-    return inStrings(term.text, stringBytes) && term.firstPosting <= postingCount &&
-           postingCount - term.firstPosting >= term.postingCount;
-}
-
-// Whether terms come in order of their texts, given a chunk of usable term
-// records at a time. The texts of a chunk are read at once, like the index,
-// when they lie within a chunk's size of each other (as a builder lays them
-// out); otherwise where they lie.
-class TermOrder {
-public:
-    TermOrder(std::span<const std::uint8_t> bytes, std::uint64_t stringsAt, std::string_view strings,
-              const PartsModel::IndexReader& readIndex)
-        : texts_(bytes, readIndex), stringsAt_(stringsAt), strings_(strings) {}
-
-    // Whether terms are in order, after those given before.
-    bool inOrder(std::span<const TermRecord> terms) {
-        if (terms.empty()) return true;
-        std::uint64_t from = strings_.size(), to = 0;
-        for (const TermRecord& term : terms) {
-            from = std::min<std::uint64_t>(from, term.text.offset);
-            to = std::max<std::uint64_t>(to, std::uint64_t{term.text.offset} + term.text.length);
-        }
-        const char* texts = strings_.data();
-        if (to - from <= kChunkBytes)
-            if (const auto read = texts_.at(stringsAt_ + from, static_cast<std::size_t>(to - from)))
-                texts = reinterpret_cast<const char*>(read->data()) - from;
-        std::string_view previous = last_;
-        for (const TermRecord& term : terms) {
-            const std::string_view current(texts + term.text.offset, term.text.length);
-            if (!first_ && !(previous < current)) return false;
-            previous = current;
-            first_ = false;
-        }
-        last_.assign(previous);
-        return true;
-    }
-
-private:
-    IndexChunks texts_;
-    std::uint64_t stringsAt_;
-    std::string_view strings_;
-    std::string last_;  // the text of the last term given
-    bool first_ = true;
-};
-
-// Sums the index page by page, given a piece at a time in order (every piece
-// but the last a whole number of words), against the sums the file holds.
-class PageSums {
-public:
-    PageSums(std::span<const std::uint64_t> expected, std::uint64_t indexBytes)
-        : expected_(expected), indexBytes_(indexBytes) {}
-
-    void add(const std::uint8_t* bytes, std::size_t size) {
-        while (size > 0) {
-            const std::size_t take = std::min<std::size_t>(size, kIndexPageBytes - inPage_);
-            sum_.add(bytes, take);
-            bytes += take;
-            size -= take;
-            inPage_ += take;
-            summed_ += take;
-            if (inPage_ == kIndexPageBytes || summed_ == indexBytes_) {
-                matched_ = matched_ && page_ < expected_.size() && sum_.result() == expected_[page_];
-                ++page_;
-                sum_ = ModelChecksum();
-                inPage_ = 0;
-            }
-        }
-    }
-    // Whether every page was given and matched its sum.
-    bool matched() const { return matched_ && summed_ == indexBytes_ && page_ == expected_.size(); }
-
-private:
-    std::span<const std::uint64_t> expected_;
-    std::uint64_t indexBytes_;
-    ModelChecksum sum_;
-    std::size_t inPage_ = 0;
-    std::uint64_t summed_ = 0;
-    std::size_t page_ = 0;
-    bool matched_ = true;
-};
-
-// Sums the count records of a table at offset chunk by chunk, and hands each
-// chunk's records (with the number of the first) to check until it returns a
-// fault, kept in fault. False when a chunk could not be read.
-template <typename T, typename Check>
-bool sumTable(IndexChunks& chunks, PageSums& sums, std::uint64_t offset, std::uint64_t count, std::string& fault,
-              Check check) {
-    constexpr std::size_t kPerChunk = kChunkBytes / sizeof(T);
-    for (std::uint64_t first = 0; first < count; first += kPerChunk) {
-        const std::size_t records = static_cast<std::size_t>(std::min<std::uint64_t>(kPerChunk, count - first));
-        const auto bytes = chunks.at(offset + first * sizeof(T), records * sizeof(T));
-        if (!bytes) return false;
-        sums.add(bytes->data(), bytes->size());
-        if (fault.empty()) fault = check(std::span<const T>(reinterpret_cast<const T*>(bytes->data()), records), first);
-    }
-    return true;
-}
+constexpr std::string_view kNoDrawing = "<g/>";
 
 // What a symbol whose record cannot be read is drawn as.
-const SymbolView kUnreadableSymbol{{}, SymbolKind::Mask, false, false, 0, "<g/>", {0.0f, 0.0f, 1.0f},
+const SymbolView kUnreadableSymbol{{}, SymbolKind::Mask, false, false, 0, kNoDrawing, {0.0f, 0.0f, 1.0f},
                                    0.0f, kNoDominantPalette};
 
-// The faults found in the index, named alike by the whole check and by the checks as it is read.
-constexpr const char* kSumMismatch = "corrupt (index checksum mismatch)";
+constexpr const char* kPageSumsMismatch = "corrupt (page sums checksum mismatch)";
+constexpr const char* kPageMismatch = "corrupt or changed since it was opened (page checksum mismatch)";
+constexpr const char* kUnreadablePage = "changed since it was opened (a page can no longer be read)";
 constexpr const char* kSourceFault = "corrupt source (name outside the strings)";
 constexpr const char* kPostingFault = "corrupt word index (posting out of range)";
 
@@ -215,27 +89,26 @@ std::string symbolFault(std::size_t symbol) {
 
 std::string termFault(std::size_t term) { return "corrupt term " + std::to_string(term) + " (reference out of range)"; }
 
+enum DrawingState : std::uint8_t { kUnchecked, kWithinSubset, kOutsideSubset };
+
 }  // namespace
 
-std::optional<PartsModel> PartsModel::parse(std::span<const std::uint8_t> bytes, std::string& reason,
-                                            const IndexReader& readIndex) {
-    if (reinterpret_cast<std::uintptr_t>(bytes.data()) % kTableAlignment == 0)
-        return parseAligned(bytes, reason, readIndex);
-    auto copy = std::make_shared<std::vector<std::uint64_t>>((bytes.size() + 7) / 8);
-    if (!bytes.empty()) std::memcpy(copy->data(), bytes.data(), bytes.size());
-    auto model = parseAligned({reinterpret_cast<const std::uint8_t*>(copy->data()), bytes.size()}, reason, {});
-    if (model) model->alignedCopy_ = std::move(copy);
-    return model;
-}
+struct PartsModel::Pages {
+    Pages(std::shared_ptr<const ModelBytes> from, std::size_t pages, std::size_t symbols)
+        : source(std::move(from)),
+          buffer(std::make_unique_for_overwrite<std::uint64_t[]>((source->size() + 7) / 8)),
+          read((pages + 63) / 64),
+          drawings(symbols) {}
 
-struct PartsModel::Checks {
-    explicit Checks(std::size_t pages) : checked((pages + 63) / 64) {
-        for (auto& word : checked) word.store(0, std::memory_order_relaxed);
-    }
+    std::uint8_t* bytes() { return reinterpret_cast<std::uint8_t*>(buffer.get()); }
 
-    std::vector<std::atomic<std::uint64_t>> checked;  // a bit for each index page that matched its sum
+    std::shared_ptr<const ModelBytes> source;
+    // The file's bytes, at their offsets; a page is filled when it is first read.
+    std::unique_ptr<std::uint64_t[]> buffer;
+    std::vector<std::atomic<std::uint64_t>> read;  // a bit for each page read that matched its sum
+    std::vector<std::atomic<std::uint8_t>> drawings;  // a DrawingState for each symbol
+    std::mutex lock;  // reading pages, and the fault
     std::atomic<bool> faulty{false};
-    std::mutex faultLock;
     std::string fault;  // the first
     std::once_flag faceGlyphsFound;
     std::vector<std::uint32_t> faceGlyphs;
@@ -247,234 +120,256 @@ struct PartsModel::MadeSymbols {
     std::map<std::tuple<std::string, std::uint16_t, std::string>, std::uint32_t> byContent;
 };
 
-std::optional<PartsModel> PartsModel::laidOut(std::span<const std::uint8_t> bytes, std::string& reason) {
-    if (bytes.size() < sizeof(kModelMagic) || std::memcmp(bytes.data(), kModelMagic, sizeof(kModelMagic)) != 0) {
+std::optional<PartsModel> PartsModel::open(std::shared_ptr<const ModelBytes> bytes, std::string& reason) {
+    const std::uint64_t size = bytes->size();
+    std::uint8_t header[kModelHeaderBytes] = {};
+    const std::size_t headerBytes = static_cast<std::size_t>(std::min<std::uint64_t>(size, kModelHeaderBytes));
+    if (!bytes->read(0, {header, headerBytes})) {
+        reason = "cannot be read";
+        return std::nullopt;
+    }
+    if (headerBytes < sizeof(kModelMagic) || std::memcmp(header, kModelMagic, sizeof(kModelMagic)) != 0) {
         reason = "not a nano model (wrong magic)";
         return std::nullopt;
     }
-    if (bytes.size() < kModelHeaderBytes) {
+    if (headerBytes < kModelHeaderBytes) {
         reason = "truncated header";
         return std::nullopt;
     }
-    const auto version = readAt<std::uint32_t>(bytes, 8);
+    const auto version = readAt<std::uint32_t>(header, 8);
     if (version != kModelVersion) {
         reason = "version " + std::to_string(version) + " is not supported (expected " +
                  std::to_string(kModelVersion) + ")";
         return std::nullopt;
     }
     PartsModel model;
-    model.pictureSide_ = readAt<std::uint32_t>(bytes, 12);
-    model.latentSide_ = readAt<std::uint32_t>(bytes, 16);
-    model.background_ = readAt<std::uint32_t>(bytes, 20);
-    const auto reserved = readAt<std::uint32_t>(bytes, 24);
-    const auto sourceCount = readAt<std::uint32_t>(bytes, 28);
-    const auto stringBytes = readAt<std::uint32_t>(bytes, 44);
-    const auto drawingBytes = readAt<std::uint64_t>(bytes, 48);
-    if (!usableSides(model.pictureSide_, model.latentSide_) || reserved != 0 || (model.background_ >> 24) != 0 ||
-        sourceCount == 0 || sourceCount > 0xFFFF) {
+    model.pictureSide_ = readAt<std::uint32_t>(header, 12);
+    model.latentSide_ = readAt<std::uint32_t>(header, 16);
+    model.background_ = readAt<std::uint32_t>(header, 20);
+    model.sourceCount_ = readAt<std::uint32_t>(header, 28);
+    model.symbolCount_ = readAt<std::uint32_t>(header, 32);
+    model.termCount_ = readAt<std::uint32_t>(header, 36);
+    model.postingCount_ = readAt<std::uint32_t>(header, 40);
+    model.stringBytes_ = readAt<std::uint32_t>(header, 44);
+    if (!usableSides(model.pictureSide_, model.latentSide_) || readAt<std::uint32_t>(header, 24) != 0 ||
+        (model.background_ >> 24) != 0 || model.sourceCount_ == 0 || model.sourceCount_ > 0xFFFF) {
         reason = "corrupt header (sizes out of range)";
         return std::nullopt;
     }
 
-    const ModelSections at = modelSections(bytes.data());
-    if (at.drawings > bytes.size() || bytes.size() - at.drawings < drawingBytes) {
+    const ModelSections at = modelSections(header);
+    if (at.drawingBytes != readAt<std::uint64_t>(header, 48) || at.drawings > size ||
+        size - at.drawings < at.drawingBytes) {
         reason = "truncated (the file is shorter than its sections)";
         return std::nullopt;
     }
-    if (bytes.size() - at.drawings != drawingBytes) {
+    if (size != at.end()) {
         reason = "corrupt (unexpected bytes after the drawings)";
         return std::nullopt;
     }
-    model.pageSums_ = recordsAt<std::uint64_t>(bytes, at.pageSums, static_cast<std::uint32_t>(at.indexPages()));
-    if (modelChecksum(bytes.data() + at.pageSums, at.drawings - at.pageSums) != readAt<std::uint64_t>(bytes, 56)) {
-        reason = kSumMismatch;
+    model.at_ = at;
+    const std::size_t pages = static_cast<std::size_t>(at.indexPages() + at.drawingPages());
+    model.pages_ = std::make_shared<Pages>(std::move(bytes), pages, model.symbolCount_);
+    std::uint8_t* file = model.pages_->bytes();
+    std::memcpy(file, header, kModelHeaderBytes);
+    if (!model.pages_->source->read(at.pageSums, {file + at.pageSums, at.drawings - at.pageSums})) {
+        reason = "cannot be read";
         return std::nullopt;
     }
-    model.sources_ = recordsAt<SourceRecord>(bytes, at.sources, sourceCount);
-    model.symbols_ = recordsAt<SymbolRecord>(bytes, at.symbols, readAt<std::uint32_t>(bytes, 32));
-    model.terms_ = recordsAt<TermRecord>(bytes, at.terms, readAt<std::uint32_t>(bytes, 36));
-    model.postings_ = recordsAt<PostingRecord>(bytes, at.postings, readAt<std::uint32_t>(bytes, 40));
-    model.strings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + at.strings), stringBytes);
-    model.index_ = bytes.subspan(kModelHeaderBytes, at.pageSums - kModelHeaderBytes);
-    model.drawings_ = std::string_view(reinterpret_cast<const char*>(bytes.data() + at.drawings), drawingBytes);
-    model.checks_ = std::make_shared<Checks>(model.pageSums_.size());
+    if (modelChecksum(file + at.pageSums, at.drawings - at.pageSums) != readAt<std::uint64_t>(header, 56)) {
+        reason = kPageSumsMismatch;
+        return std::nullopt;
+    }
     model.made_ = std::make_shared<MadeSymbols>();
     return model;
 }
 
-std::string PartsModel::checkIndex(std::span<const std::uint8_t> bytes, const IndexReader& readIndex,
-                                   std::vector<std::uint32_t>& faceGlyphs) const {
-    const ModelSections at = modelSections(bytes.data());
-    const auto sourceCount = static_cast<std::uint32_t>(sources_.size());
-    const auto symbolCount = static_cast<std::uint32_t>(symbols_.size());
-    const auto postingCount = static_cast<std::uint32_t>(postings_.size());
-    const std::uint64_t stringBytes = strings_.size();
-    const std::uint64_t drawingBytes = drawings_.size();
-    IndexChunks chunks(bytes, readIndex);
-    TermOrder order(bytes, at.strings, strings_, readIndex);
-    PageSums sums(pageSums_, index_.size());
-    // The first fault in the tables; the rest is still summed, as a sum mismatch is reported first.
-    std::string fault;
-    const bool read =
-        sumTable<SourceRecord>(chunks, sums, at.sources, sourceCount, fault,
-                               [&](std::span<const SourceRecord> sources, std::size_t) -> std::string {
-                                   for (const auto& source : sources)
-                                       if (!inStrings(source.name, stringBytes) ||
-                                           !inStrings(source.licence, stringBytes))
-                                           return kSourceFault;
-                                   return {};
-                               }) &&
-        sumTable<SymbolRecord>(chunks, sums, at.symbols, symbolCount, fault,
-                               [&](std::span<const SymbolRecord> symbols, std::size_t first) -> std::string {
-                                   for (std::size_t k = 0; k < symbols.size(); ++k) {
-                                       const SymbolRecord& symbol = symbols[k];
-                                       if (!usableSymbol(symbol, sourceCount, stringBytes, drawingBytes))
-                                           return symbolFault(first + k);
-                                       if (symbol.kind == SymbolKind::FaceGlyph)
-                                           faceGlyphs.push_back(static_cast<std::uint32_t>(first + k));
-                                   }
-                                   return {};
-                               }) &&
-        sumTable<TermRecord>(chunks, sums, at.terms, terms_.size(), fault,
-                             [&](std::span<const TermRecord> terms, std::size_t first) -> std::string {
-                                 std::size_t usable = 0;
-                                 while (usable < terms.size() && usableTerm(terms[usable], stringBytes, postingCount))
-                                     ++usable;
-                                 if (!order.inOrder(terms.first(usable)))
-                                     return "corrupt word index (terms out of order)";
-                                 if (usable < terms.size())
-                                     return termFault(first + usable);
-                                 return {};
-                             }) &&
-        sumTable<PostingRecord>(chunks, sums, at.postings, postingCount, fault,
-                                [&](std::span<const PostingRecord> postings, std::size_t) -> std::string {
-                                    return postingsUsable(postings, symbolCount) ? std::string() : kPostingFault;
-                                }) &&
-        sumTable<std::uint64_t>(chunks, sums, at.strings, (at.pageSums - at.strings) / 8, fault,
-                                [](std::span<const std::uint64_t>, std::size_t) { return std::string(); });
-    if (!read) return "truncated (the index could not be read)";
-    if (!sums.matched()) return kSumMismatch;
-    return fault;
-}
-
-std::optional<PartsModel> PartsModel::parseAligned(std::span<const std::uint8_t> bytes, std::string& reason,
-                                                   const IndexReader& readIndex) {
-    auto model = laidOut(bytes, reason);
+std::optional<PartsModel> PartsModel::parse(std::span<const std::uint8_t> bytes, std::string& reason) {
+    auto model = open(ModelBytes::copyOf(bytes), reason);
     if (!model) return std::nullopt;
-    std::vector<std::uint32_t> faceGlyphs;
-    if (std::string fault = model->checkIndex(bytes, readIndex, faceGlyphs); !fault.empty()) {
+    if (std::string fault = model->checkWhole(); !fault.empty()) {
         reason = std::move(fault);
         return std::nullopt;
     }
-    Checks& checks = *model->checks_;
-    for (auto& word : checks.checked) word.store(~std::uint64_t{0}, std::memory_order_relaxed);
-    std::call_once(checks.faceGlyphsFound, [&] { checks.faceGlyphs = std::move(faceGlyphs); });
     return model;
 }
 
-std::optional<PartsModel> PartsModel::open(std::span<const std::uint8_t> bytes, std::string& reason) {
-    if (reinterpret_cast<std::uintptr_t>(bytes.data()) % kTableAlignment != 0) return parse(bytes, reason);
-    return laidOut(bytes, reason);
-}
-
-std::string PartsModel::indexFault() const {
-    if (!checks_->faulty.load(std::memory_order_acquire)) return {};
-    const std::lock_guard lock(checks_->faultLock);
-    return checks_->fault;
-}
-
 void PartsModel::fail(std::string reason) const {
-    const std::lock_guard lock(checks_->faultLock);
-    if (checks_->fault.empty()) checks_->fault = std::move(reason);
-    checks_->faulty.store(true, std::memory_order_release);
+    const std::lock_guard lock(pages_->lock);
+    if (pages_->fault.empty()) pages_->fault = std::move(reason);
+    pages_->faulty.store(true, std::memory_order_release);
 }
 
-bool PartsModel::readable(const void* at, std::size_t size) const {
+std::string PartsModel::readFault() const {
+    if (!pages_->faulty.load(std::memory_order_acquire)) return {};
+    const std::lock_guard lock(pages_->lock);
+    return pages_->fault;
+}
+
+bool PartsModel::loaded(std::uint64_t offset, std::size_t size) const {
     if (size == 0) return true;
-    const auto from = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - index_.data());
-    for (std::size_t page = from / kIndexPageBytes; page <= (from + size - 1) / kIndexPageBytes; ++page) {
-        std::atomic<std::uint64_t>& word = checks_->checked[page / 64];
-        const std::uint64_t bit = std::uint64_t{1} << (page % 64);
+    const bool drawing = offset >= at_.drawings;
+    const std::uint64_t base = drawing ? at_.drawings : kModelHeaderBytes;
+    const std::uint64_t end = drawing ? at_.end() : at_.pageSums;
+    const std::uint64_t firstPage = drawing ? at_.indexPages() : 0;
+    Pages& pages = *pages_;
+    for (std::uint64_t page = (offset - base) / kPageBytes; page <= (offset + size - 1 - base) / kPageBytes; ++page) {
+        const std::uint64_t number = firstPage + page;
+        std::atomic<std::uint64_t>& word = pages.read[number / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (number % 64);
+        if (word.load(std::memory_order_acquire) & bit) continue;
+        std::unique_lock lock(pages.lock);
         if (word.load(std::memory_order_relaxed) & bit) continue;
-        if (indexPageSum(index_.data(), index_.size(), page) != pageSums_[page]) {
-            fail(kSumMismatch);
+        const std::uint64_t from = base + page * kPageBytes;
+        const std::span<std::uint8_t> into(pages.bytes() + from, std::min<std::uint64_t>(kPageBytes, end - from));
+        const char* fault = nullptr;
+        if (!pages.source->read(from, into))
+            fault = kUnreadablePage;
+        else if (modelChecksum(into.data(), into.size()) !=
+                 readAt<std::uint64_t>(pages.bytes(), at_.pageSums + number * sizeof(std::uint64_t)))
+            fault = kPageMismatch;
+        if (fault) {
+            if (pages.fault.empty()) pages.fault = fault;
+            pages.faulty.store(true, std::memory_order_release);
             return false;
         }
-        word.fetch_or(bit, std::memory_order_relaxed);
+        word.fetch_or(bit, std::memory_order_release);
     }
     return true;
 }
 
+template <typename T>
+const T* PartsModel::record(std::uint64_t offset) const {
+    return loaded(offset, sizeof(T)) ? reinterpret_cast<const T*>(pages_->bytes() + offset) : nullptr;
+}
+
 std::string_view PartsModel::text(StringRef ref) const {
-    if (!inStrings(ref, strings_.size())) return {};
-    const std::string_view text = strings_.substr(ref.offset, ref.length);
-    return readable(text.data(), text.size()) ? text : std::string_view();
+    if (!inStrings(ref, stringBytes_) || !loaded(at_.strings + ref.offset, ref.length)) return {};
+    return {reinterpret_cast<const char*>(pages_->bytes() + at_.strings + ref.offset), ref.length};
 }
 
 SourceInfo PartsModel::source(std::size_t i) const {
-    const SourceRecord& record = sources_[i];
-    if (!readable(&record, sizeof record)) return {};
-    if (!inStrings(record.name, strings_.size()) || !inStrings(record.licence, strings_.size()))
-        fail(kSourceFault);
-    return {text(record.name), text(record.licence)};
+    const auto* record = this->record<SourceRecord>(at_.sources + i * sizeof(SourceRecord));
+    if (!record) return {};
+    if (!inStrings(record->name, stringBytes_) || !inStrings(record->licence, stringBytes_)) fail(kSourceFault);
+    return {text(record->name), text(record->licence)};
 }
 
 SymbolView PartsModel::symbol(std::size_t i) const {
-    if (i >= symbols_.size()) {
+    if (i >= symbolCount_) {
         MadeSymbols& made = *made_;
         const std::lock_guard lock(made.lock);
-        if (i - symbols_.size() >= made.symbols.size()) return kUnreadableSymbol;
-        const MadeSymbol& symbol = made.symbols[i - symbols_.size()];
+        if (i - symbolCount_ >= made.symbols.size()) return kUnreadableSymbol;
+        const MadeSymbol& symbol = made.symbols[i - symbolCount_];
         return {symbol.name, symbol.kind, false, false, symbol.source, symbol.drawing, symbol.frame, 0.0f,
                 kNoDominantPalette};
     }
-    const SymbolRecord& record = symbols_[i];
-    if (!readable(&record, sizeof record)) return kUnreadableSymbol;
-    if (!usableSymbol(record, static_cast<std::uint32_t>(sources_.size()), strings_.size(), drawings_.size())) {
+    const auto* record = this->record<SymbolRecord>(at_.symbols + i * sizeof(SymbolRecord));
+    if (!record) return kUnreadableSymbol;
+    if (!usableSymbol(*record, sourceCount_, stringBytes_, at_.drawingBytes)) {
         fail(symbolFault(i));
         return kUnreadableSymbol;
     }
-    return {text(record.name),
-            record.kind,
-            (record.flags & kOutlineFlag) != 0,
-            (record.flags & kGridFlag) != 0,
-            record.source,
-            drawings_.substr(record.drawingOffset, record.drawingLength),
-            {record.frame[0], record.frame[1], record.frame[2]},
-            record.inkLuminance / 255.0f,
-            record.dominantPalette};
+    return {text(record->name),
+            record->kind,
+            (record->flags & kOutlineFlag) != 0,
+            (record->flags & kGridFlag) != 0,
+            record->source,
+            {},
+            {record->frame[0], record->frame[1], record->frame[2]},
+            record->inkLuminance / 255.0f,
+            record->dominantPalette};
+}
+
+SymbolView PartsModel::drawnSymbol(std::size_t i) const {
+    SymbolView view = symbol(i);
+    if (view.drawing.empty() && i < symbolCount_) {
+        const auto* record = this->record<SymbolRecord>(at_.symbols + i * sizeof(SymbolRecord));
+        view.drawing = drawing(i, *record);
+    }
+    return view;
+}
+
+std::string_view PartsModel::drawing(std::size_t i, const SymbolRecord& record) const {
+    std::atomic<std::uint8_t>& state = pages_->drawings[i];
+    if (state.load(std::memory_order_acquire) == kOutsideSubset) return kNoDrawing;
+    const std::uint64_t offset = at_.drawings + record.drawingOffset;
+    if (!loaded(offset, record.drawingLength)) return kNoDrawing;
+    const std::string_view drawing(reinterpret_cast<const char*>(pages_->bytes() + offset), record.drawingLength);
+    if (state.load(std::memory_order_acquire) == kUnchecked) {
+        if (const std::string fault = drawingFault(drawing); !fault.empty()) {
+            state.store(kOutsideSubset, std::memory_order_release);
+            fail("corrupt symbol " + std::to_string(i) + " (drawing: " + fault + ")");
+            return kNoDrawing;
+        }
+        state.store(kWithinSubset, std::memory_order_release);
+    }
+    return drawing;
 }
 
 std::string_view PartsModel::term(std::size_t i) const {
-    return readable(&terms_[i], sizeof(TermRecord)) ? text(terms_[i].text) : std::string_view();
+    const auto* record = this->record<TermRecord>(at_.terms + i * sizeof(TermRecord));
+    return record ? text(record->text) : std::string_view();
 }
 
 std::span<const PostingRecord> PartsModel::postings(std::string_view term) const {
-    const auto found = std::lower_bound(terms_.begin(), terms_.end(), term,
-                                        [&](const TermRecord& record, std::string_view wanted) {
-                                            return readable(&record, sizeof record) && text(record.text) < wanted;
-                                        });
-    if (found == terms_.end() || !readable(&*found, sizeof(TermRecord)) || text(found->text) != term) return {};
-    if (!usableTerm(*found, strings_.size(), static_cast<std::uint32_t>(postings_.size()))) {
-        fail(termFault(static_cast<std::size_t>(found - terms_.begin())));
+    std::size_t low = 0, high = termCount_;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        const auto* record = this->record<TermRecord>(at_.terms + middle * sizeof(TermRecord));
+        if (!record) return {};
+        if (text(record->text) < term)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == termCount_) return {};
+    const auto* found = record<TermRecord>(at_.terms + low * sizeof(TermRecord));
+    if (!found || text(found->text) != term) return {};
+    if (!usableTerm(*found, stringBytes_, postingCount_)) {
+        fail(termFault(low));
         return {};
     }
-    const auto named = postings_.subspan(found->firstPosting, found->postingCount);
-    if (!readable(named.data(), named.size_bytes())) return {};
-    if (!postingsUsable(named, static_cast<std::uint32_t>(symbols_.size()))) {
+    const std::uint64_t offset = at_.postings + std::uint64_t{found->firstPosting} * sizeof(PostingRecord);
+    if (!loaded(offset, found->postingCount * sizeof(PostingRecord))) return {};
+    const std::span<const PostingRecord> named(reinterpret_cast<const PostingRecord*>(pages_->bytes() + offset),
+                                               found->postingCount);
+    if (!postingsUsable(named, symbolCount_)) {
         fail(kPostingFault);
         return {};
     }
     return named;
 }
 
+std::string PartsModel::checkWhole() const {
+    if (!loaded(kModelHeaderBytes, at_.pageSums - kModelHeaderBytes) || !loaded(at_.drawings, at_.drawingBytes))
+        return readFault();
+    for (std::size_t i = 0; i < sourceCount_; ++i) source(i);
+    for (std::size_t i = 0; i < symbolCount_; ++i) drawnSymbol(i);
+    std::string_view previous;
+    for (std::size_t i = 0; i < termCount_ && readFault().empty(); ++i) {
+        const auto* record = this->record<TermRecord>(at_.terms + i * sizeof(TermRecord));
+        if (!usableTerm(*record, stringBytes_, postingCount_)) {
+            fail(termFault(i));
+        } else {
+            const std::string_view current = text(record->text);
+            if (i > 0 && !(previous < current)) fail("corrupt word index (terms out of order)");
+            previous = current;
+        }
+    }
+    const std::span<const PostingRecord> postings(reinterpret_cast<const PostingRecord*>(pages_->bytes() + at_.postings),
+                                                  postingCount_);
+    if (!postingsUsable(postings, symbolCount_)) fail(kPostingFault);
+    return readFault();
+}
+
 const std::vector<std::uint32_t>& PartsModel::faceGlyphs() const {
-    Checks& checks = *checks_;
-    std::call_once(checks.faceGlyphsFound, [&] {
-        for (std::size_t i = 0; i < symbols_.size(); ++i)
-            if (symbol(i).kind == SymbolKind::FaceGlyph) checks.faceGlyphs.push_back(static_cast<std::uint32_t>(i));
+    Pages& pages = *pages_;
+    std::call_once(pages.faceGlyphsFound, [&] {
+        for (std::size_t i = 0; i < symbolCount_; ++i)
+            if (symbol(i).kind == SymbolKind::FaceGlyph) pages.faceGlyphs.push_back(static_cast<std::uint32_t>(i));
     });
-    return checks.faceGlyphs;
+    return pages.faceGlyphs;
 }
 
 std::uint32_t PartsModel::addSymbol(MadeSymbol symbol) const {
@@ -482,7 +377,7 @@ std::uint32_t PartsModel::addSymbol(MadeSymbol symbol) const {
     const std::lock_guard lock(made.lock);
     auto key = std::make_tuple(symbol.name, symbol.source, symbol.drawing);
     if (const auto found = made.byContent.find(key); found != made.byContent.end()) return found->second;
-    const auto index = static_cast<std::uint32_t>(symbols_.size() + made.symbols.size());
+    const auto index = static_cast<std::uint32_t>(symbolCount_ + made.symbols.size());
     made.symbols.push_back(std::move(symbol));
     made.byContent.emplace(std::move(key), index);
     return index;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "model/ModelBytes.h"
 #include "model/ModelFormat.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,52 +29,47 @@ struct SymbolView {
     bool outline;
     bool onGrid;  // drawn on a 24-unit grid with strokes on whole units
     std::uint16_t source;
-    std::string_view drawing;  // SVG content, see ModelFormat.h
+    std::string_view drawing;  // SVG content (see ModelFormat.h); from PartsModel::drawnSymbol only
     SymbolFrame frame;
     float inkLuminance;  // mean relative luminance of a colour symbol's ink, 0..1
     std::uint8_t dominantPalette;  // a palette index, or kNoDominantPalette
 };
 
-// A model file's contents, read in place: the tables are checked and read
-// where they are, so the bytes must outlive the model (or be handed to it as
-// owner). Bytes that do not start on a table boundary are copied first.
-//
-// A model from parse has its whole index checked. One from open has its pages
-// checked as they are read: a record is handed out only when the pages it lies
-// on match their sums and its references lie in range. Otherwise a term names
-// nothing, a symbol is drawn as nothing, and indexFault() names the fault.
-// Copies share what has been checked.
+// A model file's contents. Opening one reads its header and page sums and
+// checks them; every other page is read into memory the first time a part on
+// it is asked for, and checked against its sum then. A part is handed out
+// only when its pages match their sums, its references lie in range and, for
+// a drawing, it lies within the subset of DrawingCheck.h. Otherwise a term
+// names nothing, a symbol is drawn as nothing, and readFault() names the
+// fault. The bytes are read, never mapped: a file changed while it is open
+// gives pages that do not match their sums, never a fault of the process.
+// Copies share what has been read; safe to read from any thread.
 class PartsModel {
 public:
-    // The index is checked a chunk of this many bytes at a time, each chunk
-    // summed and checked while it is in the cache.
-    static constexpr std::size_t kCheckedChunkBytes = std::size_t{256} << 10;
+    // Checks the header, where the sections lie and the page sums. On failure
+    // returns nothing and sets reason (without the file name).
+    static std::optional<PartsModel> open(std::shared_ptr<const ModelBytes> bytes, std::string& reason);
+    // Opens a copy of bytes and checks the whole of it (see checkWhole).
+    static std::optional<PartsModel> parse(std::span<const std::uint8_t> bytes, std::string& reason);
 
-    // Fills into with the bytes of the model file at offset; false when it cannot.
-    using IndexReader = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> into)>;
-
-    // Checks bytes as a whole model file. On failure returns nothing and sets
-    // reason (without the file name). With readIndex, the index is checked as
-    // readIndex reads it rather than where it lies in bytes (the same file).
-    static std::optional<PartsModel> parse(std::span<const std::uint8_t> bytes, std::string& reason,
-                                           const IndexReader& readIndex = {});
-    // Checks the header, where the sections lie and the page sums; the rest as it is read.
-    static std::optional<PartsModel> open(std::span<const std::uint8_t> bytes, std::string& reason);
-
-    void keepAlive(std::shared_ptr<const void> owner) { owner_ = std::move(owner); }
-
+    // Reads every part through the checks above, and the order of the terms;
+    // the first fault, or empty.
+    std::string checkWhole() const;
     // The first fault found in what was read, or empty.
-    std::string indexFault() const;
+    std::string readFault() const;
 
     std::uint32_t pictureSide() const { return pictureSide_; }
     std::uint32_t latentSide() const { return latentSide_; }
     std::uint32_t background() const { return background_; }
 
-    std::size_t sourceCount() const { return sources_.size(); }
+    std::size_t sourceCount() const { return sourceCount_; }
     SourceInfo source(std::size_t i) const;
-    std::size_t symbolCount() const { return symbols_.size(); }
+    std::size_t symbolCount() const { return symbolCount_; }
+    // The symbol without its drawing.
     SymbolView symbol(std::size_t i) const;
-    std::size_t termCount() const { return terms_.size(); }
+    // The symbol with its drawing.
+    SymbolView drawnSymbol(std::size_t i) const;
+    std::size_t termCount() const { return termCount_; }
     std::string_view term(std::size_t i) const;
 
     // The symbols a folded phrase names; empty when it is not a term.
@@ -96,36 +91,28 @@ public:
     std::uint32_t addSymbol(MadeSymbol symbol) const;
 
 private:
-    struct Checks;
+    struct Pages;
     struct MadeSymbols;
 
-    // The model with its tables placed, after the checks of the header and the page sums.
-    static std::optional<PartsModel> laidOut(std::span<const std::uint8_t> bytes, std::string& reason);
-    static std::optional<PartsModel> parseAligned(std::span<const std::uint8_t> bytes, std::string& reason,
-                                                  const IndexReader& readIndex);
-    // Checks every table, naming the first fault; fills faceGlyphs with the face glyphs.
-    std::string checkIndex(std::span<const std::uint8_t> bytes, const IndexReader& readIndex,
-                           std::vector<std::uint32_t>& faceGlyphs) const;
-    // Whether the pages of the index under size bytes at at match their sums; a fault when not.
-    bool readable(const void* at, std::size_t size) const;
-    void fail(std::string reason) const;
+    // Whether the size bytes at offset are read and match their pages' sums; a fault when not.
+    bool loaded(std::uint64_t offset, std::size_t size) const;
+    template <typename T>
+    const T* record(std::uint64_t offset) const;
     std::string_view text(StringRef ref) const;
+    std::string_view drawing(std::size_t i, const SymbolRecord& record) const;
+    void fail(std::string reason) const;
 
     std::uint32_t pictureSide_ = 0;
     std::uint32_t latentSide_ = 0;
     std::uint32_t background_ = 0;
-    std::span<const SourceRecord> sources_;
-    std::span<const SymbolRecord> symbols_;
-    std::span<const TermRecord> terms_;
-    std::span<const PostingRecord> postings_;
-    std::string_view strings_;
-    std::span<const std::uint8_t> index_;
-    std::span<const std::uint64_t> pageSums_;
-    std::string_view drawings_;
-    std::shared_ptr<Checks> checks_;
+    std::uint32_t sourceCount_ = 0;
+    std::uint32_t symbolCount_ = 0;
+    std::uint32_t termCount_ = 0;
+    std::uint32_t postingCount_ = 0;
+    std::uint32_t stringBytes_ = 0;
+    ModelSections at_{};
+    std::shared_ptr<Pages> pages_;
     std::shared_ptr<MadeSymbols> made_;
-    std::shared_ptr<const void> owner_;
-    std::shared_ptr<const void> alignedCopy_;  // the bytes, when they had to be copied
 };
 
 }  // namespace nano

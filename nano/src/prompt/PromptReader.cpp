@@ -26,6 +26,7 @@ struct SortedWords {
     std::vector<std::string> fillers;     // name a subject only when nothing else does
     std::vector<std::string> negated;     // the words after "no" or "without", a group each
     std::vector<std::string> content;     // for a monogram
+    bool cutShort = false;
     bool namesTile = false;               // a negative prompt's "tile" or "background"
 };
 
@@ -77,8 +78,10 @@ WordKind kindOf(std::string_view word) {
 }
 
 SortedWords sortWords(std::string_view prompt, PromptRole role) {
-    const std::vector<std::string> words = splitWords(prompt);
+    std::vector<std::string> words = splitWords(prompt, kMostPromptWords + 1);
     SortedWords sorted;
+    sorted.cutShort = words.size() > kMostPromptWords;
+    if (sorted.cutShort) words.pop_back();
     Relation relation = Relation::None;
     bool negating = false;
     for (std::size_t i = 0; i < words.size();) {
@@ -280,6 +283,7 @@ PromptReading readPrompt(std::string_view prompt, const PartsModel& model, Promp
     reading.namesTile = words.namesTile;
     reading.correctedWords = corrected;
     reading.contentWords = words.content;
+    reading.cutShort = words.cutShort;
     return reading;
 }
 

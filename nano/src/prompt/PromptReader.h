@@ -20,6 +20,8 @@ struct Subject {
 
 // Subjects a prompt may have: the first is the main symbol, the second its badge.
 inline constexpr std::size_t kMostSubjects = 4;
+// Words of a prompt that are read; the rest is left unread.
+inline constexpr std::size_t kMostPromptWords = 500;
 
 // What a word between two subjects says of the second: "X with Y", "X in Y"
 // ("inside", "within"), "X on Y" ("on top of"), "X over Y" ("above", "in
@@ -47,6 +49,7 @@ struct PromptReading {
     std::vector<std::string> tooLongText;   // text asked for with more than kMostTextCharacters characters
     std::vector<std::string> ignoredWords;  // program kinds and fillers next to a real subject
     std::vector<std::string> contentWords;  // every word but fillers and connectors, for a monogram
+    bool cutShort = false;  // the prompt has more than kMostPromptWords words
 };
 
 // Reads a prompt against the model's word index. Words are told apart first:

@@ -2,24 +2,39 @@
 
 #include "prompt/TextRequest.h"
 
-#include <algorithm>
-#include <vector>
+#include <string_view>
+#include <unordered_set>
 
 namespace nano {
+
+std::string reportedWords(const std::vector<const std::vector<std::string>*>& lists) {
+    std::unordered_set<std::string_view> seen;
+    std::string listed;
+    std::size_t more = 0;
+    for (const auto* list : lists)
+        for (const auto& word : *list) {
+            if (!seen.insert(word).second) continue;
+            if (seen.size() > kMostReportedWords) {
+                ++more;
+                continue;
+            }
+            listed += (listed.empty() ? "\"" : ", \"") + word + "\"";
+        }
+    if (more > 0) listed += " and " + std::to_string(more) + " more";
+    return listed;
+}
 
 namespace {
 
 const std::string kTooLongTitle = "text longer than " + std::to_string(kMostTextCharacters) + " characters";
 
 void addGroup(std::string& line, const char* title, const std::vector<const std::vector<std::string>*>& lists) {
-    std::vector<std::string> words;
-    for (const auto* list : lists)
-        for (const auto& word : *list)
-            if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
+    const std::string words = reportedWords(lists);
     if (words.empty()) return;
     line += line.empty() ? "Not understood: " : "; ";
     line += title;
-    for (std::size_t i = 0; i < words.size(); ++i) line += (i == 0 ? " \"" : ", \"") + words[i] + "\"";
+    line += ' ';
+    line += words;
 }
 
 }  // namespace

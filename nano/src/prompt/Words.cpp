@@ -178,10 +178,10 @@ std::string singular(std::string_view word) {
 
 }  // namespace
 
-std::vector<std::string> splitWords(std::string_view text) {
+std::vector<std::string> splitWords(std::string_view text, std::size_t mostWords) {
     std::vector<std::string> words;
     std::string current;
-    for (std::size_t at = 0; at < text.size();) {
+    for (std::size_t at = 0; at < text.size() && words.size() < mostWords;) {
         const std::size_t start = at;
         const char32_t code = nextCodePoint(text, at);
         if (isWordCharacter(code)) {
@@ -195,7 +195,7 @@ std::vector<std::string> splitWords(std::string_view text) {
             current.clear();
         }
     }
-    if (!current.empty()) words.push_back(std::move(current));
+    if (!current.empty() && words.size() < mostWords) words.push_back(std::move(current));
     return words;
 }
 

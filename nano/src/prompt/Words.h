@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,8 @@ namespace nano {
 // of other scripts stay inside words; Latin and Cyrillic capitals are lowered,
 // hiragana is written as katakana). Used
 // alike for the sources' names and keywords when a model is built and for prompts.
-std::vector<std::string> splitWords(std::string_view text);
+// Stops after mostWords words, reading no further.
+std::vector<std::string> splitWords(std::string_view text, std::size_t mostWords = SIZE_MAX);
 
 // The form a word is indexed and looked up under: spelling variants and a few
 // synonyms to one word ("colour" is "color", "automobile" is "car"), plurals to

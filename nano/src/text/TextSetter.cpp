@@ -112,7 +112,7 @@ std::optional<PartsModel::MadeSymbol> setText(std::string_view text, const TypeF
         }
         const auto found = face.glyphs.find(character);
         if (found == face.glyphs.end()) return std::nullopt;
-        const SymbolView glyph = model.symbol(found->second);
+        const SymbolView glyph = model.drawnSymbol(found->second);
         const std::size_t start = glyph.drawing.find(kPathStart);
         const std::size_t end = start == std::string_view::npos ? start : glyph.drawing.find('"', start + kPathStart.size());
         if (end == std::string_view::npos) return std::nullopt;

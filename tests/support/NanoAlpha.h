@@ -1,10 +1,10 @@
-#ifndef VANTOREL_NANO_COVERAGE_H
-#define VANTOREL_NANO_COVERAGE_H
+#ifndef VANTOREL_NANO_ALPHA_H
+#define VANTOREL_NANO_ALPHA_H
 
 // nano's pictures with their exact alpha. The model's header holds the colour
 // drawn outside the tile (outside the index checksum), so the same model read
 // with that colour set to another gives each composition over both, and the
-// difference of the two is every pixel's coverage.
+// difference of the two is every pixel's alpha.
 
 #include "draw/Composer.h"
 #include "compose/Composition.h"
@@ -17,13 +17,13 @@
 #include <string_view>
 #include <vector>
 
-class NanoCoverage {
+class NanoAlpha {
 public:
     // Throws std::runtime_error when the model cannot be read.
-    explicit NanoCoverage(const std::string& modelFile);
-    ~NanoCoverage();
-    NanoCoverage(const NanoCoverage&) = delete;
-    NanoCoverage& operator=(const NanoCoverage&) = delete;
+    explicit NanoAlpha(const std::string& modelFile);
+    ~NanoAlpha();
+    NanoAlpha(const NanoAlpha&) = delete;
+    NanoAlpha& operator=(const NanoAlpha&) = delete;
 
     struct Icon {
         QImage picture;  // Format_RGB32, as nano outputs it: over the model's background
@@ -51,8 +51,8 @@ public:
     std::uint32_t symbolNamed(nano::SymbolKind kind, std::string_view name, bool outline) const;
 
 private:
-    struct Mapping;
-    std::unique_ptr<Mapping> mapping_;
+    struct ModelFile;
+    std::unique_ptr<ModelFile> modelFile_;
     nano::PartsModel own_;
     nano::PartsModel twin_;
     nano::Composer ownComposer_;

@@ -1,18 +1,15 @@
-#include "NanoCoverage.h"
+#include "NanoAlpha.h"
 
 #include "compose/CompositionColours.h"
 
 #include <QPoint>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -59,54 +56,45 @@ std::uint32_t twinBackground(std::uint32_t own)
 
 } // namespace
 
-// A private, writable mapping of the model file: the header's background is
-// changed in place (copy on write) before each reading of the model.
-struct NanoCoverage::Mapping {
-    explicit Mapping(const std::string& path)
+// The model file's bytes: the header's background is changed before each
+// reading of the model.
+struct NanoAlpha::ModelFile {
+    explicit ModelFile(const std::string& path)
     {
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat status {};
-        if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || status.st_size < 64) {
-            if (descriptor >= 0)
-                ::close(descriptor);
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof())
             throw std::runtime_error("cannot read the model " + path);
-        }
-        size = static_cast<std::size_t>(status.st_size);
-        void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, descriptor, 0);
-        ::close(descriptor);
-        if (mapped == MAP_FAILED)
-            throw std::runtime_error("cannot map the model " + path);
-        bytes = static_cast<std::uint8_t*>(mapped);
+        if (bytes.size() < 64)
+            throw std::runtime_error("cannot read the model " + path);
     }
-    ~Mapping() { ::munmap(bytes, size); }
 
     nano::PartsModel read(std::optional<std::uint32_t> background)
     {
         if (background)
-            std::memcpy(bytes + kBackgroundOffset, &*background, sizeof(*background));
+            std::memcpy(bytes.data() + kBackgroundOffset, &*background, sizeof(*background));
         std::string reason;
-        std::optional<nano::PartsModel> model = nano::PartsModel::parse({bytes, size}, reason);
+        std::optional<nano::PartsModel> model = nano::PartsModel::parse(bytes, reason);
         if (!model)
             throw std::runtime_error("the model is refused: " + reason);
         return std::move(*model);
     }
 
-    std::uint8_t* bytes = nullptr;
-    std::size_t size = 0;
+    std::vector<std::uint8_t> bytes;
 };
 
-NanoCoverage::NanoCoverage(const std::string& modelFile)
-    : mapping_(std::make_unique<Mapping>(modelFile))
-    , own_(mapping_->read(std::nullopt))
-    , twin_(mapping_->read(twinBackground(own_.background())))
+NanoAlpha::NanoAlpha(const std::string& modelFile)
+    : modelFile_(std::make_unique<ModelFile>(modelFile))
+    , own_(modelFile_->read(std::nullopt))
+    , twin_(modelFile_->read(twinBackground(own_.background())))
     , ownComposer_(own_)
     , twinComposer_(twin_)
 {
 }
 
-NanoCoverage::~NanoCoverage() = default;
+NanoAlpha::~NanoAlpha() = default;
 
-NanoCoverage::Icon NanoCoverage::compose(const nano::Composition& composition, int side)
+NanoAlpha::Icon NanoAlpha::compose(const nano::Composition& composition, int side)
 {
     const std::vector<std::uint8_t> own = ownComposer_.composePicture(composition, side);
     const std::vector<std::uint8_t> twin = twinComposer_.composePicture(composition, side);
@@ -140,7 +128,7 @@ NanoCoverage::Icon NanoCoverage::compose(const nano::Composition& composition, i
     return icon;
 }
 
-QImage NanoCoverage::iconLayer(const nano::Composition& composition, int side)
+QImage NanoAlpha::iconLayer(const nano::Composition& composition, int side)
 {
     const std::vector<std::uint8_t> rgba = ownComposer_.composeLayer(composition, side, nano::PictureLayer::Icon);
     QImage layer(side, side, QImage::Format_ARGB32);
@@ -152,7 +140,7 @@ QImage NanoCoverage::iconLayer(const nano::Composition& composition, int side)
     return layer;
 }
 
-std::vector<nano::Composition> NanoCoverage::spread(int count) const
+std::vector<nano::Composition> NanoAlpha::spread(int count) const
 {
     // Symbols of every kind, spread over the model.
     std::vector<std::uint32_t> emoji, filled, outline, letters;
@@ -206,7 +194,7 @@ std::vector<nano::Composition> NanoCoverage::spread(int count) const
     return compositions;
 }
 
-std::uint32_t NanoCoverage::firstSymbol(nano::SymbolKind kind) const
+std::uint32_t NanoAlpha::firstSymbol(nano::SymbolKind kind) const
 {
     for (std::uint32_t i = 0; i < own_.symbolCount(); ++i)
         if (own_.symbol(i).kind == kind)
@@ -214,7 +202,7 @@ std::uint32_t NanoCoverage::firstSymbol(nano::SymbolKind kind) const
     throw std::runtime_error("the model has no symbol of the kind asked for");
 }
 
-std::uint32_t NanoCoverage::symbolNamed(nano::SymbolKind kind, std::string_view name, bool outline) const
+std::uint32_t NanoAlpha::symbolNamed(nano::SymbolKind kind, std::string_view name, bool outline) const
 {
     for (std::uint32_t i = 0; i < own_.symbolCount(); ++i) {
         const nano::SymbolView symbol = own_.symbol(i);
@@ -224,7 +212,7 @@ std::uint32_t NanoCoverage::symbolNamed(nano::SymbolKind kind, std::string_view 
     throw std::runtime_error("the model has no symbol " + std::string(name));
 }
 
-std::vector<bool> NanoCoverage::outsideHoles(const QImage& truth)
+std::vector<bool> NanoAlpha::outsideHoles(const QImage& truth)
 {
     const int width = truth.width();
     const int height = truth.height();

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace nano {
+
+// The SVG a model's drawings are kept to, which the builder writes and every
+// drawing is checked against before it is drawn or written out: elements g,
+// defs, path, circle, ellipse, rect, line, polyline, polygon, linearGradient,
+// radialGradient, stop and clipPath with their geometry, paint, opacity,
+// transform and gradient attributes, and dashes of at least half a unit;
+// references only as url(#id) (in any case) or #id within the document; no
+// text between elements, comments, declarations, processing instructions,
+// entities, escapes, style, script, foreign objects, images, filters, masks
+// or external references. The
+// bounds lie a little above the largest drawing of a built model (the lizard
+// emoji: 172,613 bytes, 166,521 of them path data; 281 elements in fireworks;
+// groups 2 deep), so that no drawing costs much more than those do.
+inline constexpr std::size_t kMostDrawingBytes = 192 * 1024;
+inline constexpr std::size_t kMostDrawingElements = 512;
+inline constexpr std::size_t kMostDrawingDepth = 8;
+// The bytes of path data (d and points) in one drawing.
+inline constexpr std::size_t kMostPathDataBytes = 176 * 1024;
+
+// Why drawing falls outside that subset ("element <script> not allowed"), or
+// empty when it lies inside.
+std::string drawingFault(std::string_view drawing);
+
+}  // namespace nano
