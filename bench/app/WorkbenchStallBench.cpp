@@ -13,6 +13,7 @@
 #include "IconGrid.h"
 #include "IconHistory.h"
 #include "ImageViewer.h"
+#include "LoopGapMeter.h"
 #include "Startup.h"
 #include "VariationsDialog.h"
 
@@ -34,35 +35,6 @@
 #include <string>
 
 namespace {
-
-constexpr double FrameMs = 1000.0 / 60.0;
-
-// A zero-interval timer fires once per turn of whatever loop runs on the thread.
-class LoopGapMeter {
-public:
-    LoopGapMeter()
-    {
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            const qint64 now = FClock.nsecsElapsed();
-            FLongestNs = std::max(FLongestNs, now - FLastNs);
-            FLastNs = now;
-        });
-        FTimer.start(0);
-    }
-    double LongestMs() const { return FLongestNs / 1e6; }
-    void Restart()
-    {
-        FClock.start();
-        FLastNs = 0;
-        FLongestNs = 0;
-    }
-
-private:
-    QTimer FTimer;
-    QElapsedTimer FClock;
-    qint64 FLastNs = 0;
-    qint64 FLongestNs = 0;
-};
 
 void spin(int ms)
 {
