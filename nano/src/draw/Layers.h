@@ -36,9 +36,10 @@ struct BoxedCoverage {
     static BoxedCoverage whole(std::vector<float> plane, int side);
     // The whole picture's plane of coverage on a side x side picture.
     std::vector<float> plane(int side) const;
-    // The values of row y (box.top <= y < box.bottom), from column box.left.
-    const float* row(int y) const { return &values[std::size_t(y - box.top) * box.width()]; }
-    float* row(int y) { return &values[std::size_t(y - box.top) * box.width()]; }
+    // The values of row y (box.top <= y < box.bottom), from column box.left;
+    // a box of no width has no values, so its rows are the data pointer itself.
+    const float* row(int y) const { return values.data() + std::size_t(y - box.top) * box.width(); }
+    float* row(int y) { return values.data() + std::size_t(y - box.top) * box.width(); }
 };
 
 // The alpha of SVG elements drawn on a side x side picture. Throws
