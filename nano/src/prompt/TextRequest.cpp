@@ -1,5 +1,6 @@
 #include "prompt/TextRequest.h"
 
+#include "prompt/PromptReader.h"
 #include "prompt/Words.h"
 
 #include <algorithm>
@@ -100,9 +101,10 @@ bool inWord(char32_t c) {
              (c >= 0xFF00 && c <= 0xFF0F));
 }
 
+// The prompt's words, up to the number the prompt reader reads.
 std::vector<Token> tokensOf(std::string_view prompt) {
     std::vector<Token> tokens;
-    for (std::size_t at = 0; at < prompt.size();) {
+    for (std::size_t at = 0; at < prompt.size() && tokens.size() < kMostPromptWords;) {
         const auto [c, length] = codePointAt(prompt, at);
         if (!inWord(c)) {
             at += length;
@@ -125,7 +127,7 @@ bool hasUpper(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 bool plainAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c > 0 && c < 0x80; });
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c > 0 && c < 0x80; });
 }
 
 // A name's word, that its initial stands for.
