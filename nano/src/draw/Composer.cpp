@@ -9,6 +9,8 @@
 #include "draw/SvgDrawing.h"
 #include "draw/SvgRenderer.h"
 #include "draw/SvgText.h"
+#include "style/DesignColours.h"
+#include "style/DesignedSvg.h"
 
 #include <algorithm>
 #include <array>
@@ -566,9 +568,26 @@ Composer::PictureLayers Composer::drawPicture(const Composition& drawn, const Co
     return layers;
 }
 
+std::vector<std::uint8_t> Composer::composeDesigned(const std::string& document, int side, bool transparent) const {
+    const auto rendered = renderSvg(document, side, side);
+    if (!rendered) throw std::runtime_error("a part of the composition does not draw");
+    const std::size_t pixels = std::size_t(side) * side;
+    const int channels = transparent ? 4 : 3;
+    std::vector<std::uint8_t> bytes(pixels * channels);
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const float a = rendered->alpha[p];
+        for (int k = 0; k < 3; ++k)
+            bytes[p * channels + k] =
+                roundedByte(transparent ? (a > 0.0f ? rendered->colour[p * 3 + k] / a : 0.0f) : rendered->colour[p * 3 + k]);
+        if (transparent) bytes[p * 4 + 3] = roundedByte(a * 255.0f);
+    }
+    return bytes;
+}
+
 std::vector<std::uint8_t> Composer::composePicture(const Composition& composition, int side) {
     const Composition drawn = drawnComposition(composition, side, model_.symbol(composition.symbol).kind);
     const CompositionLayout layout = layoutOf(drawn, side, model_.symbol(drawn.symbol).onGrid);
+    if (drawn.design != DesignStyle::None) return composeDesigned(designedSvg(drawn, model_, side, layout), side, false);
     std::vector<std::uint8_t> bytes;
     const PictureLayers layers = drawPicture(drawn, layout, side, {}, bytes, std::size_t(side) * side * 3);
     const int bands = pool_ && side * side >= kLeastPooledPixels ? pool_->size() : 1;
@@ -585,13 +604,13 @@ std::vector<std::uint8_t> Composer::composeLayer(const Composition& composition,
     std::vector<std::uint8_t> bytes;
     if (layer == PictureLayer::Background) {
         // The tile's colours depend on x + y alone, as compose paints them.
-        const CompositionColours colours = coloursOf(drawn, model_.background());
+        const auto [topLeft, bottomRight] = tileEnds(drawn, model_.background());
         const bool tiled = drawn.shape != TileShape::None;
         const Rgb background = backgroundColour(model_.background());
         bytes.resize(pixels * 4);
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
-                const Rgb colour = tiled ? mix(colours.tileTopLeft, colours.tileBottomRight,
+                const Rgb colour = tiled ? mix(topLeft, bottomRight,
                                                (x + y + 1.0f) / (2.0f * side))
                                          : background;
                 std::uint8_t* out = &bytes[(std::size_t(y) * side + x) * 4];
@@ -599,6 +618,17 @@ std::vector<std::uint8_t> Composer::composeLayer(const Composition& composition,
                 out[3] = 0xFF;
             }
         return bytes;
+    }
+    if (drawn.design != DesignStyle::None) {
+        std::vector<std::uint8_t> designed =
+            layer == PictureLayer::Icon
+                ? composeDesigned(designedSvg(drawn, model_, side, layout, {false, true, false}), side, true)
+                : composeDesigned(designedSvg(drawn, model_, side, foregroundLayout(layout, side),
+                                              {false, false, layer == PictureLayer::Monochrome}),
+                                  side, true);
+        if (layer == PictureLayer::Monochrome)
+            for (std::size_t p = 0; p < pixels; ++p) std::fill_n(&designed[p * 4], 3, std::uint8_t{0xFF});
+        return designed;
     }
     PictureParts parts;
     CompositionLayout placed = layout;
@@ -645,7 +675,10 @@ void Composer::composeLatent(const Composition& composition, float* latent) {
     // Bounds the memory kept; the two symbols looked up next stay valid.
     constexpr std::size_t kMostKept = 4096;
     if (latentSymbols_.size() >= kMostKept) latentSymbols_.clear();
-    const Composition drawn = drawnComposition(composition, side_, model_.symbol(composition.symbol).kind);
+    // A designer style is left out: the candidates of a seed share it.
+    Composition undesigned = composition;
+    undesigned.design = DesignStyle::None;
+    const Composition drawn = drawnComposition(undesigned, side_, model_.symbol(composition.symbol).kind);
     const CompositionLayout layout = layoutOf(drawn, side_, false);
     const bool tiled = drawn.shape != TileShape::None;
     Layers layers;

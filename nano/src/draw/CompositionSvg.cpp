@@ -9,6 +9,8 @@
 #include "draw/SmallGlyph.h"
 #include "draw/SvgDrawing.h"
 #include "draw/SvgText.h"
+#include "style/DesignColours.h"
+#include "style/DesignedSvg.h"
 
 #include <algorithm>
 #include <optional>
@@ -166,7 +168,9 @@ std::string documentOf(const Composition& drawn, const PartsModel& model, int si
 
 std::string compositionSvg(const Composition& composition, const PartsModel& model, int side) {
     const Composition drawn = drawnComposition(composition, side, model.symbol(composition.symbol).kind);
-    return documentOf(drawn, model, side, layoutOf(drawn, side, model.symbol(drawn.symbol).onGrid), {});
+    const CompositionLayout layout = layoutOf(drawn, side, model.symbol(drawn.symbol).onGrid);
+    if (drawn.design != DesignStyle::None) return designedSvg(drawn, model, side, layout);
+    return documentOf(drawn, model, side, layout, {});
 }
 
 std::string compositionLayerSvg(const Composition& composition, const PartsModel& model, int side,
@@ -175,18 +179,23 @@ std::string compositionLayerSvg(const Composition& composition, const PartsModel
     const CompositionLayout layout = layoutOf(drawn, side, model.symbol(drawn.symbol).onGrid);
     if (layer == PictureLayer::Background) {
         const bool tiled = drawn.shape != TileShape::None;
-        const CompositionColours colours = coloursOf(drawn, model.background());
+        const auto [topLeft, bottomRight] = tileEnds(drawn, model.background());
         std::string svg = svgStart(side);
         if (tiled)
             svg += svgFormat("<defs><linearGradient id=\"tileFill\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"0\" "
                              "x2=\"{}\" y2=\"{}\">",
                              {double(side), double(side)}) +
-                   "<stop offset=\"0\" stop-color=\"" + colourText(colours.tileTopLeft) +
-                   "\"/><stop offset=\"1\" stop-color=\"" + colourText(colours.tileBottomRight) +
+                   "<stop offset=\"0\" stop-color=\"" + colourText(topLeft) +
+                   "\"/><stop offset=\"1\" stop-color=\"" + colourText(bottomRight) +
                    "\"/></linearGradient></defs>";
         svg += "<rect width=\"" + std::to_string(side) + "\" height=\"" + std::to_string(side) + "\" fill=\"" +
                (tiled ? std::string("url(#tileFill)") : colourText(backgroundColour(model.background()))) + "\"/>";
         return svg + kSvgEnd;
+    }
+    if (drawn.design != DesignStyle::None) {
+        if (layer == PictureLayer::Icon) return designedSvg(drawn, model, side, layout, {false, true, false});
+        return designedSvg(drawn, model, side, foregroundLayout(layout, side),
+                           {false, false, layer == PictureLayer::Monochrome});
     }
     DocumentParts parts;
     parts.background = false;
