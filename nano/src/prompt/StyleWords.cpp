@@ -113,7 +113,11 @@ const std::unordered_map<std::string_view, StyleEffect>& styleEffects() {
         s.tones = bit(Tone::Dark);
         s.fills = bit(TileFill::Flat);
     });
-    static const StyleEffect sticker = design(DesignStyle::Sticker, [](StyleChoice& s) { s.tones = bit(Tone::Dark); });
+    static const StyleEffect sticker = design(DesignStyle::Sticker, [](StyleChoice& s) {
+        s.tones = bit(Tone::Dark);
+        s.filledOnly = true;
+        s.outlineOnly = false;
+    });
     static const std::unordered_map<std::string_view, StyleEffect> effects = {
         {"pixel art", pixelArt},
         {"pixelart", pixelArt},
