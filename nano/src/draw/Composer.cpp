@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -568,19 +569,40 @@ Composer::PictureLayers Composer::drawPicture(const Composition& drawn, const Co
     return layers;
 }
 
-std::vector<std::uint8_t> Composer::composeDesigned(const std::string& document, int side, bool transparent) const {
-    const auto rendered = renderSvg(document, side, side);
-    if (!rendered) throw std::runtime_error("a part of the composition does not draw");
-    const std::size_t pixels = std::size_t(side) * side;
+std::vector<std::uint8_t> Composer::composeDesigned(const std::string& document, int side, bool transparent) {
+    // A large picture is drawn as four squares across the pool, each from the whole document.
+    const bool split = side * side >= kLeastPooledPixels;
+    const int squares = split ? 4 : 1;
+    const int size = split ? (side + 1) / 2 : side;
+    const int parts = split && pool_ ? std::min(pool_->size(), squares) : 1;
     const int channels = transparent ? 4 : 3;
-    std::vector<std::uint8_t> bytes(pixels * channels);
-    for (std::size_t p = 0; p < pixels; ++p) {
-        const float a = rendered->alpha[p];
-        for (int k = 0; k < 3; ++k)
-            bytes[p * channels + k] =
-                roundedByte(transparent ? (a > 0.0f ? rendered->colour[p * 3 + k] / a : 0.0f) : rendered->colour[p * 3 + k]);
-        if (transparent) bytes[p * 4 + 3] = roundedByte(a * 255.0f);
-    }
+    std::vector<std::uint8_t> bytes(std::size_t(side) * side * channels);
+    std::atomic<bool> drawn{true};
+    inParts(side, parts, [&](int part) {
+        std::vector<std::uint32_t> pixels;
+        for (int square = part; square < squares; square += parts) {
+            // Two squares of an odd side overlap by a row or column, drawn alike.
+            const int left = square % 2 ? side - size : 0, top = square / 2 ? side - size : 0;
+            if (!renderSvgSquare(document, side, left, top, size, pixels)) {
+                drawn = false;
+                return;
+            }
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const std::uint32_t argb = pixels[std::size_t(y) * size + x];
+                    const unsigned alpha = argb >> 24;
+                    std::uint8_t* out = &bytes[(std::size_t(top + y) * side + left + x) * channels];
+                    for (int k = 0; k < 3; ++k) {
+                        const unsigned value = (argb >> (16 - 8 * k)) & 0xFF;
+                        out[k] = static_cast<std::uint8_t>(!transparent || alpha == 255 ? value
+                                                           : alpha == 0           ? 0
+                                                                                  : (value * 255 + alpha / 2) / alpha);
+                    }
+                    if (transparent) out[3] = static_cast<std::uint8_t>(alpha);
+                }
+        }
+    });
+    if (!drawn) throw std::runtime_error("a part of the composition does not draw");
     return bytes;
 }
 

@@ -126,7 +126,7 @@ private:
     void composeBandAvx2(const Composition& composition, const PictureLayers& layers, int firstRow, int endRow,
                          std::uint8_t* bytes) const;
     // A designer style's document drawn as the picture's RGB bytes, or RGBA with straight alpha.
-    std::vector<std::uint8_t> composeDesigned(const std::string& document, int side, bool transparent) const;
+    std::vector<std::uint8_t> composeDesigned(const std::string& document, int side, bool transparent);
     std::vector<float> downsampled(const std::vector<float>& values, int channels) const;
 
     // Layers for the sampling space are drawn at this many times its side: enough
