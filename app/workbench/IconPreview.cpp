@@ -91,9 +91,17 @@ QImage TIconPreview::Picture(int size) const
 
 int TIconPreview::LabelHeight() const { return fontMetrics().height(); }
 
+int TIconPreview::MaskColumnWidth() const
+{
+    int width = MaskSize;
+    for (const TIconMask mask : IconMasks())
+        width = std::max(width, fontMetrics().horizontalAdvance(IconMaskName(mask)));
+    return width;
+}
+
 int TIconPreview::GroundWidth() const
 {
-    return Margin + LargeSize + Gap + smallRowWidth() + Gap + MaskSize + Margin;
+    return Margin + LargeSize + Gap + smallRowWidth() + Gap + MaskColumnWidth() + Margin;
 }
 
 int TIconPreview::GroundLeft(TGround ground) const { return ground == Light ? 0 : GroundWidth(); }
@@ -118,7 +126,8 @@ QRect TIconPreview::PictureRect(TGround ground, int size) const
 
 QRect TIconPreview::MaskRect(TGround ground, TIconMask mask) const
 {
-    const int left = GroundLeft(ground) + Margin + LargeSize + Gap + smallRowWidth() + Gap;
+    const int column = GroundLeft(ground) + Margin + LargeSize + Gap + smallRowWidth() + Gap;
+    const int left = column + (MaskColumnWidth() - MaskSize) / 2;
     const int row = int(IconMasks().indexOf(mask));
     return QRect(left, Margin + row * (MaskSize + LabelHeight() + RowGap), MaskSize, MaskSize);
 }
@@ -139,7 +148,8 @@ void TIconPreview::paintEvent(QPaintEvent*)
         painter.fillRect(QRect(GroundLeft(ground), 0, GroundWidth(), height()), GroundColor(ground));
         painter.setPen(ground == Light ? QColor(Qt::black) : QColor(Qt::white));
         const auto label = [&](const QRect& place, const QString& text) {
-            painter.drawText(QRect(place.left() - Gap / 2, place.bottom() + 1, place.width() + Gap, LabelHeight()),
+            const int width = std::max(place.width() + Gap, fontMetrics().horizontalAdvance(text));
+            painter.drawText(QRect(place.center().x() - width / 2, place.bottom() + 1, width, LabelHeight()),
                              Qt::AlignCenter, text);
         };
         for (const int size : Sizes()) {

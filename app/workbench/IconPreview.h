@@ -45,6 +45,7 @@ private:
     int DevicePixels(int size) const;
     int GroundLeft(TGround ground) const;
     int GroundWidth() const;
+    int MaskColumnWidth() const;
     int LabelHeight() const;
 
     QImage FIcon;

@@ -32,6 +32,7 @@
 #include <QWidgetAction>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 #include <memory>
@@ -626,6 +627,17 @@ void WorkbenchTest::panelsStartClosedAndCoverNothing()
             QVERIFY2(!a->intersects(*b), qPrintable(a.key() + " covers " + b.key()));
     }
     QVERIFY(FormMain->imgView->width() >= 128 * 1.12 && FormMain->imgView->height() > 0);
+    // From 1280 x 800 on, the whole preview shows without scrolling.
+    if (FormMain->width() >= 1280) {
+        auto* scroller = qobject_cast<QScrollArea*>(FormMain->dckPreview->widget());
+        QVERIFY(scroller);
+        QVERIFY2(scroller->viewport()->rect().contains(QRect(FormMain->prvIcon->pos(), FormMain->prvIcon->size())),
+                 qPrintable(QStringLiteral("%1 x %2 in %3 x %4")
+                                .arg(FormMain->prvIcon->width())
+                                .arg(FormMain->prvIcon->height())
+                                .arg(scroller->viewport()->width())
+                                .arg(scroller->viewport()->height())));
+    }
 }
 
 void WorkbenchTest::everyMenuActionHasItsOwnShortcut()
