@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"FourCapitals", "CODE in a mono font", "CODE", kMonoTrait, "", "in a", false},
         TextCase{"WhiteOnBlack", "OK white on black", "OK", 0, "", "black bright", false},
         TextCase{"InkOnWhite", "red on white K", "K", 0, "", "red light", false},
+        TextCase{"BlackOnWhite", "black on white K", "K", 0, "", "white light", false},
+        TextCase{"GermanNumberWord", "die Zahl sieben", "7", 0, "", "", false},
         TextCase{"ColouredLetter", "a red letter B", "B", 0, "", "a red light", false}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 

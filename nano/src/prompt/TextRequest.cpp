@@ -62,13 +62,23 @@ Keyword keywordOf(std::string_view word) {
     return Keyword::None;
 }
 
+// Number words up to twelve, in English, German, French, Spanish, Italian, Portuguese and Dutch.
 std::string_view digitsOfWord(std::string_view word) {
-    static constexpr std::array<std::string_view, 13> kNumbers = {
-        "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"};
+    using Numbers = std::array<std::string_view, 13>;
+    static constexpr std::array<Numbers, 7> kLanguages = {{
+        {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"},
+        {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn", "elf", "zwölf"},
+        {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf", "dix", "onze", "douze"},
+        {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve", "diez", "once", "doce"},
+        {"zero", "uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove", "dieci", "undici", "dodici"},
+        {"zero", "um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove", "dez", "onze", "doze"},
+        {"nul", "een", "twee", "drie", "vier", "vijf", "zes", "zeven", "acht", "negen", "tien", "elf", "twaalf"},
+    }};
     static constexpr std::array<std::string_view, 13> kDigits = {"0", "1", "2",  "3",  "4",  "5", "6",
                                                                  "7", "8", "9", "10", "11", "12"};
-    for (std::size_t i = 0; i < kNumbers.size(); ++i)
-        if (word == kNumbers[i]) return kDigits[i];
+    for (const Numbers& numbers : kLanguages)
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            if (word == numbers[i]) return kDigits[i];
     return {};
 }
 
@@ -263,14 +273,16 @@ void withWordsBefore(const std::vector<Token>& tokens, Found& found) {
 }
 
 // Colour words that say the text's colour become the style words that draw
-// it so: "white on black" a white text on a black tile, "red on white" or
-// "red letter" a red text on a pale tile.
+// it so: "white on black" a white text on a black tile, "black on white" a
+// dark text on a white tile, "red on white" or "red letter" a red text on a pale tile.
 void colourTheText(const std::vector<Token>& tokens, const Found& found, std::string& rest) {
     const auto outside = [&](std::size_t k) { return k < found.firstToken || k >= found.endToken; };
     const auto colour = [&](std::size_t k) { return k < tokens.size() && outside(k) && paletteOfWord(tokens[k].lower); };
     const auto inkOn = [](const std::string& ink, const std::string& tile) {
         if (ink == "white") return " " + tile + " bright";
-        if (tile == "white") return " " + ink + " light";
+        // A white tile takes the dark ink of its palette; a coloured ink, a pale tile of its colour.
+        if (tile == "white") return (ink == "black" || ink == "gray" || ink == "grey") ? std::string(" white light")
+                                                                                      : " " + ink + " light";
         return " " + tile + " bright";
     };
     for (std::size_t k = 0; k + 2 < tokens.size(); ++k)

@@ -1,6 +1,7 @@
 #include "text/TextSetter.h"
 
 #include "draw/SvgText.h"
+#include "text/OpticalSpacing.h"
 
 #include <algorithm>
 #include <array>
@@ -115,9 +116,11 @@ std::optional<PartsModel::MadeSymbol> setText(std::string_view text, const TypeF
     InkBounds ink;
     double pen = 0;
     const double slant = look.slanted ? kObliqueSlant : 0.0;
+    std::optional<std::pair<InkProfile, double>> previous;  // the glyph before and its advance
     for (const char32_t character : codePoints(text)) {
         if (character == U' ') {
             pen += kWordSpace * face.unitsPerEm;
+            previous.reset();
             continue;
         }
         const auto found = face.glyphs.find(character);
@@ -125,6 +128,12 @@ std::optional<PartsModel::MadeSymbol> setText(std::string_view text, const TypeF
         const SymbolView glyph = model.drawnSymbol(found->second);
         const auto data = glyphPath(glyph.drawing);
         if (!data) return std::nullopt;
+        if (face.stemGap > 0) {
+            InkProfile profile = inkProfile(*data, face.unitsPerEm);
+            if (previous)
+                pen += opticalKern(previous->first, previous->second, profile, face.stemGap, face.unitsPerEm);
+            previous.emplace(std::move(profile), glyph.frame.side);
+        }
         const auto moved = movedPath(*data, pen, slant, ink);
         if (!moved) return std::nullopt;
         path += *moved;

@@ -47,7 +47,8 @@ inline constexpr double kObliqueSlant = 0.21;
 inline constexpr double kOutlineShare = 1.0 / 16.0;
 
 // Sets UTF-8 text in face as a letters symbol named by the text: the glyphs'
-// outlines side by side at their advances, one path painted in currentColor
+// outlines side by side at their advances, kerned by their ink
+// (opticalKern) unless the face is monospaced, one path painted in currentColor
 // (filled, or stroked when outlined), and the frame that centres the ink and
 // fits it to the keyline, as every symbol is fitted: its larger side, or
 // kCapitalShare of the face's capital height where that is larger.

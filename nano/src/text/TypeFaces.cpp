@@ -2,6 +2,7 @@
 
 #include "prompt/TextRequest.h"
 #include "text/LatinCase.h"
+#include "text/OpticalSpacing.h"
 #include "text/TextSetter.h"
 
 #include <algorithm>
@@ -71,8 +72,14 @@ TypeFaces::TypeFaces(const PartsModel& model) {
         face.traits = traitsOfFaceName(model.source(source).name);
         if (const auto capital = face.glyphs.find(U'H'); capital != face.glyphs.end()) {
             InkBounds ink;
-            if (const auto path = glyphPath(model.drawnSymbol(capital->second).drawing))
+            const SymbolView glyph = model.drawnSymbol(capital->second);
+            if (const auto path = glyphPath(glyph.drawing)) {
                 if (movedPath(*path, 0, 0, ink) && !ink.empty) face.capitalHeight = static_cast<float>(ink.bottom - ink.top);
+                // A monospaced face keeps its even advances.
+                const InkProfile profile = inkProfile(*path, face.unitsPerEm);
+                if (!(face.traits & kMonoTrait))
+                    face.stemGap = static_cast<float>(std::max(0.0, narrowestGap(profile, glyph.frame.side, profile)));
+            }
         }
         if (face.unitsPerEm > 0) faces_.push_back(std::move(face));
     }

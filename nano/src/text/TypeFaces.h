@@ -18,6 +18,7 @@ struct TypeFace {
     std::uint16_t traits = 0;  // TypeTrait bits
     float unitsPerEm = 0;
     float capitalHeight = 0;  // the ink height of its "H", in font units
+    float stemGap = 0;        // the narrowest gap between the inks of "HH", in font units; 0: set without kerning
     std::map<char32_t, std::uint32_t> glyphs;  // character -> face glyph symbol
 };
 
