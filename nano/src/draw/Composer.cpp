@@ -607,7 +607,7 @@ std::vector<std::uint8_t> Composer::composeDesigned(const std::string& document,
 }
 
 std::vector<std::uint8_t> Composer::composePicture(const Composition& composition, int side) {
-    const Composition drawn = drawnComposition(composition, side, model_.symbol(composition.symbol).kind);
+    const Composition drawn = drawnComposition(composition, side, model_);
     const CompositionLayout layout = layoutOf(drawn, side, model_.symbol(drawn.symbol).onGrid);
     if (drawn.design != DesignStyle::None) return composeDesigned(designedSvg(drawn, model_, side, layout), side, false);
     std::vector<std::uint8_t> bytes;
@@ -620,7 +620,7 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
 }
 
 std::vector<std::uint8_t> Composer::composeLayer(const Composition& composition, int side, PictureLayer layer) {
-    const Composition drawn = drawnComposition(composition, side, model_.symbol(composition.symbol).kind);
+    const Composition drawn = drawnComposition(composition, side, model_);
     const CompositionLayout layout = layoutOf(drawn, side, model_.symbol(drawn.symbol).onGrid);
     const std::size_t pixels = std::size_t(side) * side;
     std::vector<std::uint8_t> bytes;
@@ -700,7 +700,7 @@ void Composer::composeLatent(const Composition& composition, float* latent) {
     // A designer style is left out: the candidates of a seed share it.
     Composition undesigned = composition;
     undesigned.design = DesignStyle::None;
-    const Composition drawn = drawnComposition(undesigned, side_, model_.symbol(composition.symbol).kind);
+    const Composition drawn = drawnComposition(undesigned, side_, model_);
     const CompositionLayout layout = layoutOf(drawn, side_, false);
     const bool tiled = drawn.shape != TileShape::None;
     Layers layers;
