@@ -279,7 +279,6 @@ private:
         const double amplitude = px(1.0 / 110), wavelength = px(1.0 / 14);
         const unsigned variant = drawn_.variant;
         if (tiled()) {
-            const std::string outline = tilePath(shape(), layout_.tile);
             const auto tileAlpha = drawAlpha(pathElement(tilePath(shape(), scaled(layout_.tile, scale_))), traced_);
             const std::string wobbly = jittered(traced(tileAlpha), amplitude, wavelength, variant);
             svg += filled(wobbly, colours_.tileTopLeft);
