@@ -171,13 +171,13 @@ std::string documentOf(const Composition& drawn, const PartsModel& model, int si
 }  // namespace
 
 std::string compositionSvg(const Composition& composition, const PartsModel& model, int side) {
-    const Composition drawn = drawnComposition(composition, side, model.symbol(composition.symbol).kind);
+    const Composition drawn = drawnComposition(composition, side, model);
     return documentOf(drawn, model, side, layoutOf(drawn, side, model.symbol(drawn.symbol).onGrid), {});
 }
 
 std::string compositionLayerSvg(const Composition& composition, const PartsModel& model, int side,
                                 PictureLayer layer) {
-    Composition drawn = drawnComposition(composition, side, model.symbol(composition.symbol).kind);
+    Composition drawn = drawnComposition(composition, side, model);
     const CompositionLayout layout = layoutOf(drawn, side, model.symbol(drawn.symbol).onGrid);
     if (layer == PictureLayer::Background) {
         const bool tiled = drawn.shape != TileShape::None;
