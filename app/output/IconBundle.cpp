@@ -9,6 +9,7 @@
 #include "PngStream.h"
 #include "QuotedText.h"
 #include "SDError.h"
+#include "TransparentPicture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -306,7 +307,7 @@ QList<TIconDrawing> drawingsOf(Look look, int size, const TIconBundle& bundle)
     const bool layers = withLayers(bundle);
     switch (look) {
     case Look::Transparent:
-        return {{layers && !bundle.opaque ? TIconLayer::Icon : TIconLayer::Picture, size}};
+        return {bundle.opaque ? TIconDrawing{TIconLayer::Picture, size} : TransparentDrawing(size, layers)};
     case Look::FullBleed:
     case Look::FullBleedAlpha:
         if (!layers)
@@ -417,10 +418,10 @@ QImage inCircle(const QImage& square)
 
 QImage transparentPicture(const TIconBundle& bundle, int size)
 {
-    if (withLayers(bundle) && !bundle.opaque)
-        return drawn(bundle, {TIconLayer::Icon, size});
-    const QImage picture = drawn(bundle, {TIconLayer::Picture, size});
-    return bundle.opaque ? picture : WithTransparentBackground(picture);
+    if (bundle.opaque)
+        return drawn(bundle, {TIconLayer::Picture, size});
+    const TIconDrawing drawing = TransparentDrawing(size, withLayers(bundle));
+    return TransparentPicture(drawing, drawn(bundle, drawing));
 }
 
 QImage pictureOf(const TIconBundle& bundle, Look look, int size)

@@ -5,7 +5,8 @@
 //   opposite neighbours, 15 to 85% of the way from one to the other: an edge
 //   that falls inside a pixel. An edge pixel of the symbol has, left and right
 //   or above and below, one neighbour of the tile's own colour (the engine's
-//   background layer, within 6 levels) and one over 60 levels from it;
+//   background layer, within 6 levels) and one over 60 levels from it, all
+//   three on the tile (opaque in the icon layer);
 // - steps: the step-weighted mean step between neighbouring pixels, in levels
 //   of 255 (sum of squared steps over sum of steps, each the largest channel
 //   difference): near 1 when edges are single whole steps, lower when they are
@@ -74,7 +75,8 @@ bool between(const nano::Picture& picture, int x, int y, int ax, int ay, int bx,
     return t >= kLeastBetween && t <= kMostBetween;
 }
 
-void measurePicture(const nano::Picture& picture, const nano::Picture& tile, Figures& figures) {
+void measurePicture(const nano::Picture& picture, const nano::Picture& tile, const nano::Picture& icon,
+                    Figures& figures) {
     const int side = int(picture.width);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
@@ -89,8 +91,10 @@ void measurePicture(const nano::Picture& picture, const nano::Picture& tile, Fig
                 figures.steps += s;
             }
             if (x == 0 || y == 0 || x + 1 == side || y + 1 == side) continue;
-            const bool across = symbolEdge(picture, tile, x - 1, y, x + 1, y);
-            const bool down = symbolEdge(picture, tile, x, y - 1, x, y + 1);
+            const auto onTile = [&](int px, int py) { return channel(icon, px, py, 3) == 255; };
+            if (!onTile(x, y)) continue;
+            const bool across = onTile(x - 1, y) && onTile(x + 1, y) && symbolEdge(picture, tile, x - 1, y, x + 1, y);
+            const bool down = onTile(x, y - 1) && onTile(x, y + 1) && symbolEdge(picture, tile, x, y - 1, x, y + 1);
             if (!across && !down) continue;
             ++figures.edges;
             figures.blurred += (across && between(picture, x, y, x - 1, y, x + 1, y)) ||
@@ -144,7 +148,7 @@ int main(int argc, char** argv) {
                 const auto tile = engine->generateLayer(request, nano::PictureLayer::Background);
                 if (!pictures || !icon || !tile) return 1;
                 const Figures before = figures;
-                measurePicture(pictures->front(), *tile, figures);
+                measurePicture(pictures->front(), *tile, *icon, figures);
                 blurredPictures.emplace_back(double(figures.blurred - before.blurred) /
                                                  std::max(1L, figures.edges - before.edges),
                                              prompts[row].toStdString() + " " + std::to_string(seed));

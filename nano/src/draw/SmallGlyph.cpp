@@ -45,9 +45,11 @@ int openPixels(const std::vector<float>& alpha, int side, const InkBox& box) {
 }
 
 // What a clear pixel inside the glyph (an opening) is worth against the fuzz of
-// its edges, and how much a shift must gain, at least, to be taken.
+// its edges, and how much a shift must gain, at least, to be taken: at tiny
+// sides, where every pixel counts, less.
 constexpr double kEnclosedPixelWorth = 3.0;
 constexpr double kLeastGain = 1.0, kLeastGainShare = 0.2;
+constexpr double kTinyLeastGain = 0.5, kTinyLeastGainShare = 0.05;
 
 // How far the alpha is from whole pixels: 0 when every pixel is fully in or out.
 double fuzz(const std::vector<float>& alpha) {
@@ -87,24 +89,22 @@ int enclosedClearPixels(const std::vector<float>& alpha, int side) {
     return enclosed;
 }
 
-}  // namespace
-
-namespace {
-
 struct FittedBox {
     PixelBox box;
     std::vector<float> alpha;
 };
 
-// The symbol's box moved (and, off its grid at tiny sides, scaled) where that
+// The symbol's box moved (and, off its grid at tiny sides, enlarged) where that
 // clearly puts more of its edges on whole pixels. A glyph's edges lie on half
 // pixels at most, so half-pixel shifts find them; at tiny sides any symbol is
-// moved by quarter pixels, and one off the grid scaled by a pixel either way.
+// moved by quarter pixels, and one off the grid enlarged by a pixel.
 FittedBox fittedBox(const SymbolView& main, const CompositionLayout& layout, int side, double lineWeight) {
     const bool onGrid = layout.mainOnGrid && main.onGrid;
     const bool tiny = side <= kMostTinySide;
     const std::vector<double> shifts = tiny ? std::vector<double>{0.0, 0.25, -0.25, 0.5} : std::vector<double>{0.0, 0.5};
-    const std::vector<double> growths = tiny && !onGrid ? std::vector<double>{0.0, -1.0, 1.0} : std::vector<double>{0.0};
+    const std::vector<double> growths = tiny && !onGrid ? std::vector<double>{0.0, 1.0} : std::vector<double>{0.0};
+    const double leastGain = tiny ? kTinyLeastGain : kLeastGain;
+    const double leastGainShare = tiny ? kTinyLeastGainShare : kLeastGainShare;
     FittedBox best{layout.main, {}};
     double bestBlur = 0;
     for (const double growth : growths)
@@ -115,7 +115,7 @@ FittedBox fittedBox(const SymbolView& main, const CompositionLayout& layout, int
                 auto alpha = drawAlpha(symbolElement(main, box, onGrid, Rgb{0, 0, 0}, lineWeight), side);
                 const double blur = fuzz(alpha) - kEnclosedPixelWorth * enclosedClearPixels(alpha, side);
                 // Moving or scaling must make the symbol clearly crisper.
-                if (best.alpha.empty() || blur < bestBlur - std::max(kLeastGain, kLeastGainShare * std::abs(bestBlur))) {
+                if (best.alpha.empty() || blur < bestBlur - std::max(leastGain, leastGainShare * std::abs(bestBlur))) {
                     bestBlur = blur;
                     best = {box, std::move(alpha)};
                 }
