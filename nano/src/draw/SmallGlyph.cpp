@@ -89,10 +89,6 @@ int enclosedClearPixels(const std::vector<float>& alpha, int side) {
     return enclosed;
 }
 
-}  // namespace
-
-namespace {
-
 struct FittedBox {
     PixelBox box;
     std::vector<float> alpha;
