@@ -440,6 +440,16 @@ INSTANTIATE_TEST_SUITE_P(
                       SvgCase{designed(DesignStyle::Sticker, kSquare, testing::kLock), 128},
                       SvgCase{designed(DesignStyle::Neon, testing::kOutlineSquare), 24}));
 
+TEST_F(ComposerOnFixture, PixelArtShowsItsCellsAtSmallSides) {
+    // At 32 pixels a cell is two pixels a side: every aligned 2 x 2 block is one colour.
+    constexpr int side = 32;
+    const auto rgb = composer_.composePicture(designed(DesignStyle::PixelArt, kDisc), side);
+    for (int y = 0; y < side; y += 2)
+        for (int x = 0; x < side; x += 2)
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
+                EXPECT_EQ(pixelAt(rgb, side, x + dx, y + dy), pixelAt(rgb, side, x, y)) << x << "," << y;
+}
+
 class DesignLayers : public ComposerOnFixture, public ::testing::WithParamInterface<DesignStyle> {};
 
 TEST_P(DesignLayers, IconLayerOverTheBackgroundIsThePicture) {

@@ -24,7 +24,8 @@ struct DesignedParts {
 std::string designedSvg(const Composition& drawn, const PartsModel& model, int side, const CompositionLayout& layout,
                         const DesignedParts& parts = {});
 
-// The cells across a picture that pixel art is drawn on.
-inline constexpr int kPixelArtCells = 32;
+// The cells across a picture of side pixels that pixel art is drawn on: 32,
+// or fewer of two pixels each on a smaller picture, so that its cells show.
+inline constexpr int pixelArtCells(int side) { return side >= 64 ? 32 : side / 2 > 0 ? side / 2 : 1; }
 
 }  // namespace nano
