@@ -128,6 +128,7 @@ const std::map<std::string, std::vector<std::string>>& relatedPhrases() {
         {"download", {"inbox tray", "download", "arrow down circle", "tray arrow down"}},
         {"upload", {"outbox tray", "upload", "tray arrow up", "cloud upload"}},
         {"cloud storage", {"cloud", "cloud upload", "cloud"}},
+        {"balance", {"balance scale", "scale balance"}},
         {"screen", {"desktop computer", "device desktop", "monitor"}},
         {"screenshot", {"screenshot", "camera", "crop", "monitor screenshot"}},
         {"screen recorder", {"video", "record", "movie camera", "monitor"}},

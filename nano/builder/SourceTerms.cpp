@@ -19,19 +19,25 @@ bool isDroppedWord(const std::string& word) {
 
 }  // namespace
 
-float SourceTerms::namedStrength(const NamedPhrase& phrase, const std::set<std::string>& nameWords) {
+float SourceTerms::namedStrength(const NamedPhrase& phrase, const std::vector<std::string>& name) {
     const auto words = splitWords(phrase.text);
     float strength = phrase.strength;
-    const bool keepsAny = std::any_of(words.begin(), words.end(), [](const auto& w) { return !isDroppedWord(w); });
-    if (keepsAny && (isDroppedWord(words.front()) || isDroppedWord(words.back()))) strength *= kEdgeWordLeftOut;
+    const auto kept = [](const std::string& w) { return !isDroppedWord(w); };
+    if (std::any_of(words.begin(), words.end(), kept) && (isDroppedWord(words.front()) || isDroppedWord(words.back())))
+        strength *= kEdgeWordLeftOut;
     // "houses", "shopping bags": several of what the singular names; "face with tears of joy" is one face.
-    const auto head = std::find_if(words.rbegin(), words.rend(), [](const auto& w) { return !isDroppedWord(w); });
+    const auto head = std::find_if(words.rbegin(), words.rend(), kept);
     if (head != words.rend() && isFoldedPlural(*head)) strength *= kFoldedPluralName;
-    if (phrase.strength < 1.0f) {
-        const auto key = keyWords(foldPhrase(phrase.text));
-        if (!key.empty() && std::all_of(key.begin(), key.end(), [&](const auto& w) { return nameWords.contains(w); }))
+    if (phrase.strength < 1.0f && head != words.rend()) {
+        const auto nameHead = std::find_if(name.rbegin(), name.rend(), kept);
+        const bool namesItsHead =
+            nameHead != name.rend() && *nameHead == *head &&
+            std::all_of(words.begin(), words.end(), [&](const auto& w) {
+                return isDroppedWord(w) || std::find(name.begin(), name.end(), w) != name.end();
+            });
+        if (namesItsHead)
             strength = std::min(strength + kNameHoldsPhrase, 1.0f - kNameHoldsPhrase);
-        else if (phrase.strength < kKeywordStrength && nameWords.size() > 1)
+        else if (phrase.strength < kKeywordStrength && std::count_if(name.begin(), name.end(), kept) > 1)
             strength *= kTagOfCompound;
     }
     return strength;
@@ -42,6 +48,8 @@ void SourceTerms::add(ModelContent& content, std::vector<FittedSymbol>&& symbols
         const auto index = static_cast<std::uint32_t>(content.symbols.size());
         nameWords_.resize(index + 1);
         allWords_.resize(index + 1);
+        const std::vector<std::string> name =
+            fitted.phrases.empty() ? std::vector<std::string>{} : splitWords(fitted.phrases.front().text);
         for (const auto& phrase : fitted.phrases) {
             for (const auto& word : keyWords(foldPhrase(phrase.text))) {
                 if (phrase.strength >= 1.0f) nameWords_[index].insert(word);
@@ -51,30 +59,26 @@ void SourceTerms::add(ModelContent& content, std::vector<FittedSymbol>&& symbols
         for (const auto& phrase : fitted.phrases) {
             const std::string key = foldPhrase(phrase.text);
             if (key.empty()) continue;
-            const float strength = namedStrength(phrase, nameWords_[index]);
+            const float strength = namedStrength(phrase, name);
             float& kept = content.terms[key][index];
             kept = std::max(kept, strength);
-            best_[key] = std::max(best_[key], strength);
-            if (phrase.strength >= kKeywordStrength) bestNamed_[key] = std::max(bestNamed_[key], strength);
+            if (phrase.strength >= kNamedStrength) bestNamed_[key] = std::max(bestNamed_[key], strength);
         }
         // "magnifying glass tilted left" is a magnifying glass.
-        const auto name = fitted.phrases.empty() ? std::vector<std::string>{}
-                                                 : keyWords(foldPhrase(fitted.phrases.front().text));
-        if (name.size() > 2 && fitted.phrases.front().strength >= 1.0f) {
-            const std::string leading = name[0] + ' ' + name[1];
+        const auto folded = keyWords(foldPhrase(fitted.phrases.empty() ? std::string() : fitted.phrases.front().text));
+        if (folded.size() > 2 && fitted.phrases.front().strength >= 1.0f) {
+            const std::string leading = folded[0] + ' ' + folded[1];
             float& kept = content.terms[leading][index];
             kept = std::max(kept, kLeadingWords);
-            best_[leading] = std::max(best_[leading], kLeadingWords);
             bestNamed_[leading] = std::max(bestNamed_[leading], kLeadingWords);
         }
         content.symbols.push_back(std::move(fitted.symbol));
     }
 }
 
-float SourceTerms::linkCeiling(const std::string& key, bool namedOnly) const {
-    const auto& best = namedOnly ? bestNamed_ : best_;
-    const auto found = best.find(key);
-    return found == best.end() ? 1.0f : found->second - kLinkMargin;
+float SourceTerms::linkCeiling(const std::string& key) const {
+    const auto found = bestNamed_.find(key);
+    return found == bestNamed_.end() ? 1.0f : found->second - kLinkMargin;
 }
 
 std::vector<std::pair<std::uint32_t, float>> SourceTerms::coveringSymbols(const std::string& key,

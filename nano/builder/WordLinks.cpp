@@ -161,9 +161,10 @@ void addWordLinks(ModelContent& content, const WordNet& wordNet, const SourceTer
     }
     for (const auto& [key, postings] : links) {
         if (key.empty()) continue;
+        const bool named = content.terms.contains(key);
         auto& term = content.terms[key];
-        float ceiling = sourceTerms.linkCeiling(key, false);
-        if (ceiling >= 1.0f)
+        float ceiling = sourceTerms.linkCeiling(key);
+        if (!named)
             for (const auto& [symbol, strength] : sourceTerms.coveringSymbols(key, kPostingsPerLemma)) {
                 float& kept = term[symbol];
                 kept = std::max(kept, strength);

@@ -128,7 +128,7 @@ std::set<std::string> everydayWords(const std::vector<SourceSymbol>& emoji) {
     return everyday;
 }
 
-// A related phrase never outranks a symbol a source names by name or keyword,
+// A related phrase never outranks a symbol a source names by name or alias,
 // unless that symbol is an abstract mark (metaphorsFirst).
 void addRelatedPhrases(nano::ModelContent& content, const nano::builder::SourceTerms& sourceTerms) {
     std::map<std::string, std::map<std::uint32_t, float>> added;
@@ -149,7 +149,7 @@ void addRelatedPhrases(nano::ModelContent& content, const nano::builder::SourceT
             for (auto& [symbol, strength] : own) strength *= nano::builder::kRelatedStrength * nano::builder::kRelatedStrength;
             for (auto& [symbol, strength] : postings) strength /= nano::builder::kRelatedStrength;
         }
-        const float ceiling = nano::builder::metaphorsFirst().contains(phrase) ? 1.0f : sourceTerms.linkCeiling(phrase, true);
+        const float ceiling = nano::builder::metaphorsFirst().contains(phrase) ? 1.0f : sourceTerms.linkCeiling(phrase);
         for (const auto& [symbol, strength] : postings) {
             float& kept = content.terms[phrase][symbol];
             kept = std::max(kept, std::min(strength, ceiling));

@@ -69,9 +69,9 @@ TEST_F(WordLinks, ReachTheSymbolsThroughDerivedFormsGlossesAndBroaderWords) {
 
 FittedSymbol named(std::vector<NamedPhrase> phrases) { return {ModelSymbol{}, std::move(phrases)}; }
 
-// What the sources name comes first: a lemma no source names is the symbols
-// whose words hold all of it, and a link never reaches above a source's own
-// phrase, however weak ("screen" is a tag of a monitor, "blind" a synonym).
+// What the sources name comes first: a lemma that is no term is the symbols
+// whose words hold all of it, and a link never reaches a source's own name
+// or alias ("screen" is an alias of a monitor, "blind" a synonym).
 TEST_F(WordLinks, NeverOutrankWhatTheSourcesName) {
     const auto wordNet = WordNet::read(directory_.string());
     ASSERT_TRUE(wordNet);
@@ -80,7 +80,7 @@ TEST_F(WordLinks, NeverOutrankWhatTheSourcesName) {
     std::vector<FittedSymbol> symbols;
     symbols.push_back(named({{"cloud", 1.0f}}));
     symbols.push_back(named({{"cloud with rain", 1.0f}}));
-    symbols.push_back(named({{"monitor", 1.0f}, {"screen", 0.6f}}));
+    symbols.push_back(named({{"monitor", 1.0f}, {"screen", 0.9f}}));
     symbols.push_back(named({{"blind", 1.0f}}));
     symbols.push_back(named({{"bird", 1.0f}}));
     sources.add(content, std::move(symbols));
@@ -90,8 +90,8 @@ TEST_F(WordLinks, NeverOutrankWhatTheSourcesName) {
     EXPECT_FLOAT_EQ(rainCloud[1], kNameCovers);
     EXPECT_LT(rainCloud[0], rainCloud[1] - 0.04f);
     auto& screen = content.terms["screen"];
-    EXPECT_FLOAT_EQ(screen[2], 0.6f);
-    EXPECT_LT(screen[3], 0.6f - 0.04f);
+    EXPECT_FLOAT_EQ(screen[2], 0.9f);
+    EXPECT_LT(screen[3], 0.9f - 0.04f);
     EXPECT_FALSE(content.terms.contains("twitter"));  // a mark of others
 }
 
