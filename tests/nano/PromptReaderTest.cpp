@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Reading{"orange square", {"orange square"}},
                       Reading{"orange square fox", {"fox"}, {}, {"orange", "square"}},  // ... else styles it
                       Reading{"Black-and-white FOX", {"fox"}, {}, {"black and white"}},
-                      Reading{"dark glossy 3D lock", {"lock"}, {}, {"dark"}, {"glossy", "3d"}},
+                      Reading{"dark glossy 3D lock", {"lock"}, {}, {"dark", "glossy", "3d"}},
                       Reading{"app", {"app"}},        // a filler names the thing only alone
                       Reading{"folder app", {"folder"}},
                       Reading{"an app that helps people remember to water their house plants", {"houseplant"},
@@ -87,8 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Reading{"fox on a dark background", {"fox"}, {}, {"dark background"}},
                       Reading{"fox on a blue background", {"fox"}, {}, {"blue"}},
                       Reading{"transparent background folder", {"folder"}, {}, {"transparent background"}},
-                      Reading{"retro pixel art hand drawn fox", {"fox"}, {}, {}, {"retro", "pixel art", "hand drawn"}},
-                      Reading{"glass sticker lock", {"lock"}, {}, {}, {"glass", "sticker"}},
+                      Reading{"retro pixel art hand drawn fox", {"fox"}, {}, {"retro pixel art", "hand drawn"}},
+                      Reading{"glass sticker lock", {"lock"}, {}, {"glass", "sticker"}},
+                      Reading{"watercolor low poly fox", {"fox"}, {}, {}, {"watercolor", "low poly"}},
                       Reading{"zebra folder", {"folder"}, {"zebra"}},
                       // other languages: function words are filler, compounds and CJK split into known words
                       Reading{"der fox", {"fox"}},
@@ -225,11 +226,11 @@ TEST(PromptReading, TileAndBackgroundNameTheTileOnlyInANegativePrompt) {
 
 TEST(PromptReading, NotUnderstoodLineNamesEachGroupOnce) {
     const ReaderFixture fixture;
-    const auto prompt = readPrompt("blorf glossy fox cart mouse folder glass bus zzq", fixture.model);
-    const auto negative = readPrompt("zzq neon", fixture.model, PromptRole::Negative);
+    const auto prompt = readPrompt("blorf watercolor fox cart mouse folder clay bus zzq", fixture.model);
+    const auto negative = readPrompt("zzq metallic", fixture.model, PromptRole::Negative);
     EXPECT_EQ(notUnderstoodLine(prompt, negative, {"pepperoni"}),
-              "Not understood: unknown words \"blorf\", \"zzq\"; unsupported style words \"glossy\", \"glass\", "
-              "\"neon\"; dropped subjects \"bus\"; negative words not obeyed \"pepperoni\"");
+              "Not understood: unknown words \"blorf\", \"zzq\"; unsupported style words \"watercolor\", \"clay\", "
+              "\"metallic\"; dropped subjects \"bus\"; negative words not obeyed \"pepperoni\"");
     EXPECT_EQ(notUnderstoodLine(readPrompt("red fox", fixture.model), {}), "");
 }
 
