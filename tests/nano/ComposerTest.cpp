@@ -362,6 +362,19 @@ TEST(SmallGlyphShift, KeepsAThinOpeningClearBeforeTheOutsideEdges) {
     EXPECT_LT(clearest, 0.1f);
 }
 
+TEST(SmallGlyphShift, DrawsAGlyphPastItsKeylineSmallerToKeepThePictureEdgeClear) {
+    // Ink across the whole 24-unit grid: drawn at the tile's width it would touch the picture's sides.
+    const auto alpha = smallGlyphAlpha(R"(<path d="M0 1h24v22H0z" fill="currentColor"/>)");
+    constexpr int side = 16;
+    int inkedColumns = 0;
+    for (int x = 0; x < side; ++x) inkedColumns += alpha[8 * side + x] > 0.5f;
+    EXPECT_GE(inkedColumns, 12);
+    for (int i = 0; i < side; ++i)
+        for (const std::size_t p : {std::size_t(i), std::size_t((side - 1) * side + i), std::size_t(i * side),
+                                    std::size_t(i * side + side - 1)})
+            EXPECT_LT(alpha[p], 0.02f) << p;
+}
+
 // The SVG document drawn by librsvg and by QtSvg against the picture.
 struct SvgCase {
     Composition composition;

@@ -89,6 +89,18 @@ int enclosedClearPixels(const std::vector<float>& alpha, int side) {
     return enclosed;
 }
 
+// A tiny glyph is drawn no smaller than this share of the picture.
+constexpr double kLeastTinyGridShare = 0.75;
+// Alpha above this on a pixel of the picture's edge: the ink reaches it.
+constexpr float kEdgeInk = 0.02f;
+
+bool reachesEdge(const std::vector<float>& alpha, int side) {
+    const auto inked = [&](int x, int y) { return alpha[std::size_t(y) * side + x] > kEdgeInk; };
+    for (int i = 0; i < side; ++i)
+        if (inked(i, 0) || inked(i, side - 1) || inked(0, i) || inked(side - 1, i)) return true;
+    return false;
+}
+
 struct FittedBox {
     PixelBox box;
     std::vector<float> alpha;
@@ -153,9 +165,20 @@ double mainLineWeight(const SymbolView& main, const CompositionLayout& layout, i
 }
 
 SmallGlyph smallGlyph(const SymbolView& main, const CompositionLayout& layout, int side) {
-    const double lineWeight = mainLineWeight(main, layout, side);
-    if (!(layout.mainOnGrid && main.onGrid) && side > kMostTinySide) return {layout.main, lineWeight};
-    return {fittedBox(main, layout, side, lineWeight).box, lineWeight};
+    const bool onGrid = layout.mainOnGrid && main.onGrid;
+    if (!onGrid && side > kMostTinySide) return {layout.main, 0};
+    // At tiny sides a glyph's grid takes the tile's width; one whose ink runs past the grid's keyline
+    // is drawn a pixel smaller at a time until it leaves the picture's outer pixels clear.
+    CompositionLayout kept = layout;
+    for (;;) {
+        const double lineWeight = mainLineWeight(main, kept, side);
+        FittedBox fitted = fittedBox(main, kept, side, lineWeight);
+        if (!onGrid || side > kMostTinySide || kept.main.size - 1 < kLeastTinyGridShare * side ||
+            !reachesEdge(fitted.alpha, side))
+            return {fitted.box, lineWeight};
+        kept.main.size -= 1;
+        kept.main.left = kept.main.top = std::floor((side - kept.main.size) / 2);
+    }
 }
 
 }  // namespace nano
