@@ -424,5 +424,51 @@ INSTANTIATE_TEST_SUITE_P(
                 16},
         SvgCase{{kDisc, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, kBlue}, 16}));
 
+// A designer style's SVG is made of shapes every renderer draws alike, and its
+// icon layer over the background is its picture.
+Composition designed(DesignStyle design, std::uint32_t symbol, std::uint32_t badge = kNoBadge) {
+    Composition composition{symbol, badge, TileShape::RoundedSquare, TileFill::Gradient, Tone::Dark, Treatment::Plain,
+                            kBlue};
+    if (badge != kNoBadge) composition.arrangement = Arrangement::Pair;
+    composition.design = design;
+    return composition;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, SvgOfComposition,
+    ::testing::Values(SvgCase{designed(DesignStyle::PixelArt, kDisc), 128},
+                      SvgCase{designed(DesignStyle::Neon, testing::kOutlineSquare), 128},
+                      SvgCase{designed(DesignStyle::Glossy, kSquare, testing::kLock), 128},
+                      SvgCase{designed(DesignStyle::Isometric, kDisc), 128},
+                      SvgCase{designed(DesignStyle::HandDrawn, kSquare), 128},
+                      SvgCase{designed(DesignStyle::Duotone, kDisc), 128},
+                      SvgCase{designed(DesignStyle::Glass, kSquare), 128},
+                      SvgCase{designed(DesignStyle::PaperCut, kSquare), 128},
+                      SvgCase{designed(DesignStyle::Sticker, kSquare, testing::kLock), 128},
+                      SvgCase{designed(DesignStyle::Neon, testing::kOutlineSquare), 24}));
+
+class DesignLayers : public ComposerOnFixture, public ::testing::WithParamInterface<DesignStyle> {};
+
+TEST_P(DesignLayers, IconLayerOverTheBackgroundIsThePicture) {
+    const Composition composition = designed(GetParam(), kSquare);
+    const auto picture = composer_.composePicture(composition, kSide);
+    const auto icon = composer_.composeLayer(composition, kSide, PictureLayer::Icon);
+    std::vector<std::uint8_t> over(picture.size());
+    for (std::size_t p = 0; p < picture.size() / 3; ++p)
+        for (int k = 0; k < 3; ++k)
+            over[p * 3 + k] = std::uint8_t(std::lround((icon[p * 4 + k] * icon[p * 4 + 3] +
+                                                        0xF0 * (255 - icon[p * 4 + 3])) / 255.0));
+    EXPECT_LT(meanDifference(over, picture), 1.0);
+    // The foreground holds the symbol alone, in the middle of the picture.
+    const auto foreground = composer_.composeLayer(composition, kSide, PictureLayer::Foreground);
+    EXPECT_EQ(foreground[3], 0);
+    EXPECT_GT(foreground[(std::size_t(kSide / 2) * kSide + kSide / 2) * 4 + 3], 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, DesignLayers,
+                         ::testing::Values(DesignStyle::PixelArt, DesignStyle::Neon, DesignStyle::Glossy,
+                                           DesignStyle::Isometric, DesignStyle::HandDrawn, DesignStyle::Duotone,
+                                           DesignStyle::Glass, DesignStyle::PaperCut, DesignStyle::Sticker));
+
 }  // namespace
 }  // namespace nano
