@@ -18,6 +18,11 @@ constexpr double kOnTileAt = 12, kOnTileSize = 40;
 constexpr double kAloneAt = 8, kAloneSize = 48;
 constexpr double kSmallAt = 8, kSmallSize = 48;
 constexpr double kTinyAt = 2, kTinySize = 60;
+// The largest grid box, as a share of a circle tile's diameter, whose ink
+// square (20 of its 24 units) stays inside the circle.
+constexpr double kGridBoxInCircle = 0.85;
+// Below this share of its room a glyph's grid box takes quarter pixels per unit.
+constexpr double kLeastGridShareOfRoom = 0.75;
 constexpr double kBesideBadgeAt = 8, kBesideBadgeSize = 36, kBesideBadgeOnCircleSize = 34;
 constexpr double kDiscRadius = 10, kRingWidth = 2, kBadgeSymbolSize = 14;
 constexpr double kGridUnits = 24;
@@ -123,7 +128,9 @@ Composition drawnComposition(const Composition& composition, int side, SymbolKin
         drawn.treatment = Treatment::Plain;
     }
     // A circle leaves a tiny picture's corners empty: the tile takes them, so the symbol gets the room.
-    if (side <= kMostTinySide && drawn.shape == TileShape::Circle) drawn.shape = TileShape::Squircle;
+    // A designer style draws around the symbol and keeps its own tile and room.
+    if (side <= kMostTinySide && drawn.shape == TileShape::Circle && drawn.design == DesignStyle::None)
+        drawn.shape = TileShape::Squircle;
     return drawn;
 }
 
@@ -144,9 +151,18 @@ CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid) {
         if (onGrid) {
             // Whole pixels per two grid units, so 2-unit strokes on whole units fill whole pixels.
             // On a tiny tile the glyph's grid takes the tile's width (its ink keeps 2 of 24 units
-            // clear), and its lines are drawn whole pixels wide (see mainLineWeight).
-            const double size = tiny ? double(side)
-                                     : std::max(1.0, std::floor(layout.main.size / (kGridUnits / 2))) * (kGridUnits / 2);
+            // clear), and its lines are drawn whole pixels wide (see mainLineWeight). A designer
+            // style, which draws around the glyph, takes the largest such grid in its room
+            // (inside a circle tile's circle), or one at whole pixels per four units where that
+            // leaves the glyph far smaller than its room.
+            double size = double(side);
+            if (!tiny || drawn.design != DesignStyle::None) {
+                const double room = !tiny                            ? layout.main.size
+                                    : drawn.shape == TileShape::Circle ? side * kGridBoxInCircle
+                                                                       : double(side);
+                size = std::max(1.0, std::floor(room / (kGridUnits / 2))) * (kGridUnits / 2);
+                if (size < kLeastGridShareOfRoom * room) size = std::floor(room / (kGridUnits / 4)) * (kGridUnits / 4);
+            }
             const double at = std::floor((side - size) / 2);
             layout.main = {at, at, size};
             layout.mainOnGrid = true;
