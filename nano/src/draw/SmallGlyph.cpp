@@ -109,13 +109,13 @@ struct FittedBox {
 // The symbol's box moved (and, off its grid at tiny sides, enlarged) where that
 // clearly puts more of its edges on whole pixels. Above the tiny sides a
 // glyph's edges lie on half pixels at most, so half-pixel shifts find them; at
-// tiny sides any symbol is moved by quarter pixels, and by thirds for a grid
-// of 2/3 pixel a unit; one off the grid is enlarged by a pixel.
+// tiny sides any symbol is moved by quarter pixels, a glyph also by thirds (for
+// a grid of 2/3 pixel a unit); one off the grid is enlarged by a pixel.
 FittedBox fittedBox(const SymbolView& main, const CompositionLayout& layout, int side, double lineWeight) {
     const bool onGrid = layout.mainOnGrid && main.onGrid;
     const bool tiny = side <= kMostTinySide;
-    const std::vector<double> shifts = tiny ? std::vector<double>{0.0, 0.25, -0.25, 0.5, 1.0 / 3, -1.0 / 3}
-                                            : std::vector<double>{0.0, 0.5};
+    std::vector<double> shifts = tiny ? std::vector<double>{0.0, 0.25, -0.25, 0.5} : std::vector<double>{0.0, 0.5};
+    if (tiny && onGrid) shifts.insert(shifts.end(), {1.0 / 3, -1.0 / 3});
     const std::vector<double> growths = tiny && !onGrid ? std::vector<double>{0.0, 1.0} : std::vector<double>{0.0};
     const double leastGain = tiny ? kTinyLeastGain : kLeastGain;
     const double leastGainShare = tiny ? kTinyLeastGainShare : kLeastGainShare;
