@@ -294,15 +294,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SmallLayouts, GridGlyphInkFillsItsTileWithoutLeavingIt) {
     for (const int side : {16, 20, 24, 32})
         for (const TileShape shape : {TileShape::RoundedSquare, TileShape::Squircle, TileShape::Circle}) {
-            const Composition drawn{kSquare, kNoBadge, shape, TileFill::Flat, Tone::Dark, Treatment::Plain, 0};
+            const Composition drawn = drawnComposition(
+                {kSquare, kNoBadge, shape, TileFill::Flat, Tone::Dark, Treatment::Plain, 0}, side, SymbolKind::Mask);
             const CompositionLayout layout = layoutOf(drawn, side, true);
             // The grid's ink square: units 2 to 22 of 24.
             const double inkLeft = layout.main.left + layout.main.size / 12, inkSize = layout.main.size * 10 / 12;
             EXPECT_GE(inkLeft, layout.tile.left) << side;
             EXPECT_LE(inkLeft + inkSize, layout.tile.left + layout.tile.size) << side;
-            // Nor is it lost in it: about as much of the tile as at 128 pixels, half of a circle.
-            EXPECT_GE(inkSize, (shape == TileShape::Circle ? 0.5 : 0.6) * layout.tile.size) << side;
-            if (shape != TileShape::Circle) continue;
+            // Nor is it lost in it: about as much of the tile as at 128 pixels, half of a circle; at 24
+            // and below, where a circle gives way to a tile to the picture's edges, most of the picture.
+            const double least = side <= 24 ? 0.75 : drawn.shape == TileShape::Circle ? 0.5 : 0.6;
+            EXPECT_GE(inkSize, least * side) << side;
+            if (drawn.shape != TileShape::Circle) continue;
             const double centre = layout.tile.left + layout.tile.size / 2;
             const double reach = std::max(std::abs(inkLeft - centre), std::abs(inkLeft + inkSize - centre));
             EXPECT_LE(std::hypot(reach, reach), layout.tile.size / 2 + 0.5) << side;  // half a pixel of antialiasing

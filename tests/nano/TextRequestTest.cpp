@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"FrenchAccentedLetter", "la lettre É", "É", 0, "", "", false},
         TextCase{"BareAccentedCapitals", "ÅØ on a blue tile", "ÅØ", 0, "", "on a blue tile", false},
         TextCase{"OneCharacterPrompt", "ß", "ß", 0, "", "", false},
+        TextCase{"OneIdeographIsAWord", "猫", "", 0, "", "猫", false},
         TextCase{"MonogramOfOneLetter", "monogram A", "A", 0, "", "", false},
         TextCase{"SmallInitialsStaySmall", "initials kp", "kp", 0, "", "", false},
         TextCase{"InitialsOfOneName", "initials Tom", "T", 0, "", "", false},
@@ -87,7 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"BlackOnWhite", "black on white K", "K", 0, "", "white light", false},
         TextCase{"GermanNumberWord", "die Zahl sieben", "7", 0, "", "", false},
         TextCase{"GermanCapitalKeyword", "Großbuchstabe ü", "Ü", 0, "", "", false},
-        TextCase{"ColouredLetter", "a red letter B", "B", 0, "", "a red light", false}),
+        TextCase{"ColouredLetter", "a red letter B", "B", 0, "", "a red light", false},
+        // words about the text, wherever they stand, are no subjects beside it
+        TextCase{"CaseWordAfterTheText", "the letter G in lowercase", "g", 0, "", "in", false},
+        TextCase{"KeywordAfterTheText", "\"99\" thin mono digits", "99", kThinTrait | kMonoTrait, "", "", false},
+        TextCase{"LanguageNameBeforeTheWord", "German word \"Bär\"", "Bär", 0, "", "", false}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -23,8 +23,8 @@ Keyword keywordOf(std::string_view word) {
     static constexpr std::pair<std::string_view, Keyword> kWords[] = {
         {"letter", Keyword::Text},        {"letters", Keyword::Word},      {"text", Keyword::Text},
         {"word", Keyword::Word},          {"character", Keyword::Text},    {"characters", Keyword::Word},
-        {"number", Keyword::Number},      {"digit", Keyword::Number},      {"initial", Keyword::Initials},
-        {"initials", Keyword::Initials},  {"monogram", Keyword::Initials},
+        {"number", Keyword::Number},      {"digit", Keyword::Number},      {"digits", Keyword::Number},
+        {"initial", Keyword::Initials},   {"initials", Keyword::Initials}, {"monogram", Keyword::Initials},
         // de
         {"buchstabe", Keyword::Text},     {"buchstaben", Keyword::Word},   {"wort", Keyword::Word},
         {"großbuchstabe", Keyword::Text}, {"kleinbuchstabe", Keyword::Text},
@@ -121,6 +121,15 @@ bool isFontWord(std::string_view word) {
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
+// Names of languages, as in "the German word Bär" or "French "Été"".
+bool isLanguageName(std::string_view word) {
+    static constexpr std::string_view kWords[] = {
+        "english", "german",  "french", "spanish", "italian", "portuguese", "dutch",    "swedish", "danish",
+        "norwegian", "finnish", "polish", "czech",  "russian", "greek",      "turkish",  "deutsch", "deutsches",
+        "deutsche", "français", "française", "español", "española", "italiano", "italiana", "português"};
+    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
 struct Token {
     std::size_t begin, end;  // bytes of the prompt
     std::string written;
@@ -136,6 +145,9 @@ std::pair<char32_t, std::size_t> codePointAt(std::string_view text, std::size_t 
     for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
     return {c, length};
 }
+
+// Where the CJK radicals, kana, ideographs and hangul begin.
+constexpr char32_t kFirstCjkCodePoint = 0x2E80;
 
 bool isQuote(char32_t c) { return c == U'"' || (c >= 0x201C && c <= 0x201F) || c == 0xAB || c == 0xBB; }
 
@@ -248,10 +260,11 @@ std::optional<Found> afterKeyword(const std::vector<Token>& tokens, std::size_t 
 
 // A token of one to four capitals or digits with a capital ("K", "JS", "B2"),
 // unless it is "A" or "I" starting a sentence, or the whole prompt is in
-// capitals; a prompt of one character is that character ("ß").
+// capitals; a prompt of one letter is that letter ("ß"), but a CJK character
+// is a word ("猫").
 bool isBareCapitals(const std::vector<Token>& tokens, std::size_t at, bool promptHasLower) {
     const std::string& text = tokens[at].written;
-    if (tokens.size() == 1 && characterCount(text) == 1) return true;
+    if (tokens.size() == 1 && characterCount(text) == 1) return codePointAt(text, 0).first < kFirstCjkCodePoint;
     if (text.empty() || characterCount(text) > kMostTextCharacters || !hasUpper(text) || hasLower(text)) return false;
     if (tokens.size() == 1) return true;
     return promptHasLower && ((text != "A" && text != "I") || at + 1 == tokens.size());
@@ -390,12 +403,15 @@ TextReading readTextRequest(std::string_view prompt) {
         return reading;
     }
     TextRequest request;
-    request.text = found->caseWord == CaseWord::Capital ? inCapitals(found->text)
-                   : found->caseWord == CaseWord::Small ? inSmallLetters(found->text)
-                                                        : found->text;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         if (k >= found->firstToken && k < found->endToken) continue;
-        if (isFontWord(tokens[k].lower)) {
+        // Words about the text ("in lowercase", "mono digits", "German word") are not subjects beside it.
+        if (isFontWord(tokens[k].lower) || isLanguageName(tokens[k].lower) || keywordOf(tokens[k].lower) != Keyword::None) {
+            blank(tokens[k].begin, tokens[k].end);
+            continue;
+        }
+        if (const CaseWord caseWord = caseWordOf(tokens[k].lower); caseWord != CaseWord::None) {
+            if (found->caseWord == CaseWord::None) found->caseWord = caseWord;
             blank(tokens[k].begin, tokens[k].end);
             continue;
         }
@@ -408,6 +424,9 @@ TextReading readTextRequest(std::string_view prompt) {
         request.traits |= *trait;
         blank(tokens[k].begin, tokens[k].end);
     }
+    request.text = found->caseWord == CaseWord::Capital ? inCapitals(found->text)
+                   : found->caseWord == CaseWord::Small ? inSmallLetters(found->text)
+                                                        : found->text;
     colourTheText(tokens, *found, rest);
     request.before = rest.substr(0, found->begin);
     for (std::size_t k = std::min(found->firstToken, tokens.size()); k-- > 0;) {
