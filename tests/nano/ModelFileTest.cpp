@@ -535,6 +535,13 @@ INSTANTIATE_TEST_SUITE_P(
         HostileDrawing{"Style", "<path d=\"M0 0h9v9z\" style=\"filter:blur(40px)\"/>", "attribute style"},
         HostileDrawing{"EventHandler", "<path d=\"M0 0h9v9z\" onload=\"alert(1)\"/>", "attribute onload"},
         HostileDrawing{"TinyDashes", "<path d=\"M0 0h9v9z\" stroke-dasharray=\"0.001\"/>", "dashes shorter"},
+        // 8 x (9 + 9) / 0.5 = 288 dashes each: three shapes stay within 1,024, four do not.
+        HostileDrawing{"ManyDashes", repeated("<path d=\"M0 0h9v9\" stroke-dasharray=\"0.5\"/>", 4),
+                       "more than 1024 dashes"},
+        HostileDrawing{"DashesAlongAHugeLine", "<line x2=\"1e9\" stroke-dasharray=\"9\"/>", "more than 1024 dashes"},
+        HostileDrawing{"DashesBeyondDoubles", "<path d=\"M0 0H1e400\" stroke-dasharray=\"9\"/>",
+                       "more than 1024 dashes"},
+        HostileDrawing{"DashesOnAGroup", "<g stroke-dasharray=\"9\"><path d=\"M0 0h9\"/></g>", "not a shape"},
         HostileDrawing{"Comment", "<!-- x --><g/>", "comment"},
         HostileDrawing{"Entity", "<path d=\"M0 0h9v9z\" fill=\"&x;\"/>", "entity"},
         HostileDrawing{"Text", "<g>hello</g>", "text outside"},
