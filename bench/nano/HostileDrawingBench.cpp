@@ -7,11 +7,13 @@
 //
 // The drawings, on the builder's 24-unit frame:
 //   dashes  circles stroked with the shortest dashes, as many as allowed;
-//   groups  groups nested to the deepest level, then group after group, each
-//           with its own opacity and clip path over a frame-filling rectangle
-//           painted with a radial gradient, up to the most elements;
+//   groups  groups nested to the deepest level, then group after group over a
+//           frame-filling rectangle painted with a radial gradient, up to the
+//           most elements, the first with an opacity and a clip path each, as
+//           many as allowed;
 //   paths   the most elements, each a path over the whole frame painted with
-//           a gradient at half opacity, sharing out the path data.
+//           a gradient at half opacity (the first with an opacity of their
+//           own, as many as allowed), sharing out the path data.
 
 #include "../RatioReporter.h"
 #include "diffusion/DiffusionEngine.h"
@@ -60,12 +62,18 @@ std::string gradientDefs(int variant) {
 
 std::string groups(int variant) {
     std::string drawing = gradientDefs(variant);
-    std::size_t elements = 6;
+    std::size_t elements = 6, layers = 0;
     const std::string open = "<g opacity=\"0.9\" clip-path=\"url(#c)\">";
+    const std::string plainOpen = "<g>";
     const std::string rect = "<rect x=\"0\" y=\"0\" width=\"24\" height=\"24\" fill=\"url(#r)\"/>";
-    for (std::size_t depth = 0; depth + 1 < nano::kMostDrawingDepth; ++depth, ++elements) drawing += open;
+    const auto nextOpen = [&] {
+        if (layers + 2 > nano::kMostLayers) return plainOpen;
+        layers += 2;
+        return open;
+    };
+    for (std::size_t depth = 0; depth + 1 < nano::kMostDrawingDepth; ++depth, ++elements) drawing += nextOpen();
     while (elements + 2 <= nano::kMostDrawingElements) {
-        drawing += open + rect + "</g>";
+        drawing += nextOpen() + rect + "</g>";
         elements += 2;
     }
     for (std::size_t depth = 0; depth + 1 < nano::kMostDrawingDepth; ++depth) drawing += "</g>";
@@ -75,11 +83,14 @@ std::string groups(int variant) {
 std::string paths(int variant) {
     std::string drawing = gradientDefs(variant);
     const std::size_t count = nano::kMostDrawingElements - 6;
-    const std::string head = "<path opacity=\"0.5\" fill=\"url(#r)\" stroke=\"#000\" stroke-width=\"1\" d=\"";
+    const std::string layered = "<path opacity=\"0.5\" fill=\"url(#r)\" stroke=\"#000\" stroke-width=\"1\" d=\"";
+    const std::string plain = "<path fill=\"url(#r)\" fill-opacity=\"0.5\" stroke=\"#000\" stroke-width=\"1\" d=\"";
     const std::string tail = "\"/>";
-    const std::size_t pathBytes = std::min(nano::kMostPathDataBytes / count,
-                                           (nano::kMostDrawingBytes - drawing.size()) / count - head.size() - tail.size());
-    for (std::size_t k = 0; k < count; ++k) drawing += head + zigzag(pathBytes, variant) + tail;
+    const std::size_t pathBytes =
+        std::min(nano::kMostPathDataBytes / count,
+                 (nano::kMostDrawingBytes - drawing.size()) / count - std::max(layered.size(), plain.size()) - tail.size());
+    for (std::size_t k = 0; k < count; ++k)
+        drawing += (k < nano::kMostLayers ? layered : plain) + zigzag(pathBytes, variant) + tail;
     return drawing;
 }
 

@@ -541,6 +541,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileDrawing{"DashesAlongAHugeLine", "<line x2=\"1e9\" stroke-dasharray=\"9\"/>", "more than 1024 dashes"},
         HostileDrawing{"DashesBeyondDoubles", "<path d=\"M0 0H1e400\" stroke-dasharray=\"9\"/>",
                        "more than 1024 dashes"},
+        HostileDrawing{"ManyLayers", repeated("<g opacity=\".5\"/>", 17) + repeated("<g clip-path=\"url(#c)\"/>", 16),
+                       "more than 32 elements with an opacity or a clip path"},
         HostileDrawing{"DashesOnAGroup", "<g stroke-dasharray=\"9\"><path d=\"M0 0h9\"/></g>", "not a shape"},
         HostileDrawing{"Comment", "<!-- x --><g/>", "comment"},
         HostileDrawing{"Entity", "<path d=\"M0 0h9v9z\" fill=\"&x;\"/>", "entity"},

@@ -196,6 +196,8 @@ private:
             at_ = end + 1;
             if (std::string reason = valueFault(attribute, value); !reason.empty()) return reason;
             attributes.emplace_back(attribute, value);
+            if ((attribute == "opacity" || attribute == "clip-path") && ++layers_ > kMostLayers)
+                return "more than " + std::to_string(kMostLayers) + " elements with an opacity or a clip path";
             if (attribute == "d" || attribute == "points") {
                 pathBytes_ += value.size();
                 if (pathBytes_ > kMostPathDataBytes)
@@ -219,6 +221,7 @@ private:
     std::string_view text_;
     std::size_t at_ = 0;
     double dashes_ = 0;
+    std::size_t layers_ = 0;
     std::vector<std::string_view> open_;
     std::size_t elements_ = 0;
     std::size_t pathBytes_ = 0;
