@@ -1,7 +1,6 @@
 #include "CMain.h"
 
 #include "AnchorPanel.h"
-#include "BackgroundTransparency.h"
 #include "BitmapWriter.h"
 #include "CProgress.h"
 #include "EditorText.h"
@@ -11,6 +10,7 @@
 #include "IconDrawingJob.h"
 #include "IconGrid.h"
 #include "IconHistory.h"
+#include "IconNameSuggestion.h"
 #include "IconPreview.h"
 #include "ImageViewer.h"
 #include "RandomSeed.h"
@@ -18,6 +18,7 @@
 #include "SDError.h"
 #include "StableDiffusion.h"
 #include "TextTrim.h"
+#include "TransparentPicture.h"
 #include "UpdatesSuspended.h"
 #include "VariationsDialog.h"
 
@@ -108,16 +109,6 @@ QString initialSaveFolder()
     if (!pictures.isEmpty() && std::filesystem::is_directory(std::filesystem::path(pictures.toStdU16String()), ignored))
         return pictures;
     return QDir::homePath();
-}
-
-// The prompt made an icon name, or nothing when it has no Latin letter or digit.
-QString suggestedIconName(const QString& prompt)
-{
-    try {
-        return IconBundleName(prompt);
-    } catch (const SDError&) {
-        return {};
-    }
 }
 
 } // namespace
@@ -421,7 +412,15 @@ void TFormMain::actCreateExecute()
     const auto showPromptWarning = qScopeGuard([this] { ShowPromptWarning(FormProgress->PromptWarning()); });
     const QString prompt = TrimControl(EditorText(*mmoPrompt));
     const QString negative = TrimControl(EditorText(*mmoNegative));
-    if (actReuseSeed->isChecked() && !FIcon.isNull())
+    const bool reuseSeed = actReuseSeed->isChecked() && !FIcon.isNull();
+    // The engine's transparent drawing of a new icon is made in the same run.
+    const TIconDrawing transparent =
+        TransparentDrawing(FormProgress->sdIcon()->Width(), TFMXStableDiffusion::CanDrawLayers());
+    TIconBundle drawn;
+    if (chkTransparent->isChecked() && transparent.layer != TIconLayer::Picture)
+        TFormProgress::ExecuteWithDrawings(prompt, negative, reuseSeed ? std::optional(FProvenance.seed) : std::nullopt,
+                                           {transparent}, drawn);
+    else if (reuseSeed)
         TFormProgress::ExecuteWithSeed(prompt, negative, FProvenance.seed);
     else
         TFormProgress::Execute(prompt, negative);
@@ -431,16 +430,18 @@ void TFormMain::actCreateExecute()
         return;
     const THistoryEntry made{outputs.first(),
                              ProvenanceOfRun(FormProgress->Prompt(), FormProgress->Negative(), FormProgress->LastSeed())};
-    ShowMadeIcon(made);
+    const QImage layer = drawn.pictures.value(transparent);
+    ShowMadeIcon(made, layer.isNull() ? QImage() : TransparentPicture(transparent, layer));
     KeepInHistory({made});
 }
 
-void TFormMain::ShowMadeIcon(const THistoryEntry& made)
+void TFormMain::ShowMadeIcon(const THistoryEntry& made, const QImage& transparent)
 {
     FIcon = made.icon;
     FProvenance = made.provenance;
     FIconFromPrompt = made.fromPrompt;
-    const QImage shown = ShownIcon();
+    FTransparentIcon = transparent;
+    const QImage shown = ShownIconOrMade();
     imgView->SetBitmap(shown);
     lstIcon->show();
 
@@ -466,17 +467,23 @@ void TFormMain::DrawPreview()
     }
     const quint64 icon = FPreviewIcon;
     const bool transparent = chkTransparent->isChecked();
+    const bool layers = TFMXStableDiffusion::CanDrawLayers();
+    QList<TIconDrawing> drawings;
+    for (const int size : prvIcon->DrawingSizes())
+        drawings.append(transparent ? TransparentDrawing(size, layers) : TIconDrawing{TIconLayer::Picture, size});
+    const TIconLayer layer = drawings.constFirst().layer;
     FormProgress->DrawInBackground(
-        FProvenance.prompt, FProvenance.negativePrompt, FProvenance.seed, TIconPreview::Sizes(),
-        [this, icon, transparent](const QImage& drawing) {
+        FProvenance.prompt, FProvenance.negativePrompt, FProvenance.seed, drawings,
+        [this, icon, transparent, layer](const QImage& drawing) {
             if (icon != FPreviewIcon)
                 return;
-            if (!transparent) {
+            if (!transparent || layer != TIconLayer::Picture) {
                 prvIcon->SetDrawing(drawing);
                 return;
             }
-            // Off the UI thread: the larger sizes take longer than a frame.
-            QtConcurrent::run([drawing] { return WithTransparentBackground(drawing); })
+            // Off the UI thread: guessing the background of the larger sizes takes longer than a frame.
+            const TIconDrawing guessed{layer, drawing.width()};
+            QtConcurrent::run([guessed, drawing] { return TransparentPicture(guessed, drawing); })
                 .then(this, [this, icon](const QImage& clear) {
                     if (icon == FPreviewIcon)
                         prvIcon->SetDrawing(clear);
@@ -571,7 +578,7 @@ void TFormMain::chkTransparentChange(bool)
 {
     if (FIcon.isNull())
         return;
-    const QImage icon = ShownIcon();
+    const QImage icon = ShownIconOrMade();
     lstIcon->item(0)->setData(Qt::UserRole, icon);
     imgView->SetBitmap(icon);
     prvIcon->SetIcon(icon);
@@ -584,9 +591,40 @@ void TFormMain::ShowPromptWarning(const QString& warning)
     lblPromptWarning->setToolTip(warning);
 }
 
-QImage TFormMain::ShownIcon() const
+QImage TFormMain::ShownIcon()
 {
-    return chkTransparent->isChecked() ? WithTransparentBackground(FIcon) : FIcon;
+    if (!chkTransparent->isChecked())
+        return FIcon;
+    if (FTransparentIcon.isNull())
+        FTransparentIcon = TransparentIcon();
+    return FTransparentIcon;
+}
+
+QImage TFormMain::ShownIconOrMade()
+{
+    try {
+        return ShownIcon();
+    } catch (...) {
+        const QSignalBlocker unchanged(chkTransparent);
+        chkTransparent->setChecked(false);
+        ShowErrorBox(this, CurrentErrorMessage());
+        return FIcon;
+    }
+}
+
+QImage TFormMain::TransparentIcon() const
+{
+    // An icon drawn from another picture has no drawing of the engine's own.
+    const TIconDrawing drawing =
+        TransparentDrawing(FIcon.width(), FIconFromPrompt && TFMXStableDiffusion::CanDrawLayers());
+    if (drawing.layer == TIconLayer::Picture)
+        return TransparentPicture(drawing, FIcon);
+    TIconBundle drawn;
+    TFormProgress::ExecuteDrawings(FProvenance.prompt, FProvenance.negativePrompt, FProvenance.seed, {drawing}, drawn);
+    const QImage layer = drawn.pictures.value(drawing);
+    if (layer.isNull())
+        throw SDError(QStringLiteral("Stable Diffusion returned no image"));
+    return TransparentPicture(drawing, layer);
 }
 
 void TFormMain::actSaveIconExecute()
@@ -604,12 +642,12 @@ void TFormMain::actSaveIconExecute()
 void TFormMain::actExportAppIconsExecute()
 {
     const QString start = FExportFolder.isEmpty() ? initialSaveFolder() : QFileInfo(FExportFolder).absolutePath();
-    dlgExport->Offer(start, suggestedIconName(FProvenance.prompt));
+    dlgExport->Offer(start, SuggestedIconName(FProvenance.prompt));
     if (dlgExport->exec() != QDialog::Accepted)
         return;
     const QString folder = dlgExport->Folder();
     TIconBundle bundle;
-    bundle.name = dlgExport->IconName().isEmpty() ? IconBundleNameForFolder(folder)
+    bundle.name = dlgExport->IconName().isEmpty() ? SuggestedIconNameForFolder(folder)
                                                   : IconBundleName(dlgExport->IconName());
     bundle.provenance = FProvenance;
     bundle.metadata = dlgExport->WithMetadata();

@@ -115,7 +115,13 @@ private:
     void chkTransparentChange(bool checked);
     void ShowPromptWarning(const QString& warning);
     // The created icon as the viewer, the list and a save use it.
-    QImage ShownIcon() const;
+    QImage ShownIcon();
+    // ShownIcon; when the engine's transparent drawing fails, the icon as made
+    // with the box unticked, and the failure in the "Error" box.
+    QImage ShownIconOrMade();
+    // The icon on view with a transparent background, its alpha from the
+    // engine's own drawing where it can draw one; runs that drawing.
+    QImage TransparentIcon() const;
 
     void actVariationsExecute();
     void actMoreLikeThisExecute();
@@ -123,8 +129,9 @@ private:
     void actOpenExportFolderExecute();
     void actClearHistoryExecute();
     void grdHistoryChoose(int index);
-    // Puts an icon in the viewer and the results list as a creation does.
-    void ShowMadeIcon(const THistoryEntry& made);
+    // Puts an icon in the viewer and the results list as a creation does;
+    // `transparent` is its transparent copy when already drawn.
+    void ShowMadeIcon(const THistoryEntry& made, const QImage& transparent = QImage());
     // Has the engine draw the icon on view at the preview's sizes while the preview is open.
     void DrawPreview();
     void KeepInHistory(const QList<THistoryEntry>& entries);
@@ -142,6 +149,8 @@ private:
     QImage FIcon;
     IconProvenance FProvenance;
     bool FIconFromPrompt = true;
+    // FIcon with a transparent background, once made.
+    QImage FTransparentIcon;
     // Tells the preview's drawings of an earlier icon from those of the one on view.
     quint64 FPreviewIcon = 0;
     std::unique_ptr<TIconHistory> FHistory;

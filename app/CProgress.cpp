@@ -65,19 +65,32 @@ void TFormProgress::Execute(const QString& prompt, const QString& negative)
 void TFormProgress::ExecuteDrawings(const QString& prompt, const QString& negative, qint64 seed,
                                     const QList<TIconDrawing>& drawings, TIconBundle& bundle)
 {
-    TFormProgress* form = FormProgress;
-    form->SetPrompt(prompt);
-    form->SetNegative(negative);
-    form->FGivenSeed = seed;
-    form->FJobs.clear();
+    FormProgress->RunDrawings(prompt, negative, seed, false, drawings, bundle);
+}
+
+void TFormProgress::ExecuteWithDrawings(const QString& prompt, const QString& negative, std::optional<qint64> seed,
+                                        const QList<TIconDrawing>& drawings, TIconBundle& bundle)
+{
+    FormProgress->RunDrawings(prompt, negative, seed, true, drawings, bundle);
+}
+
+void TFormProgress::RunDrawings(const QString& prompt, const QString& negative, std::optional<qint64> seed,
+                                bool generate, const QList<TIconDrawing>& drawings, TIconBundle& bundle)
+{
+    SetPrompt(prompt);
+    SetNegative(negative);
+    FGivenSeed = seed;
+    FJobs.clear();
+    if (generate)
+        FJobs.append(TRunJob{});
     for (const TIconDrawing& drawing : drawings)
-        form->FJobs.append(TRunJob{.drawing = drawing});
-    form->FBundle = &bundle;
-    const auto restore = qScopeGuard([form] {
-        form->FBundle = nullptr;
-        ApplyIconSize(*form->FSdIcon);
+        FJobs.append(TRunJob{.drawing = drawing});
+    FBundle = &bundle;
+    const auto restore = qScopeGuard([this] {
+        FBundle = nullptr;
+        ApplyIconSize(*FSdIcon);
     });
-    form->RunModally();
+    RunModally();
 }
 
 void TFormProgress::ExecuteWithSeed(const QString& prompt, const QString& negative, qint64 seed)
@@ -181,33 +194,32 @@ void TFormProgress::StartRun()
 }
 
 void TFormProgress::DrawInBackground(const QString& prompt, const QString& negative, qint64 seed,
-                                     const QList<int>& sizes, std::function<void(const QImage&)> drawn)
+                                     const QList<TIconDrawing>& drawings, std::function<void(const QImage&)> drawn)
 {
-    FBackground = {prompt, negative, seed, sizes, std::move(drawn)};
+    FBackground = {prompt, negative, seed, drawings, std::move(drawn)};
+    FBackground.drawings.removeIf([](const TIconDrawing& drawing) { return drawing.svg; });
     DrawNextInBackground();
 }
 
 void TFormProgress::StopDrawingInBackground()
 {
-    FBackground.sizes.clear();
+    FBackground.drawings.clear();
 }
 
 void TFormProgress::DrawNextInBackground()
 {
-    if (FClosing || FRunning || FBackgroundJob || FBackground.sizes.isEmpty())
+    if (FClosing || FRunning || FBackgroundJob || FBackground.drawings.isEmpty())
         return;
     TBackgroundDrawings job = FBackground;
-    const int size = FBackground.sizes.takeFirst();
-    job.sizes = {size};
-    FSdIcon->SetWidth(size);
-    FSdIcon->SetHeight(size);
+    const TIconDrawing drawing = FBackground.drawings.takeFirst();
+    job.drawings = {drawing};
     FSdIcon->SetSeed(job.seed);
     FBackgroundJob = std::move(job);
     try {
-        FSdIcon->Text2Image(FBackgroundJob->prompt, FBackgroundJob->negative, nullptr);
+        StartIconDrawing(*FSdIcon, FBackgroundJob->prompt, FBackgroundJob->negative, drawing);
     } catch (...) {
         FBackgroundJob.reset();
-        FBackground.sizes.clear();
+        FBackground.drawings.clear();
         ApplyIconSize(*FSdIcon);
     }
 }
@@ -313,8 +325,9 @@ void TFormProgress::sdIconComplete(TFMXStableDiffusion*, const QList<QImage>& ou
         BackgroundDrawingComplete(outputs);
         return;
     }
-    SetOutputs(outputs);
     const TRunJob job = FJobs.value(FJobsDone);
+    if (!job.drawing)
+        SetOutputs(outputs);
     ++FJobsDone;
     if (job.drawing && FBundle && job.drawing->svg)
         FBundle->svgs.insert(*job.drawing, FDrawnSvg);

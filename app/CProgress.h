@@ -36,12 +36,17 @@ public:
     // Draws each of an app icon bundle's `drawings` of the prompt, negative
     // prompt and seed, one job after another on FormProgress with the bar
     // following them all, and returns once all have ended; they are then in
-    // `bundle`'s pictures and SVG documents. Create Icon's size is kept.
-    // Throws as Execute.
+    // `bundle`'s pictures and SVG documents. Create Icon's size and Outputs()
+    // are kept. Throws as Execute.
     static void ExecuteDrawings(const QString& prompt, const QString& negative, qint64 seed,
                                 const QList<TIconDrawing>& drawings, TIconBundle& bundle);
     // Runs one generation with the given seed instead of a fresh one; otherwise as Execute.
     static void ExecuteWithSeed(const QString& prompt, const QString& negative, qint64 seed);
+    // Runs one generation as Execute does (with `seed` when given) and, in the
+    // same run, draws each of `drawings` of its prompt, negative prompt and
+    // seed into `bundle`. Outputs() holds the generation's images.
+    static void ExecuteWithDrawings(const QString& prompt, const QString& negative, std::optional<qint64> seed,
+                                    const QList<TIconDrawing>& drawings, TIconBundle& bundle);
     // Runs one text-to-image job for each seed, the bar following them all;
     // their first images are then in RunOutputs(), in the order of `seeds`.
     // Throws as Execute.
@@ -51,14 +56,14 @@ public:
     static void ExecuteImage2Image(const QString& prompt, const QString& negative, const QImage& input,
                                    float strength, const QList<qint64>& seeds);
 
-    // Draws the picture of the prompt, negative prompt and seed at each of
-    // `sizes` without showing the dialog, one job after another whenever no
-    // run is in progress; `drawn` receives each picture on the UI thread. A
-    // later call replaces the drawings not yet started. A run that starts
-    // meanwhile waits for the job at work, then goes first; the drawings
-    // left go on after it. Failed drawings are passed over.
-    void DrawInBackground(const QString& prompt, const QString& negative, qint64 seed, const QList<int>& sizes,
-                          std::function<void(const QImage&)> drawn);
+    // Draws each of `drawings` of the prompt, negative prompt and seed
+    // without showing the dialog, one job after another whenever no run is in
+    // progress; `drawn` receives each picture on the UI thread. A later call
+    // replaces the drawings not yet started. A run that starts meanwhile waits
+    // for the job at work, then goes first; the drawings left go on after it.
+    // Failed drawings and SVG documents are passed over.
+    void DrawInBackground(const QString& prompt, const QString& negative, qint64 seed,
+                          const QList<TIconDrawing>& drawings, std::function<void(const QImage&)> drawn);
     // Drops the drawings not yet started.
     void StopDrawingInBackground();
 
@@ -112,6 +117,9 @@ private:
         bool fromInput = false;
         float strength = 0;
     };
+    // Runs the generation when `generate`, then `drawings` into `bundle`, modally.
+    void RunDrawings(const QString& prompt, const QString& negative, std::optional<qint64> seed, bool generate,
+                     const QList<TIconDrawing>& drawings, TIconBundle& bundle);
     // Runs `jobs` modally with the component's size restored afterwards.
     void RunJobs(const QList<TRunJob>& jobs);
 
@@ -136,7 +144,7 @@ private:
         QString prompt;
         QString negative;
         qint64 seed = 0;
-        QList<int> sizes;
+        QList<TIconDrawing> drawings;
         std::function<void(const QImage&)> drawn;
     };
     TBackgroundDrawings FBackground;

@@ -74,23 +74,22 @@ QString TBlockingGenerator::GenerateSvg(const QString& prompt, const QString& ne
 void TBlockingGenerator::DrawIntoBundle(const QString& prompt, const QString& negative, qint64 seed,
                                         const TIconDrawing& drawing, TIconBundle& bundle)
 {
+    if (!drawing.svg) {
+        bundle.pictures.insert(drawing, Draw(prompt, negative, seed, drawing));
+        return;
+    }
     FComponent->SetSeed(seed);
     RunJob([&] { StartIconDrawing(*FComponent, prompt, negative, drawing); });
-    if (drawing.svg)
-        bundle.svgs.insert(drawing, FSvg);
-    else if (FOutputs.isEmpty())
-        throw SDError(QStringLiteral("Stable Diffusion returned no image"));
-    else
-        bundle.pictures.insert(drawing, FOutputs.constFirst());
+    bundle.svgs.insert(drawing, FSvg);
 }
 
-QImage TBlockingGenerator::GenerateLayer(const QString& prompt, const QString& negative, qint64 seed,
-                                         TSDLayer layer)
+QImage TBlockingGenerator::Draw(const QString& prompt, const QString& negative, qint64 seed,
+                                const TIconDrawing& drawing)
 {
     FComponent->SetSeed(seed);
-    RunJob([&] { FComponent->Text2Layer(prompt, negative, layer); });
+    RunJob([&] { StartIconDrawing(*FComponent, prompt, negative, drawing); });
     if (FOutputs.isEmpty())
-        throw SDError(QStringLiteral("Stable Diffusion returned no layer"));
+        throw SDError(QStringLiteral("Stable Diffusion returned no image"));
     return FOutputs.constFirst();
 }
 

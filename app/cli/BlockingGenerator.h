@@ -38,10 +38,11 @@ public:
     // SVG documents; throws SDError as Generate does.
     void DrawIntoBundle(const QString& prompt, const QString& negative, qint64 seed, const TIconDrawing& drawing,
                         TIconBundle& bundle);
-    // A layer of the same picture (Format_ARGB32 with the layer's alpha), and
-    // that layer as an SVG document; each throws SDError as Generate does, and
-    // the component's message naming the engine when it cannot draw layers.
-    QImage GenerateLayer(const QString& prompt, const QString& negative, qint64 seed, TSDLayer layer);
+    // The picture of one drawing of a bundle (a layer in Format_ARGB32 with
+    // the layer's alpha); throws SDError as Generate does, and the
+    // component's message naming the engine when it cannot draw the layer.
+    QImage Draw(const QString& prompt, const QString& negative, qint64 seed, const TIconDrawing& drawing);
+    // A layer of the picture as an SVG document; throws as Draw does.
     QString GenerateSvgLayer(const QString& prompt, const QString& negative, qint64 seed, TSDLayer layer);
     // Whether the loaded engine draws layers.
     static bool CanDrawLayers();

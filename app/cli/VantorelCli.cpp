@@ -1,7 +1,6 @@
 // vantorel-cli: makes icons from the command line with the generator component
 // and the settings of the window program, from any folder.
 
-#include "BackgroundTransparency.h"
 #include "BitmapWriter.h"
 #include "BlockingGenerator.h"
 #include "CliCommand.h"
@@ -18,6 +17,7 @@
 #include "StepProgress.h"
 #include "Startup.h"
 #include "SvgFileName.h"
+#include "TransparentPicture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,17 +93,16 @@ void MakeSvg(TBlockingGenerator& generator, TStepProgress& progress, const TIcon
     ReplaceFileContents(order.path, svg.toUtf8());
 }
 
-// The order's picture, with the background transparent when asked: the engine's
-// own icon layer where it draws layers, else guessed from the picture.
-QImage MakePicture(TBlockingGenerator& generator, TStepProgress& progress, const TIconOrder& order,
+// The order's picture at `size`, with the background transparent when asked.
+QImage MakePicture(TBlockingGenerator& generator, TStepProgress& progress, const TIconOrder& order, int size,
                    bool transparent, bool verbose, const QString& label)
 {
-    const bool exact = transparent && TFMXStableDiffusion::CanDrawLayers();
+    const TIconDrawing drawing =
+        transparent ? TransparentDrawing(size, TFMXStableDiffusion::CanDrawLayers()) : TIconDrawing{TIconLayer::Picture, size};
     const QImage picture = RunReportedJob(generator, progress, verbose, label, [&] {
-        return exact ? generator.GenerateLayer(order.prompt, order.negative, order.seed, TSDLayer::Icon)
-                     : generator.Generate(order.prompt, order.negative, order.seed);
+        return generator.Draw(order.prompt, order.negative, order.seed, drawing);
     });
-    return transparent && !exact ? WithTransparentBackground(picture) : picture;
+    return transparent ? TransparentPicture(drawing, picture) : picture;
 }
 
 // Makes the pictures the command asks for, or enlarges its one picture.
@@ -142,7 +141,7 @@ int MakeIcons(const TCliCommand& command)
                 MakeSvg(*generator, progress, order, command.opaque, command.verbose, label);
             } else {
                 const QImage picture =
-                    MakePicture(*generator, progress, order, command.transparent, command.verbose, label);
+                    MakePicture(*generator, progress, order, command.size, command.transparent, command.verbose, label);
                 const IconProvenance provenance = ProvenanceOfRun(order.prompt, order.negative, order.seed);
                 SaveBitmapToFile(picture, order.path, command.metadata ? &provenance : nullptr);
             }

@@ -1,5 +1,6 @@
 #include "IconBundle.h"
 
+#include "AppearanceVariants.h"
 #include "BackgroundTransparency.h"
 #include "BundleRecord.h"
 #include "FolderReplacement.h"
@@ -8,6 +9,7 @@
 #include "PngStream.h"
 #include "QuotedText.h"
 #include "SDError.h"
+#include "TransparentPicture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,8 +42,8 @@ enum class Look {
     Background,      // the adaptive icon's layers
     Foreground,
     Monochrome,
-    Dark,            // the symbol on a transparent ground
-    Tinted,          // the symbol's silhouette in white on black
+    Dark,            // the symbol, light enough for a dark ground, on a transparent one
+    Tinted,          // the dark variant in grey scale on black
 };
 
 enum class Container { Png, Ico, Icns, Svg, Text, Record };
@@ -96,7 +98,7 @@ constexpr CatalogueImage CatalogueImages[] = {
     {"icon-1024.png", 1024, 1, "universal", nullptr, Look::FullBleed,
      "the app icon: full bleed, no alpha channel; the system masks it"},
     {"icon-1024-dark.png", 1024, 1, "universal", "dark", Look::Dark,
-     "its dark variant: the symbol on a transparent ground"},
+     "its dark variant: the symbol on a transparent ground, lightened where it would not read on a dark one"},
     {"icon-1024-tinted.png", 1024, 1, "universal", "tinted", Look::Tinted,
      "its tinted variant: the symbol in grey scale on black"},
     {"icon_16x16.png", 16, 1, "mac", nullptr, Look::Transparent, "the macOS sizes"},
@@ -305,7 +307,7 @@ QList<TIconDrawing> drawingsOf(Look look, int size, const TIconBundle& bundle)
     const bool layers = withLayers(bundle);
     switch (look) {
     case Look::Transparent:
-        return {{layers && !bundle.opaque ? TIconLayer::Icon : TIconLayer::Picture, size}};
+        return {bundle.opaque ? TIconDrawing{TIconLayer::Picture, size} : TransparentDrawing(size, layers)};
     case Look::FullBleed:
     case Look::FullBleedAlpha:
         if (!layers)
@@ -322,11 +324,12 @@ QList<TIconDrawing> drawingsOf(Look look, int size, const TIconBundle& bundle)
     case Look::Background:
         return {{TIconLayer::Background, size}};
     case Look::Foreground:
-    case Look::Dark:
         return {{TIconLayer::Foreground, size}};
     case Look::Monochrome:
-    case Look::Tinted:
         return {{TIconLayer::Monochrome, size}};
+    case Look::Dark:
+    case Look::Tinted:
+        return {{TIconLayer::Foreground, size}, {TIconLayer::Monochrome, size}};
     }
     return {};
 }
@@ -415,10 +418,10 @@ QImage inCircle(const QImage& square)
 
 QImage transparentPicture(const TIconBundle& bundle, int size)
 {
-    if (withLayers(bundle) && !bundle.opaque)
-        return drawn(bundle, {TIconLayer::Icon, size});
-    const QImage picture = drawn(bundle, {TIconLayer::Picture, size});
-    return bundle.opaque ? picture : WithTransparentBackground(picture);
+    if (bundle.opaque)
+        return drawn(bundle, {TIconLayer::Picture, size});
+    const TIconDrawing drawing = TransparentDrawing(size, withLayers(bundle));
+    return TransparentPicture(drawing, drawn(bundle, drawing));
 }
 
 QImage pictureOf(const TIconBundle& bundle, Look look, int size)
@@ -447,15 +450,15 @@ QImage pictureOf(const TIconBundle& bundle, Look look, int size)
     case Look::Background:
         return drawn(bundle, {TIconLayer::Background, size}).convertToFormat(QImage::Format_RGB888);
     case Look::Foreground:
-    case Look::Dark:
         return drawn(bundle, {TIconLayer::Foreground, size});
     case Look::Monochrome:
         return drawn(bundle, {TIconLayer::Monochrome, size});
-    case Look::Tinted: {
-        QImage black(size, size, QImage::Format_RGB32);
-        black.fill(Qt::black);
-        return overBackground(black, drawn(bundle, {TIconLayer::Monochrome, size})).convertToFormat(QImage::Format_RGB888);
-    }
+    case Look::Dark:
+        return DarkVariant(drawn(bundle, {TIconLayer::Foreground, size}), drawn(bundle, {TIconLayer::Monochrome, size}));
+    case Look::Tinted:
+        return TintedVariant(DarkVariant(drawn(bundle, {TIconLayer::Foreground, size}),
+                                         drawn(bundle, {TIconLayer::Monochrome, size})))
+            .convertToFormat(QImage::Format_RGB888);
     }
     return {};
 }

@@ -1,6 +1,9 @@
 #include "ExportFolderDialog.h"
 
+#include "ErrorBox.h"
 #include "IconBundle.h"
+#include "IconNameSuggestion.h"
+#include "SDError.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -35,7 +38,7 @@ TExportFolderDialog::TExportFolderDialog(QWidget* parent)
     // Typing the name keeps its placeholder honest about the folder's name.
     connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) {
         if (!path.isEmpty())
-            FName->setPlaceholderText(IconBundleNameForFolder(path));
+            FName->setPlaceholderText(SuggestedIconNameForFolder(path));
     });
 }
 
@@ -43,7 +46,7 @@ void TExportFolderDialog::Offer(const QString& folder, const QString& name)
 {
     setDirectory(folder);
     selectFile(name);
-    FName->setPlaceholderText(IconBundleName(name));
+    FName->setPlaceholderText(SuggestedIconName(name));
 }
 
 QString TExportFolderDialog::Folder() const
@@ -58,6 +61,15 @@ bool TExportFolderDialog::WithMetadata() const { return !FLeaveOutPrompt->isChec
 
 void TExportFolderDialog::accept()
 {
+    // A typed name that makes no file name is refused here, where it can be retyped.
+    if (!IconName().isEmpty()) {
+        try {
+            IconBundleName(IconName());
+        } catch (const SDError& error) {
+            QMessageBox::warning(this, windowTitle(), WithFinalDot(error.message()));
+            return;
+        }
+    }
     const QString folder = Folder();
     if (!folder.isEmpty() && !QFileInfo::exists(folder) && !QDir().mkpath(folder)) {
         QMessageBox::warning(this, windowTitle(), QStringLiteral("Cannot make the folder \"%1\".").arg(folder));

@@ -8,7 +8,8 @@ class QLineEdit;
 
 // Chooses the folder an export writes into. A typed path that does not exist
 // yet is made when the dialog is accepted; the dialog also takes the icon's
-// name and whether the files name the prompt.
+// name (refusing one that makes no file name) and whether the files name the
+// prompt.
 class TExportFolderDialog : public QFileDialog {
     Q_OBJECT
 public:

@@ -2,13 +2,26 @@
 
 #include <QPainter>
 
+// Each ground holds three columns: the largest size; the next size above a
+// row of the small ones; the masks one above another. Light and dark stand
+// side by side, so that the whole panel is one picture high.
 namespace {
 
 constexpr int Margin = 8;
 constexpr int Gap = 12;
-constexpr int MaskSize = 96;
+constexpr int RowGap = 4;
+constexpr int MaskSize = 72;
+constexpr int LargeSize = 256;
+constexpr int MediumSize = 128;
+const QList<int> SmallSizes{16, 24, 32, 48, 64};
 
-int largest(const QList<int>& sizes) { return sizes.constLast(); }
+int smallRowWidth()
+{
+    int width = 0;
+    for (const int size : SmallSizes)
+        width += size + Gap;
+    return width - Gap;
+}
 
 } // namespace
 
@@ -20,7 +33,7 @@ TIconPreview::TIconPreview(QWidget* parent)
 
 QList<int> TIconPreview::Sizes()
 {
-    return {16, 24, 32, 48, 64, 128, 256};
+    return SmallSizes + QList<int>{MediumSize, LargeSize};
 }
 
 QColor TIconPreview::GroundColor(TGround ground)
@@ -36,12 +49,26 @@ void TIconPreview::SetIcon(const QImage& icon)
     update();
 }
 
+int TIconPreview::DevicePixels(int size) const { return qRound(size * devicePixelRatio()); }
+
+QList<int> TIconPreview::DrawingSizes() const
+{
+    QList<int> sizes;
+    for (const int size : Sizes())
+        sizes.append(DevicePixels(size));
+    return sizes;
+}
+
 void TIconPreview::SetDrawing(const QImage& drawing)
 {
-    if (drawing.width() != drawing.height() || !Sizes().contains(drawing.width()))
+    const qsizetype index = DrawingSizes().indexOf(drawing.width());
+    if (drawing.width() != drawing.height() || index < 0)
         return;
-    FDrawings.insert(drawing.width(), drawing.convertToFormat(QImage::Format_ARGB32));
-    FPictures.remove(drawing.width());
+    const int size = Sizes().at(index);
+    QImage picture = drawing.convertToFormat(QImage::Format_ARGB32);
+    picture.setDevicePixelRatio(devicePixelRatio());
+    FDrawings.insert(size, picture);
+    FPictures.remove(size);
     update();
 }
 
@@ -52,83 +79,95 @@ QImage TIconPreview::Picture(int size) const
     if (FIcon.isNull())
         return {};
     auto cached = FPictures.find(size);
-    if (cached == FPictures.end())
-        cached = FPictures.insert(size, FIcon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                            .convertToFormat(QImage::Format_ARGB32));
+    if (cached == FPictures.end()) {
+        const int pixels = DevicePixels(size);
+        QImage picture = FIcon.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32);
+        picture.setDevicePixelRatio(devicePixelRatio());
+        cached = FPictures.insert(size, picture);
+    }
     return *cached;
 }
 
-int TIconPreview::GroundTop(TGround ground) const
+int TIconPreview::LabelHeight() const { return fontMetrics().height(); }
+
+int TIconPreview::MaskColumnWidth() const
 {
-    const int band = largest(Sizes()) + 2 * Margin + fontMetrics().height();
-    return ground == Light ? 0 : band;
+    int width = MaskSize;
+    for (const TIconMask mask : IconMasks())
+        width = std::max(width, fontMetrics().horizontalAdvance(IconMaskName(mask)));
+    return width;
 }
 
-int TIconPreview::MaskRowTop() const { return GroundTop(Dark) * 2; }
+int TIconPreview::GroundWidth() const
+{
+    return Margin + LargeSize + Gap + smallRowWidth() + Gap + MaskColumnWidth() + Margin;
+}
+
+int TIconPreview::GroundLeft(TGround ground) const { return ground == Light ? 0 : GroundWidth(); }
 
 QRect TIconPreview::PictureRect(TGround ground, int size) const
 {
-    int left = Margin;
-    for (const int other : Sizes()) {
+    const int left = GroundLeft(ground) + Margin;
+    if (size == LargeSize)
+        return QRect(left, Margin, size, size);
+    const int column = left + LargeSize + Gap;
+    if (size == MediumSize)
+        return QRect(column, Margin, size, size);
+    int x = column;
+    for (const int other : SmallSizes) {
         if (other == size)
             break;
-        left += other + Gap;
+        x += other + Gap;
     }
-    const int bottom = GroundTop(ground) + Margin + largest(Sizes());
-    return QRect(left, bottom - size, size, size);
+    const int bottom = Margin + MediumSize + LabelHeight() + RowGap + SmallSizes.constLast();
+    return QRect(x, bottom - size, size, size);
 }
 
 QRect TIconPreview::MaskRect(TGround ground, TIconMask mask) const
 {
-    const int index = int(IconMasks().indexOf(mask)) + (ground == Dark ? int(IconMasks().size()) : 0);
-    return QRect(Margin + index * (MaskSize + Gap), MaskRowTop() + Margin, MaskSize, MaskSize);
+    const int column = GroundLeft(ground) + Margin + LargeSize + Gap + smallRowWidth() + Gap;
+    const int left = column + (MaskColumnWidth() - MaskSize) / 2;
+    const int row = int(IconMasks().indexOf(mask));
+    return QRect(left, Margin + row * (MaskSize + LabelHeight() + RowGap), MaskSize, MaskSize);
 }
 
 QSize TIconPreview::sizeHint() const
 {
-    const QRect lastSize = PictureRect(Dark, largest(Sizes()));
     const QRect lastMask = MaskRect(Dark, IconMasks().constLast());
-    return QSize(std::max(lastSize.right(), lastMask.right()) + Margin + 1,
-                 lastMask.bottom() + Margin + fontMetrics().height() + 1);
+    const int height = std::max(Margin + LargeSize, lastMask.bottom() + 1) + LabelHeight() + Margin;
+    return QSize(2 * GroundWidth(), height);
 }
 
 void TIconPreview::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const int maskBand = MaskRect(Light, TIconMask::Circle).height() + 2 * Margin + fontMetrics().height();
+    // Masks cut the icon as the platform gets it, drawn at their size.
+    const QImage masked = Picture(LargeSize);
     for (const TGround ground : {Light, Dark}) {
-        const QColor colour = GroundColor(ground);
-        const QColor ink = ground == Light ? QColor(Qt::black) : QColor(Qt::white);
-        painter.fillRect(QRect(0, GroundTop(ground), width(), GroundTop(Dark)), colour);
+        painter.fillRect(QRect(GroundLeft(ground), 0, GroundWidth(), height()), GroundColor(ground));
+        painter.setPen(ground == Light ? QColor(Qt::black) : QColor(Qt::white));
+        const auto label = [&](const QRect& place, const QString& text) {
+            const int width = std::max(place.width() + Gap, fontMetrics().horizontalAdvance(text));
+            painter.drawText(QRect(place.center().x() - width / 2, place.bottom() + 1, width, LabelHeight()),
+                             Qt::AlignCenter, text);
+        };
         for (const int size : Sizes()) {
             const QRect place = PictureRect(ground, size);
             painter.drawImage(place, Picture(size));
-            painter.setPen(ink);
-            painter.drawText(QRect(place.left() - Gap / 2, place.bottom() + 1, size + Gap, fontMetrics().height()),
-                             Qt::AlignCenter, QString::number(size));
+            label(place, QString::number(size));
         }
-        const int split = MaskRect(Dark, IconMasks().constFirst()).left() - Gap / 2;
-        painter.fillRect(ground == Light ? QRect(0, MaskRowTop(), split, maskBand)
-                                         : QRect(split, MaskRowTop(), width() - split, maskBand),
-                         colour);
-    }
-    // Masks cut the icon as the platform gets it, drawn at their size.
-    const QImage masked = Picture(largest(Sizes()));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const TGround ground : {Light, Dark}) {
         for (const TIconMask mask : IconMasks()) {
             const QRect place = MaskRect(ground, mask);
             if (!masked.isNull()) {
                 painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
                 painter.setClipPath(IconMaskPath(mask, place));
                 painter.drawImage(place, masked);
                 painter.restore();
             }
-            painter.setPen(ground == Light ? QColor(Qt::black) : QColor(Qt::white));
-            painter.drawText(QRect(place.left() - Gap / 2, place.bottom() + 1, place.width() + Gap,
-                                   fontMetrics().height()),
-                             Qt::AlignCenter, IconMaskName(mask));
+            label(place, IconMaskName(mask));
         }
     }
 }

@@ -8,9 +8,11 @@
 #include <QMap>
 #include <QWidget>
 
-// The icon at every size a desktop shows it, on a light and a dark ground,
-// and under the platforms' masks. Each size shows the engine's own drawing
-// at that size when it has one, otherwise the icon scaled to it.
+// The icon at every size a desktop shows it, on a light and a dark ground
+// side by side, and under the platforms' masks. Each size shows the engine's
+// own drawing at that size when it has one, otherwise the icon scaled to it;
+// either in device pixels, so that it is as sharp at a device pixel ratio
+// of 2 as at 1.
 class TIconPreview : public QWidget {
     Q_OBJECT
 public:
@@ -23,9 +25,11 @@ public:
 
     // Shows `icon`, forgetting earlier drawings.
     void SetIcon(const QImage& icon);
-    // The engine's drawing of the shown icon at its own size.
+    // The sizes in device pixels the engine draws for Sizes(), in their order.
+    QList<int> DrawingSizes() const;
+    // The engine's drawing of the shown icon at one of DrawingSizes().
     void SetDrawing(const QImage& drawing);
-    // What is shown at `size`.
+    // What is shown at `size`: its device pixels, with the device pixel ratio set.
     QImage Picture(int size) const;
 
     // Where the picture of `size` sits on `ground`, and where a mask's sample does.
@@ -38,8 +42,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int GroundTop(TGround ground) const;
-    int MaskRowTop() const;
+    int DevicePixels(int size) const;
+    int GroundLeft(TGround ground) const;
+    int GroundWidth() const;
+    int MaskColumnWidth() const;
+    int LabelHeight() const;
 
     QImage FIcon;
     QMap<int, QImage> FDrawings;

@@ -109,6 +109,7 @@ private slots:
     void shortcutsRunActions_data();
     void shortcutsRunActions();
     void statusBarShowsLatestPromptWarning();
+    void transparentBackgroundReDerivesShownIcon_data();
     void transparentBackgroundReDerivesShownIcon();
     void savedPngNamesHowItWasMade();
     void exportAppIconsDrawsEverySizeOfTheShownPicture_data();
@@ -126,6 +127,8 @@ private slots:
 
 private:
     void setEmits(std::vector<recording::Emit> emits);
+    // Starts the window again with another engine library.
+    void restartWith(const QString& engineFile);
     void create(const QString& prompt, const QString& negative = QString());
 
     QTemporaryDir FUserData;
@@ -166,6 +169,17 @@ void WindowsTest::cleanup()
     FEngine.reset();
     QDir::setCurrent(FPreviousDir);
     FRoot.reset();
+}
+
+void WindowsTest::restartWith(const QString& engineFile)
+{
+    FObjects.reset();
+    FEngine.reset();
+    FEngine = std::make_unique<LoadedEngineDouble>(engineFile);
+    FObjects = std::make_unique<TApplicationObjects>();
+    FObjects->Create();
+    FormMain->show();
+    fallIdle();
 }
 
 void WindowsTest::setEmits(std::vector<recording::Emit> emits)
@@ -628,28 +642,55 @@ void WindowsTest::statusBarShowsLatestPromptWarning()
     QCOMPARE(shown(), QString());
 }
 
+void WindowsTest::transparentBackgroundReDerivesShownIcon_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("layers");  // the transparent copy is the engine's icon layer, else guessed
+    QTest::newRow("the engine's icon layer") << ENGINE_DOUBLE_FILE << true;
+    QTest::newRow("guessed without layers") << ENGINE_DOUBLE_NO_LAYERS_FILE << false;
+}
+
 void WindowsTest::transparentBackgroundReDerivesShownIcon()
 {
+    QFETCH(QString, engine);
+    QFETCH(bool, layers);
+    restartWith(engine);
     QCheckBox* box = FormMain->chkTransparent;
     QCOMPARE(box->text(), QStringLiteral("Transparent background"));
     QVERIFY(!box->isChecked());
     QVERIFY(box->isVisible());
-    box->click();
-    (*FEngine)->script.squareOnFlatBackground = true;
+    (*FEngine)->script.squareOnFlatBackground = true; // a dark square (40) on a light field (200)
     create("calculator");
     const QImage made = FormProgress->Outputs().first();
-    const QImage transparent = WithTransparentBackground(made);
-    QVERIFY(transparent != made.convertToFormat(QImage::Format_ARGB32));
 
     const auto shown = [] { return FormMain->imgView->Bitmap(); };
     const auto listed = [] { return FormMain->lstIcon->item(0)->data(Qt::UserRole).value<QImage>(); };
-    QCOMPARE(shown(), transparent);
+    box->click();
+    const QImage transparent = shown();
+    QCOMPARE(qAlpha(transparent.pixel(0, 0)), 0);
+    QCOMPARE(transparent.pixel(64, 64), qRgba(40, 40, 40, 255));
     QCOMPARE(listed(), transparent);
+    const auto txt2img = (*FEngine)->callsTo("txt2img");
+    const auto layerCalls = (*FEngine)->callsTo("txt2layer");
+    QCOMPARE(txt2img.size(), size_t(1));
+    QCOMPARE(layerCalls.size(), size_t(layers ? 1 : 0));
+    if (layers) {
+        QCOMPARE(layerCalls[0].args[ArgSeed], txt2img[0].args[ArgSeed]);
+        QCOMPARE(layerCalls[0].args[ArgPrompt], "calculator");
+        QCOMPARE(layerCalls[0].args[ArgWidth], "128");
+        QCOMPARE(layerCalls[0].args.back(), "0");
+    } else {
+        QCOMPARE(transparent, WithTransparentBackground(made));
+    }
+
     box->click();
     QCOMPARE(shown(), made);
     QCOMPARE(listed(), made);
+    // Ticked again, the copy already made is shown.
     box->click();
     QCOMPARE(shown(), transparent);
+    QCOMPARE((*FEngine)->callsTo("txt2img").size() + (*FEngine)->callsTo("txt2layer").size(),
+             txt2img.size() + layerCalls.size());
     QCOMPARE(FormProgress->Outputs().first(), made);
 }
 
@@ -664,13 +705,18 @@ void WindowsTest::savedPngNamesHowItWasMade()
     QVERIFY(answer.Answered());
 
     const QImage saved(chosen);
-    QCOMPARE(saved.convertToFormat(QImage::Format_ARGB32), WithTransparentBackground(FormProgress->Outputs().first()));
+    QCOMPARE(saved.convertToFormat(QImage::Format_ARGB32), FormMain->imgView->Bitmap());
+    QCOMPARE(qAlpha(saved.pixel(0, 0)), 0);
     const IconProvenance provenance = ProvenanceOf(saved);
     QCOMPARE(provenance.prompt, QStringLiteral("red apple"));
     QCOMPARE(provenance.negativePrompt, QStringLiteral("blurry"));
     const auto calls = (*FEngine)->callsTo("txt2img");
     QCOMPARE(calls.size(), size_t(1));
     QCOMPARE(provenance.seed, std::stoll(calls[0].args[ArgSeed]));
+    // The box ticked beforehand: the engine's icon layer of the same seed, drawn in the same run.
+    const auto layers = (*FEngine)->callsTo("txt2layer");
+    QCOMPARE(layers.size(), size_t(1));
+    QCOMPARE(layers[0].args[ArgSeed], calls[0].args[ArgSeed]);
     QCOMPARE(provenance.engineLibrary, QString::fromLatin1(SDLibraryFileName));
     QVERIFY(provenance.programVersion.startsWith("Vantorel "));
 }

@@ -32,6 +32,7 @@
 #include <QWidgetAction>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 #include <memory>
@@ -98,8 +99,11 @@ private slots:
     void moreLikeThisDrawsFromTheIconOnView();
     void previewShowsEverySizeOnBothGrounds_data();
     void previewShowsEverySizeOnBothGrounds();
+    void previewDrawsEachSizeWithTheEngineOnlyWhenOpen_data();
     void previewDrawsEachSizeWithTheEngineOnlyWhenOpen();
     void exportStartsInPicturesThenTheLastFolder();
+    void exportOffersANameForAnyPrompt_data();
+    void exportOffersANameForAnyPrompt();
     void exportMakesATypedFolderAndNamesTheIcon();
     void exportAsksBeforeAFolderWithOtherFiles_data();
     void exportAsksBeforeAFolderWithOtherFiles();
@@ -414,26 +418,48 @@ void WorkbenchTest::previewShowsEverySizeOnBothGrounds()
     QVERIFY(qRed(preview->grab().toImage().pixel(preview->PictureRect(TIconPreview::Light, 256).center())) != 40);
 }
 
+void WorkbenchTest::previewDrawsEachSizeWithTheEngineOnlyWhenOpen_data()
+{
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<QString>("job");  // the engine function that draws each size
+    QTest::newRow("as made") << false << "txt2img";
+    QTest::newRow("transparent, the engine's icon layer") << true << "txt2layer";
+}
+
+// In device pixels: the test runs at a device pixel ratio of 1 and of 2.
 void WorkbenchTest::previewDrawsEachSizeWithTheEngineOnlyWhenOpen()
 {
+    QFETCH(bool, transparent);
+    QFETCH(QString, job);
+    const int ratio = std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"));
+    if (transparent)
+        FormMain->chkTransparent->click();
     create("calculator");
-    QCOMPARE((*FEngine)->callsTo("txt2img").size(), size_t(1));
+    // Create Icon's own drawing: the picture, and with the box ticked its icon layer.
+    QCOMPARE((*FEngine)->callsTo(job.toStdString()).size(), size_t(1));
     FormMain->actShowPreview->trigger();
     QVERIFY(FormMain->dckPreview->isVisible());
-    QTRY_COMPARE((*FEngine)->callsTo("txt2img").size(), size_t(1 + TIconPreview::Sizes().size()));
-    const auto calls = (*FEngine)->callsTo("txt2img");
+    QTRY_COMPARE((*FEngine)->callsTo(job.toStdString()).size(), size_t(1 + TIconPreview::Sizes().size()));
+    const auto calls = (*FEngine)->callsTo(job.toStdString());
     QList<int> sizes;
     for (size_t i = 1; i < calls.size(); ++i) {
         QCOMPARE(calls[i].args[ArgSeed], calls[0].args[ArgSeed]);
         QCOMPARE(calls[i].args[ArgPrompt], "calculator");
         sizes.append(std::stoi(calls[i].args[ArgWidth]));
     }
-    QCOMPARE(sizes, (QList<int>{16, 24, 32, 48, 64, 128, 256}));
-    QTRY_COMPARE(FormMain->prvIcon->Picture(256).size(), QSize(256, 256));
+    QList<int> expected{16, 24, 32, 48, 64, 128, 256};
+    for (int& size : expected)
+        size *= ratio;
+    QCOMPARE(sizes, expected);
+    QTRY_COMPARE(FormMain->prvIcon->Picture(256).size(), QSize(256 * ratio, 256 * ratio));
+    QCOMPARE(FormMain->prvIcon->Picture(256).deviceIndependentSize(), QSizeF(256, 256));
+    if (transparent)
+        QCOMPARE(qAlpha(FormMain->prvIcon->Picture(16).pixel(0, 0)), 0);
 
     // The next icon is made at its own size, as always.
+    const size_t made = (*FEngine)->callsTo("txt2img").size();
     create("notes");
-    QCOMPARE((*FEngine)->callsTo("txt2img")[1 + sizes.size()].args[ArgWidth], "128");
+    QCOMPARE((*FEngine)->callsTo("txt2img").at(made).args[ArgWidth], "128");
 }
 
 void WorkbenchTest::exportStartsInPicturesThenTheLastFolder()
@@ -458,6 +484,43 @@ void WorkbenchTest::exportStartsInPicturesThenTheLastFolder()
     }
     QCOMPARE(opened, (QStringList{FRoot->filePath("home/Pictures"), FRoot->filePath("icons")}));
     QCOMPARE(offered.first(), QStringLiteral("podcast-player"));
+}
+
+void WorkbenchTest::exportOffersANameForAnyPrompt_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("folder");  // typed into the dialog; empty: the folder offered
+    QTest::addColumn<QString>("name");    // offered, and the name of the files
+    QTest::newRow("Latin") << "Podcast Player" << "" << "podcast-player";
+    QTest::newRow("Chinese") << "音乐播放器" << "" << "app-icon";
+    QTest::newRow("Cyrillic") << "Музыка" << "" << "app-icon";
+    QTest::newRow("only punctuation") << "?!... :-)" << "" << "app-icon";
+    QTest::newRow("Chinese folder") << "音乐播放器" << "音乐播放器" << "app-icon";
+}
+
+void WorkbenchTest::exportOffersANameForAnyPrompt()
+{
+    QFETCH(QString, prompt);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    create(prompt);
+    const QString pictures = FRoot->filePath("home/Pictures");
+    QString offered;
+    QString placeholder;
+    TModalAnswer<TExportFolderDialog> answer([&](TExportFolderDialog* dialog) {
+        offered = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+        placeholder = dialog->NameField()->placeholderText();
+        if (!folder.isEmpty())
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QDir(pictures).filePath(folder));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    FormMain->actExportAppIcons->trigger();
+    fallIdle();
+    QVERIFY(answer.Answered());
+    QCOMPARE(offered, name);
+    QCOMPARE(placeholder, name);
+    const QDir written(QDir(pictures).filePath(folder.isEmpty() ? name : folder));
+    QVERIFY2(QFile::exists(written.filePath("hicolor/16x16/apps/" + name + ".png")), qPrintable(written.path()));
 }
 
 void WorkbenchTest::exportMakesATypedFolderAndNamesTheIcon()
@@ -564,6 +627,17 @@ void WorkbenchTest::panelsStartClosedAndCoverNothing()
             QVERIFY2(!a->intersects(*b), qPrintable(a.key() + " covers " + b.key()));
     }
     QVERIFY(FormMain->imgView->width() >= 128 * 1.12 && FormMain->imgView->height() > 0);
+    // From 1280 x 800 on, the whole preview shows without scrolling.
+    if (FormMain->width() >= 1280) {
+        auto* scroller = qobject_cast<QScrollArea*>(FormMain->dckPreview->widget());
+        QVERIFY(scroller);
+        QVERIFY2(scroller->viewport()->rect().contains(QRect(FormMain->prvIcon->pos(), FormMain->prvIcon->size())),
+                 qPrintable(QStringLiteral("%1 x %2 in %3 x %4")
+                                .arg(FormMain->prvIcon->width())
+                                .arg(FormMain->prvIcon->height())
+                                .arg(scroller->viewport()->width())
+                                .arg(scroller->viewport()->height())));
+    }
 }
 
 void WorkbenchTest::everyMenuActionHasItsOwnShortcut()

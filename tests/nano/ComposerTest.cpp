@@ -256,16 +256,28 @@ double inkAcross(const std::vector<std::uint8_t>& rgb, int side, int y, int from
     return pixels;
 }
 
-TEST_F(ComposerOnFixture, SmallSidesDrawOutlineLinesAtLeastOneAndAHalfPixelsWide) {
+TEST_F(ComposerOnFixture, SmallSidesDrawOutlineLinesOfWholePixels) {
     const Composition outline{testing::kOutlineSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
                               Treatment::Plain, kBlue};
     const CompositionColours colours = coloursOf(outline, testing::kFixtureBackground);
-    for (const int side : {16, 20, 24, 32}) {
+    // The grid's own 2-unit lines are 1 pixel at 16, 1.5 at 20 (drawn 2), 2 at 24 and 32. At 20 the
+    // square's sides lie 10.5 pixels apart, so one of them stays on half pixels.
+    struct Case {
+        int side;
+        double pixels;
+        bool crisp;
+    };
+    for (const Case& line : {Case{16, 1.0, true}, Case{20, 2.0, false}, Case{24, 2.0, true}, Case{32, 2.0, true}}) {
+        const int side = line.side;
         // The square's left line, crossed between the tile's edge and the picture's middle.
-        const double width = inkAcross(composer_.composePicture(outline, side), side, side / 2, side / 8, side / 2,
-                                       colours.tileTopLeft, colours.glyph);
-        EXPECT_GE(width, 1.45) << side;
-        EXPECT_LE(width, 2.05) << side;
+        const auto rgb = composer_.composePicture(outline, side);
+        const int y = side / 2;
+        EXPECT_NEAR(inkAcross(rgb, side, y, side / 8, side / 2, colours.tileTopLeft, colours.glyph), line.pixels, 0.05)
+            << side;
+        for (int x = side / 8; x < side / 2 && line.crisp; ++x) {
+            const double ink = inkAcross(rgb, side, y, x, x + 1, colours.tileTopLeft, colours.glyph);
+            EXPECT_TRUE(ink < 0.05 || ink > 0.95) << side << " px, x " << x << ": " << ink;
+        }
     }
 }
 
@@ -288,8 +300,8 @@ struct LineWeightCase {
 
 class SmallLineWeight : public ::testing::TestWithParam<LineWeightCase> {};
 
-TEST_P(SmallLineWeight, IsRaisedUnlessItClosesTheGlyphUp) {
-    constexpr int side = 16;
+TEST_P(SmallLineWeight, IsRaisedToWholePixelsUnlessThatClosesTheGlyphUp) {
+    constexpr int side = 20;  // 3/4 pixel a unit: the grid's lines are 1.5 pixels
     const SymbolView glyph{"glyph", SymbolKind::Mask, true, true, 0, GetParam().drawing, {0.0f, 0.0f, 24.0f},
                            0.0f, kNoDominantPalette};
     const Composition composition{0, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
@@ -314,9 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineWeightCase{"square of filled lines",
                        R"(<g fill="currentColor"><path d="M4 4h16v16H4zM6 6v12h12V6z" fill-rule="evenodd"/></g>)",
                        true},
-        LineWeightCase{"keys close together",
-                       R"(<g fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round">)"
-                       R"(<path d="M3 6h18v12H3z"/><path d="M7 10v.01M10 10v.01M14 10v.01M17 10v.01M8 14h8"/></g>)",
+        LineWeightCase{"rows close together",
+                       R"(<g fill="none" stroke="currentColor" stroke-width="2">)"
+                       R"(<path d="M3 4h18M3 7h18M3 10h18M3 13h18M3 16h18M3 19h18"/></g>)",
                        false}),
     [](const auto& info) {
         std::string name = info.param.what;

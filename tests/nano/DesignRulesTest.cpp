@@ -249,6 +249,33 @@ TEST(SmallLayouts, GridGlyphInkFillsItsTileWithoutLeavingIt) {
         }
 }
 
+struct SmallCase {
+    const char* name;
+    SymbolKind mainKind, badgeKind;
+    int side;
+    std::uint32_t drawnSymbol, drawnBadge;
+};
+
+class SmallCompositions : public ::testing::TestWithParam<SmallCase> {};
+
+// At small sizes one symbol is drawn: text asked for beside a symbol, else the main symbol.
+TEST_P(SmallCompositions, KeepWhatReadsAtTheirSize) {
+    const SmallCase& c = GetParam();
+    const Composition composition{1, 2, TileShape::Circle, TileFill::Flat, Tone::Dark, Treatment::Plain, 0};
+    const Composition drawn = drawnComposition(composition, c.side, c.mainKind, c.badgeKind);
+    EXPECT_EQ(drawn.symbol, c.drawnSymbol);
+    EXPECT_EQ(drawn.badge, c.drawnBadge);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, SmallCompositions,
+    ::testing::Values(SmallCase{"SymbolWithTextAt32", SymbolKind::Mask, SymbolKind::Letters, 32, 2, kNoBadge},
+                      SmallCase{"EmojiWithTextAt16", SymbolKind::Colour, SymbolKind::Letters, 16, 2, kNoBadge},
+                      SmallCase{"TextWithSymbolAt32", SymbolKind::Letters, SymbolKind::Mask, 32, 1, kNoBadge},
+                      SmallCase{"SymbolWithSymbolAt32", SymbolKind::Mask, SymbolKind::Mask, 32, 1, kNoBadge},
+                      SmallCase{"SymbolWithTextAt128", SymbolKind::Mask, SymbolKind::Letters, 128, 1, 2}),
+    [](const ::testing::TestParamInfo<SmallCase>& info) { return info.param.name; });
+
 struct OutlineCase {
     const char* name;
     SymbolKind kind;

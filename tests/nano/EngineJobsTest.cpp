@@ -350,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Subject{"mono number 42", {"image: \"42\" from Go Mono Bold (mono"}},
                       Subject{"a leaf with the letter G", {"leaf"}, "\"G\" from "},
                       Subject{"JS on a document", {"image: \"JS\" from "}, "\""},
-                      Subject{"the word HELLO", {"image: \"?\" from "}}),
+                      // refused text: a symbol of text stands for it, never a question mark
+                      Subject{"the word HELLO", {"image: \"text\" from "}}),
     [](const ::testing::TestParamInfo<Subject>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(NanoJobs, ControlImageWithoutControlNetIsIgnoredWithAWarning) {

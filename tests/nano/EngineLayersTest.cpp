@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -145,6 +147,27 @@ TEST_F(NanoLayers, SvgLayersDrawLikeThePictureLayers) {
         for (std::size_t p = 0; p < bytes.size() / 4; ++p) alphaDifference += std::abs(drawn[p * 4 + 3] - bytes[p * 4 + 3]);
         EXPECT_LT(alphaDifference / (side * side), 3.0);
     }
+}
+
+// The values of every match of the pattern's first group in the document.
+std::set<std::string> matches(const std::string& svg, const char* pattern) {
+    std::set<std::string> found;
+    const std::regex expression(pattern);
+    for (auto match = std::sregex_iterator(svg.begin(), svg.end(), expression); match != std::sregex_iterator(); ++match)
+        found.insert((*match)[1]);
+    return found;
+}
+
+TEST_F(NanoLayers, SvgLayersDefineWhatTheyUseAndNothingElse) {
+    // A tile with a gradient, a badge whose ring cuts the foreground, an emoji, and no tile at all.
+    for (const char* prompt : {"piggy bank", "folder with a lock", "red apple", "notes, no tile"})
+        for (const sd_layer_t which : {SD_LAYER_ICON, SD_LAYER_BACKGROUND, SD_LAYER_FOREGROUND, SD_LAYER_MONOCHROME}) {
+            SCOPED_TRACE(std::string(prompt) + ", layer " + std::to_string(int(which)));
+            const std::string svg = svgLayer(prompt, 4, 128, which);
+            ASSERT_FALSE(svg.empty());
+            EXPECT_EQ(matches(svg, R"re(\bid="([^"]+)")re"), matches(svg, R"re(url\(#([^)]+)\))re"));
+            if (which == SD_LAYER_MONOCHROME) EXPECT_EQ(svg.find("Gradient"), std::string::npos);
+        }
 }
 
 TEST_F(NanoLayers, UnknownLayersAndSizesAreRefused) {

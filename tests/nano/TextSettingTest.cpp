@@ -41,10 +41,16 @@ TEST_F(ModelFaces, AreShippableAndCoverTheKindsOfFaceTextAsksFor) {
         const SourceInfo source = model_->source(face.source);
         EXPECT_TRUE(builder::isShippableFaceLicence(source.licence)) << source.name << ": " << source.licence;
         EXPECT_FALSE(source.licence.starts_with("OFL")) << source.name;
-        for (const char32_t c : std::u32string_view(U"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))
-            EXPECT_TRUE(face.glyphs.contains(c)) << source.name << " lacks " << static_cast<char>(c);
+        // Basic Latin and the letters of Western European languages.
+        for (const char32_t c : std::u32string_view(
+                 U"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz\u00C9\u00C5\u00D8\u00E7\u00DF"))
+            EXPECT_TRUE(face.glyphs.contains(c)) << source.name << " lacks U+" << std::hex << std::uint32_t(c);
         traits |= face.traits;
     }
+    // Central European letters in the faces of every kind of the text faces' packages that have them.
+    for (const std::u32string_view text : {U"\u0141\u00F3d\u017A", U"\u0160\u0165"})
+        for (const TypeTrait kind : {kSansTrait, kSerifTrait, kMonoTrait})
+            EXPECT_FALSE(faces_->facesFor(text, kind).faces.empty()) << "no face of trait " << kind << " for Ł, Š";
     for (const TypeTrait kind : {kSansTrait, kSerifTrait, kMonoTrait, kRoundedTrait, kBoldTrait, kThinTrait,
                                  kItalicTrait})
         EXPECT_TRUE(traits & kind) << "no face of trait " << kind;
@@ -74,26 +80,47 @@ Ink drawnInk(const SymbolView& symbol) {
     return ink;
 }
 
-TEST_F(ModelFaces, SetEveryCharacterCentredOnItsInkAndFittedToTheKeyline) {
+struct LookCase {
+    const char* name;
+    TextLook look;
+};
+
+class SetFaces : public ModelFaces, public ::testing::WithParamInterface<LookCase> {};
+
+// Capitals and digits span the keyline; small letters and signs no more than
+// capitals do; all centred on their ink, upright or slanted, filled or outlined.
+TEST_P(SetFaces, EveryCharacterCentredOnItsInkAndFittedToTheKeyline) {
     ASSERT_TRUE(faces_);
-    // The keyline: the ink's larger side spans 20/24 of the box, centred in it.
+    const TextLook look = GetParam().look;
     constexpr double kKeyline = kBox * 20.0 / 24.0, kCentre = kAt + kBox / 2.0;
+    const auto spansKeyline = [](std::string_view text) {
+        return text.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") != std::string_view::npos;
+    };
     for (const TypeFace& face : faces_->faces()) {
         const std::string_view name = model_->source(face.source).name;
         std::vector<std::string> texts = {"AV", "Ag", "JS", "WXYZ", "1234", "7 G"};
         for (const auto& [character, glyph] : face.glyphs) texts.emplace_back(model_->symbol(glyph).name);
         for (const std::string& text : texts) {
-            const auto set = setText(text, face, *model_);
+            const auto set = setText(text, face, *model_, look);
             ASSERT_TRUE(set) << name << " " << text;
             const Ink ink = drawnInk(model_->symbol(model_->addSymbol(*set)));
             ASSERT_GT(ink.right, ink.left) << name << " " << text;
             // Whole pixels of a box of 160: within 2 pixels.
-            EXPECT_NEAR(std::max(ink.right - ink.left, ink.bottom - ink.top), kKeyline, 2.0) << name << " " << text;
+            const int larger = std::max(ink.right - ink.left, ink.bottom - ink.top);
+            if (spansKeyline(text))
+                EXPECT_NEAR(larger, kKeyline, 2.0) << name << " " << text;
+            else
+                EXPECT_LE(larger, kKeyline + 2.0) << name << " " << text;
             EXPECT_NEAR((ink.left + ink.right) / 2.0, kCentre, 1.5) << name << " " << text;
             EXPECT_NEAR((ink.top + ink.bottom) / 2.0, kCentre, 1.5) << name << " " << text;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, SetFaces,
+                         ::testing::Values(LookCase{"Upright", {}}, LookCase{"Slanted", {true, false}},
+                                           LookCase{"Outlined", {false, true}}),
+                         [](const ::testing::TestParamInfo<LookCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace nano

@@ -107,9 +107,16 @@ std::uint8_t containerRoom(std::string_view symbolName) {
 
 bool isContainer(std::string_view symbolName) { return containerRoom(symbolName) != 0; }
 
-Composition drawnComposition(const Composition& composition, int side, SymbolKind mainKind) {
+Composition drawnComposition(const Composition& composition, int side, SymbolKind mainKind, SymbolKind badgeKind) {
     Composition drawn = composition;
     if (mainKind == SymbolKind::Colour && drawn.treatment == Treatment::LongShadow) drawn.treatment = Treatment::SoftShadow;
+    if (side <= kMostSmallSide && drawn.hasBadge() && badgeKind == SymbolKind::Letters &&
+        mainKind != SymbolKind::Letters) {
+        // The text is what was asked for in so many words: it stays when the symbol gives way.
+        drawn.symbol = drawn.badge;
+        drawn.badge = kNoBadge;
+        drawn.arrangement = Arrangement::Badge;
+    }
     if (side <= kMostSmallSide) {
         // A symbol inside another reads down to 32 pixels; otherwise the main subject alone,
         // which is the one on top where one thing sits on or over another.
@@ -121,6 +128,11 @@ Composition drawnComposition(const Composition& composition, int side, SymbolKin
         drawn.treatment = Treatment::Plain;
     }
     return drawn;
+}
+
+Composition drawnComposition(const Composition& composition, int side, const PartsModel& model) {
+    return drawnComposition(composition, side, model.symbol(composition.symbol).kind,
+                            composition.hasBadge() ? model.symbol(composition.badge).kind : SymbolKind::Colour);
 }
 
 CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid) {

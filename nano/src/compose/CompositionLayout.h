@@ -2,6 +2,7 @@
 
 #include "compose/Composition.h"
 #include "model/ModelFormat.h"
+#include "model/PartsModel.h"
 
 #include <optional>
 #include <string>
@@ -56,9 +57,14 @@ inline constexpr int kMostTinySide = 24;
 inline constexpr double kLeastLinePixels = 1.5;
 
 // The composition as it is drawn at side pixels: small sides drop the badge and
-// the shadow, and a long shadow behind an emoji (mainKind Colour) is drawn as
-// a soft one, which suits its rounded colourful shape.
-Composition drawnComposition(const Composition& composition, int side, SymbolKind mainKind);
+// the shadow (text asked for beside a symbol stays, in the symbol's place),
+// and a long shadow behind an emoji (mainKind Colour) is drawn as a soft one,
+// which suits its rounded colourful shape. badgeKind is the badge's kind, if
+// it has one.
+Composition drawnComposition(const Composition& composition, int side, SymbolKind mainKind,
+                             SymbolKind badgeKind = SymbolKind::Colour);
+// The same, with the kinds of the composition's symbols read from model.
+Composition drawnComposition(const Composition& composition, int side, const PartsModel& model);
 // The layout of a composition as drawn (see drawnComposition); onGrid tells
 // whether the main symbol is drawn on a 24-unit grid.
 CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid);

@@ -50,7 +50,7 @@ std::string monogramLetters(const std::vector<std::string>& words) {
             letters += first >= 'a' ? static_cast<char>(first - 'a' + 'A') : first;
         if (letters.size() == 2) break;
     }
-    return letters.empty() ? "?" : letters;
+    return letters;
 }
 
 // A negative phrase that the prompt also names would cancel the prompt itself;
@@ -129,7 +129,8 @@ DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationReq
     negative = readPrompt(negativeText(request.negativePrompt, prompt), model_, PromptRole::Negative);
     prompt.tooLongText = text.tooLong;
     if (text.request) {
-        if (auto subject = textSubject(text.request->text, text.request->traits, faces(), model_)) {
+        if (auto subject =
+                textSubject(text.request->text, text.request->traits, prompt.style.outlineOnly, faces(), model_)) {
             // The text takes its place among the subjects: after one named before it, as its badge.
             const bool second =
                 !prompt.subjects.empty() && !readPrompt(text.request->before, model_, PromptRole::BesideText).subjects.empty();
@@ -139,6 +140,8 @@ DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationReq
                 prompt.droppedSubjects.insert(prompt.droppedSubjects.begin(), prompt.subjects.back().phrase);
                 prompt.subjects.pop_back();
             }
+        } else if (auto unheld = charactersNoFaceHolds(text.request->text, faces()); !unheld.empty()) {
+            prompt.unheldCharacters = std::move(unheld);
         } else {
             prompt.unknownWords.push_back(text.request->text);
         }
@@ -154,11 +157,15 @@ DiffusionEngine::RequestReading DiffusionEngine::readRequest(const GenerationReq
 
     if (prompt.subjects.empty()) {
         const std::string letters = monogramLetters(prompt.contentWords);
-        auto monogram = textSubject(letters, 0, faces(), model_);
-        if (!monogram) monogram = textSubject("?", 0, faces(), model_);
-        logFormat(NANO_LOG_WARN, "no known subject in the prompt (unknown words: %s): drawing the monogram %s",
+        auto monogram = letters.empty() ? std::nullopt : textSubject(letters, 0, false, faces(), model_);
+        // Without letters to set, a symbol of text stands for them.
+        if (!monogram) {
+            auto text = readPrompt("text", model_, PromptRole::Positive);
+            if (!text.subjects.empty()) monogram = std::move(text.subjects.front());
+        }
+        logFormat(NANO_LOG_WARN, "no known subject in the prompt (unknown words: %s): drawing %s",
                   prompt.unknownWords.empty() ? "none" : reportedWords({&prompt.unknownWords}).c_str(),
-                  letters.c_str());
+                  letters.empty() ? "a symbol of text" : ("the monogram " + letters).c_str());
         if (!monogram && modelSound()) throw std::runtime_error("the model has no typeface for a monogram");
         if (monogram) prompt.subjects.push_back(std::move(*monogram));
     } else {

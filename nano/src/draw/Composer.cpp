@@ -567,7 +567,7 @@ Composer::PictureLayers Composer::drawPicture(const Composition& drawn, const Co
 }
 
 std::vector<std::uint8_t> Composer::composePicture(const Composition& composition, int side) {
-    const Composition drawn = drawnComposition(composition, side, model_.symbol(composition.symbol).kind);
+    const Composition drawn = drawnComposition(composition, side, model_);
     const CompositionLayout layout = layoutOf(drawn, side, model_.symbol(drawn.symbol).onGrid);
     std::vector<std::uint8_t> bytes;
     const PictureLayers layers = drawPicture(drawn, layout, side, {}, bytes, std::size_t(side) * side * 3);
@@ -579,7 +579,7 @@ std::vector<std::uint8_t> Composer::composePicture(const Composition& compositio
 }
 
 std::vector<std::uint8_t> Composer::composeLayer(const Composition& composition, int side, PictureLayer layer) {
-    const Composition drawn = drawnComposition(composition, side, model_.symbol(composition.symbol).kind);
+    const Composition drawn = drawnComposition(composition, side, model_);
     const CompositionLayout layout = layoutOf(drawn, side, model_.symbol(drawn.symbol).onGrid);
     const std::size_t pixels = std::size_t(side) * side;
     std::vector<std::uint8_t> bytes;
@@ -645,7 +645,7 @@ void Composer::composeLatent(const Composition& composition, float* latent) {
     // Bounds the memory kept; the two symbols looked up next stay valid.
     constexpr std::size_t kMostKept = 4096;
     if (latentSymbols_.size() >= kMostKept) latentSymbols_.clear();
-    const Composition drawn = drawnComposition(composition, side_, model_.symbol(composition.symbol).kind);
+    const Composition drawn = drawnComposition(composition, side_, model_);
     const CompositionLayout layout = layoutOf(drawn, side_, false);
     const bool tiled = drawn.shape != TileShape::None;
     Layers layers;

@@ -75,6 +75,15 @@ std::string silhouetteOf(const SymbolView& symbol, const PixelBox& box, bool onG
     return "<path fill=\"#ffffff\" d=\"" + contourPath(alpha, side, 0.5f, 1.0) + "\"/>";
 }
 
+// The tile's fill, id tileFill: its colours from the top left corner to the bottom right.
+std::string tileGradient(const CompositionColours& colours, int side) {
+    return svgFormat("<linearGradient id=\"tileFill\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"0\" x2=\"{}\" "
+                     "y2=\"{}\">",
+                     {double(side), double(side)}) +
+           "<stop offset=\"0\" stop-color=\"" + colourText(colours.tileTopLeft) +
+           "\"/><stop offset=\"1\" stop-color=\"" + colourText(colours.tileBottomRight) + "\"/></linearGradient>";
+}
+
 // Which parts of the composition a document shows, and how.
 struct DocumentParts {
     bool background = true;
@@ -105,12 +114,9 @@ std::string documentOf(const Composition& drawn, const PartsModel& model, int si
     const bool cuts = (layout.ring || !gapPath.empty()) && !tiled && !parts.background;
 
     std::string svg = svgStart(side);
-    svg += "<defs>";
-    svg += svgFormat("<linearGradient id=\"tileFill\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"0\" x2=\"{}\" "
-                     "y2=\"{}\">",
-                     {double(side), double(side)});
-    svg += "<stop offset=\"0\" stop-color=\"" + colourText(colours.tileTopLeft) + "\"/><stop offset=\"1\" stop-color=\"" +
-           colourText(colours.tileBottomRight) + "\"/></linearGradient>";
+    // Only what the document uses: the tile's gradient paints the tile and what is cut out of it.
+    if (tiled || cuts) svg += "<defs>";
+    if (tiled) svg += tileGradient(colours, side);
     if (cuts) {
         svg += svgFormat("<mask id=\"ringCut\" maskUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"{}\" height=\"{}\">",
                          {double(side), double(side)}) +
@@ -119,7 +125,7 @@ std::string documentOf(const Composition& drawn, const PartsModel& model, int si
         if (!gapPath.empty()) svg += "<path fill=\"#000000\" d=\"" + gapPath + "\"/>";
         svg += "</mask>";
     }
-    svg += "</defs>";
+    if (tiled || cuts) svg += "</defs>";
     if (parts.background)
         svg += "<rect id=\"background\" width=\"" + std::to_string(side) + "\" height=\"" + std::to_string(side) +
                "\" fill=\"" + background + "\"/>";
@@ -165,25 +171,19 @@ std::string documentOf(const Composition& drawn, const PartsModel& model, int si
 }  // namespace
 
 std::string compositionSvg(const Composition& composition, const PartsModel& model, int side) {
-    const Composition drawn = drawnComposition(composition, side, model.symbol(composition.symbol).kind);
+    const Composition drawn = drawnComposition(composition, side, model);
     return documentOf(drawn, model, side, layoutOf(drawn, side, model.symbol(drawn.symbol).onGrid), {});
 }
 
 std::string compositionLayerSvg(const Composition& composition, const PartsModel& model, int side,
                                 PictureLayer layer) {
-    Composition drawn = drawnComposition(composition, side, model.symbol(composition.symbol).kind);
+    Composition drawn = drawnComposition(composition, side, model);
     const CompositionLayout layout = layoutOf(drawn, side, model.symbol(drawn.symbol).onGrid);
     if (layer == PictureLayer::Background) {
         const bool tiled = drawn.shape != TileShape::None;
         const CompositionColours colours = coloursOf(drawn, model.background());
         std::string svg = svgStart(side);
-        if (tiled)
-            svg += svgFormat("<defs><linearGradient id=\"tileFill\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"0\" "
-                             "x2=\"{}\" y2=\"{}\">",
-                             {double(side), double(side)}) +
-                   "<stop offset=\"0\" stop-color=\"" + colourText(colours.tileTopLeft) +
-                   "\"/><stop offset=\"1\" stop-color=\"" + colourText(colours.tileBottomRight) +
-                   "\"/></linearGradient></defs>";
+        if (tiled) svg += "<defs>" + tileGradient(colours, side) + "</defs>";
         svg += "<rect width=\"" + std::to_string(side) + "\" height=\"" + std::to_string(side) + "\" fill=\"" +
                (tiled ? std::string("url(#tileFill)") : colourText(backgroundColour(model.background()))) + "\"/>";
         return svg + kSvgEnd;

@@ -13,6 +13,10 @@ namespace {
 
 // Raised lines may close at most this share of the glyph's open pixels.
 constexpr double kMostClosedShare = 0.4;
+// The glyph sets draw their lines 2 units wide on a 24-unit grid.
+constexpr double kOwnLineUnits = 2, kGridUnits = 24;
+// Line widths, in pixels, this close are the same.
+constexpr double kSameWidth = 1e-6;
 
 struct InkBox {
     int left, top, right, bottom;
@@ -41,9 +45,11 @@ int openPixels(const std::vector<float>& alpha, int side, const InkBox& box) {
 }
 
 // What a clear pixel inside the glyph (an opening) is worth against the fuzz of
-// its edges, and how much a shift must gain, at least, to be taken.
+// its edges, and how much a shift must gain, at least, to be taken: at tiny
+// sides, where every pixel counts, less.
 constexpr double kEnclosedPixelWorth = 3.0;
 constexpr double kLeastGain = 1.0, kLeastGainShare = 0.2;
+constexpr double kTinyLeastGain = 0.5, kTinyLeastGainShare = 0.05;
 
 // How far the alpha is from whole pixels: 0 when every pixel is fully in or out.
 double fuzz(const std::vector<float>& alpha) {
@@ -85,35 +91,73 @@ int enclosedClearPixels(const std::vector<float>& alpha, int side) {
 
 }  // namespace
 
+namespace {
+
+struct FittedBox {
+    PixelBox box;
+    std::vector<float> alpha;
+};
+
+// The symbol's box moved (and, off its grid at tiny sides, enlarged) where that
+// clearly puts more of its edges on whole pixels. A glyph's edges lie on half
+// pixels at most, so half-pixel shifts find them; at tiny sides any symbol is
+// moved by quarter pixels, and one off the grid enlarged by a pixel.
+FittedBox fittedBox(const SymbolView& main, const CompositionLayout& layout, int side, double lineWeight) {
+    const bool onGrid = layout.mainOnGrid && main.onGrid;
+    const bool tiny = side <= kMostTinySide;
+    const std::vector<double> shifts = tiny ? std::vector<double>{0.0, 0.25, -0.25, 0.5} : std::vector<double>{0.0, 0.5};
+    const std::vector<double> growths = tiny && !onGrid ? std::vector<double>{0.0, 1.0} : std::vector<double>{0.0};
+    const double leastGain = tiny ? kTinyLeastGain : kLeastGain;
+    const double leastGainShare = tiny ? kTinyLeastGainShare : kLeastGainShare;
+    FittedBox best{layout.main, {}};
+    double bestBlur = 0;
+    for (const double growth : growths)
+        for (const double down : shifts)
+            for (const double right : shifts) {
+                const PixelBox box{layout.main.left + right - growth / 2, layout.main.top + down - growth / 2,
+                                   layout.main.size + growth};
+                auto alpha = drawAlpha(symbolElement(main, box, onGrid, Rgb{0, 0, 0}, lineWeight), side);
+                const double blur = fuzz(alpha) - kEnclosedPixelWorth * enclosedClearPixels(alpha, side);
+                // Moving or scaling must make the symbol clearly crisper.
+                if (best.alpha.empty() || blur < bestBlur - std::max(leastGain, leastGainShare * std::abs(bestBlur))) {
+                    bestBlur = blur;
+                    best = {box, std::move(alpha)};
+                }
+            }
+    return best;
+}
+
+}  // namespace
+
 double mainLineWeight(const SymbolView& main, const CompositionLayout& layout, int side) {
-    if (layout.mainRaisedLineWeight == 0 || !main.outline || main.kind != SymbolKind::Mask) return 0;
-    const auto draw = [&](double lineWeight) {
-        return drawAlpha(symbolElement(main, layout.main, layout.mainOnGrid, Rgb{0, 0, 0}, lineWeight), side);
-    };
-    const std::vector<float> raisedAlpha = draw(layout.mainRaisedLineWeight);
+    if (!main.outline || main.kind != SymbolKind::Mask || !layout.mainOnGrid || !main.onGrid) return 0;
+    if (side > kMostTinySide) {
+        if (layout.mainRaisedLineWeight == 0) return 0;
+        const auto draw = [&](double lineWeight) {
+            return drawAlpha(symbolElement(main, layout.main, true, Rgb{0, 0, 0}, lineWeight), side);
+        };
+        const std::vector<float> raisedAlpha = draw(layout.mainRaisedLineWeight);
+        const InkBox box = inkBox(raisedAlpha, side);
+        const int own = openPixels(draw(0), side, box), raised = openPixels(raisedAlpha, side, box);
+        return raised >= (1 - kMostClosedShare) * own ? layout.mainRaisedLineWeight : 0;
+    }
+    // Lines of whole pixels: the grid's own where they are whole, else the next whole width.
+    const double pixelsPerUnit = layout.main.size / kGridUnits;
+    const double ownPixels = kOwnLineUnits * pixelsPerUnit;
+    const double pixels = std::ceil(ownPixels - kSameWidth);
+    if (pixels - ownPixels < kSameWidth) return 0;
+    const double raisedWeight = pixels / pixelsPerUnit;
+    // Each drawn as crisply as it can be, since a line on half pixels blurs over its openings.
+    const std::vector<float> raisedAlpha = fittedBox(main, layout, side, raisedWeight).alpha;
     const InkBox box = inkBox(raisedAlpha, side);
-    const int own = openPixels(draw(0), side, box), raised = openPixels(raisedAlpha, side, box);
-    return raised >= (1 - kMostClosedShare) * own ? layout.mainRaisedLineWeight : 0;
+    const int own = openPixels(fittedBox(main, layout, side, 0).alpha, side, box);
+    return openPixels(raisedAlpha, side, box) >= (1 - kMostClosedShare) * own ? raisedWeight : 0;
 }
 
 SmallGlyph smallGlyph(const SymbolView& main, const CompositionLayout& layout, int side) {
-    SmallGlyph glyph{layout.main, mainLineWeight(main, layout, side)};
-    if (!layout.mainOnGrid || !main.onGrid) return glyph;
-    double bestBlur = 0;
-    bool first = true;
-    for (const double down : {0.0, 0.5})
-        for (const double right : {0.0, 0.5}) {
-            const PixelBox box{layout.main.left + right, layout.main.top + down, layout.main.size};
-            const auto alpha = drawAlpha(symbolElement(main, box, true, Rgb{0, 0, 0}, glyph.lineWeight), side);
-            const double blur = fuzz(alpha) - kEnclosedPixelWorth * enclosedClearPixels(alpha, side);
-            // Shifting must make the glyph clearly crisper.
-            if (first || blur < bestBlur - std::max(kLeastGain, kLeastGainShare * std::abs(bestBlur))) {
-                bestBlur = blur;
-                glyph.box = box;
-                first = false;
-            }
-        }
-    return glyph;
+    const double lineWeight = mainLineWeight(main, layout, side);
+    if (!(layout.mainOnGrid && main.onGrid) && side > kMostTinySide) return {layout.main, lineWeight};
+    return {fittedBox(main, layout, side, lineWeight).box, lineWeight};
 }
 
 }  // namespace nano

@@ -261,7 +261,7 @@ SymbolView PartsModel::symbol(std::size_t i) const {
         const std::lock_guard lock(made.lock);
         if (i - symbolCount_ >= made.symbols.size()) return kUnreadableSymbol;
         const MadeSymbol& symbol = made.symbols[i - symbolCount_];
-        return {symbol.name, symbol.kind, false, false, symbol.source, symbol.drawing, symbol.frame, 0.0f,
+        return {symbol.name, symbol.kind, symbol.outline, false, symbol.source, symbol.drawing, symbol.frame, 0.0f,
                 kNoDominantPalette};
     }
     const auto* record = this->record<SymbolRecord>(at_.symbols + i * sizeof(SymbolRecord));

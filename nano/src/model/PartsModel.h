@@ -84,6 +84,7 @@ public:
         std::uint16_t source;
         std::string drawing;
         SymbolFrame frame;
+        bool outline = false;  // drawn by strokes, as outline glyphs are
     };
     // Adds a symbol after the file's (or finds the same one made before) and
     // returns its index: symbol() gives it like the file's, for as long as

@@ -47,6 +47,7 @@ struct PromptReading {
     bool namesTile = false;  // a negative prompt's "tile" or "background": no tile behind the symbol
     std::vector<std::string> droppedSubjects;        // subjects past kMostSubjects
     std::vector<std::string> tooLongText;   // text asked for with more than kMostTextCharacters characters
+    std::vector<std::string> unheldCharacters;  // characters of text asked for that no typeface holds
     std::vector<std::string> ignoredWords;  // program kinds and fillers next to a real subject
     std::vector<std::string> contentWords;  // every word but fillers and connectors, for a monogram
     bool cutShort = false;  // the prompt has more than kMostPromptWords words

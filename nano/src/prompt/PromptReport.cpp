@@ -56,6 +56,7 @@ std::string notUnderstoodLine(const PromptReading& prompt, const PromptReading& 
     }
     addGroup(line, "dropped subjects", {&prompt.droppedSubjects, &negative.droppedSubjects});
     addGroup(line, kTooLongTitle.c_str(), {&prompt.tooLongText});
+    addGroup(line, "characters no typeface holds", {&prompt.unheldCharacters});
     addGroup(line, "negative words not obeyed", {&unobeyedNegatives});
     return line;
 }

@@ -1,7 +1,10 @@
 #include "prompt/TextRequest.h"
 
+#include "compose/Composition.h"
 #include "prompt/PromptReader.h"
 #include "prompt/Words.h"
+#include "text/LatinCase.h"
+#include "text/TypeFaces.h"
 
 #include <algorithm>
 #include <array>
@@ -59,13 +62,23 @@ Keyword keywordOf(std::string_view word) {
     return Keyword::None;
 }
 
+// Number words up to twelve, in English, German, French, Spanish, Italian, Portuguese and Dutch.
 std::string_view digitsOfWord(std::string_view word) {
-    static constexpr std::array<std::string_view, 13> kNumbers = {
-        "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"};
+    using Numbers = std::array<std::string_view, 13>;
+    static constexpr std::array<Numbers, 7> kLanguages = {{
+        {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"},
+        {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn", "elf", "zwölf"},
+        {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf", "dix", "onze", "douze"},
+        {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve", "diez", "once", "doce"},
+        {"zero", "uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove", "dieci", "undici", "dodici"},
+        {"zero", "um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove", "dez", "onze", "doze"},
+        {"nul", "een", "twee", "drie", "vier", "vijf", "zes", "zeven", "acht", "negen", "tien", "elf", "twaalf"},
+    }};
     static constexpr std::array<std::string_view, 13> kDigits = {"0", "1", "2",  "3",  "4",  "5", "6",
                                                                  "7", "8", "9", "10", "11", "12"};
-    for (std::size_t i = 0; i < kNumbers.size(); ++i)
-        if (word == kNumbers[i]) return kDigits[i];
+    for (const Numbers& numbers : kLanguages)
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            if (word == numbers[i]) return kDigits[i];
     return {};
 }
 
@@ -73,6 +86,37 @@ std::string_view digitsOfWord(std::string_view word) {
 bool isLinkWord(std::string_view word) {
     static constexpr std::string_view kWords[] = {"the", "for",  "of",  "de", "des", "du", "la",
                                                   "le",  "el",   "von", "für", "van", "di", "do"};
+    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
+// Words that may stand before a keyword and belong to the request: articles of
+// the supported languages, words of size and "case" ("the word", "das Wort", "a big letter",
+// "upper case letter").
+bool isArticleBeforeKeyword(std::string_view word) {
+    static constexpr std::string_view kWords[] = {
+        "the", "a",   "an",  "one", "single", "big", "large", "der", "die", "das", "den", "dem", "des", "ein", "eine",
+        "einen", "einem", "einer", "le", "la", "les", "l", "un", "une", "el", "los", "las", "una", "uno", "il", "lo",
+        "gli", "i", "o", "os", "as", "um", "uma", "het", "een", "de", "en", "ett", "et", "det", "case"};
+    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
+// Case words before a keyword: "capital letter r" is "R", "lowercase letter A" "a".
+enum class CaseWord { None, Capital, Small };
+CaseWord caseWordOf(std::string_view word) {
+    static constexpr std::string_view kCapital[] = {"capital", "uppercase", "upper", "majuscule", "mayúscula",
+                                                    "maiuscola", "maiúscula", "großbuchstabe", "versal"};
+    static constexpr std::string_view kSmall[] = {"small", "lowercase", "lower", "minuscule", "minúscula",
+                                                  "minuscola", "kleinbuchstabe"};
+    if (std::find(std::begin(kCapital), std::end(kCapital), word) != std::end(kCapital)) return CaseWord::Capital;
+    if (std::find(std::begin(kSmall), std::end(kSmall), word) != std::end(kSmall)) return CaseWord::Small;
+    return CaseWord::None;
+}
+
+// Words that name the typeface itself ("in a serif font"): not subjects beside text.
+bool isFontWord(std::string_view word) {
+    static constexpr std::string_view kWords[] = {"font",   "fonts",    "typeface",  "typefaces", "lettering",
+                                                  "schrift", "schriftart", "fuente", "fonte",     "lettertype",
+                                                  "style"};
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
@@ -121,13 +165,12 @@ std::vector<Token> tokensOf(std::string_view prompt) {
 }
 
 bool hasLower(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    const std::u32string points = codePoints(text);
+    return std::any_of(points.begin(), points.end(), isSmallLetter);
 }
 bool hasUpper(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-bool plainAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c > 0 && c < 0x80; });
+    const std::u32string points = codePoints(text);
+    return std::any_of(points.begin(), points.end(), isCapitalLetter);
 }
 
 // A name's word, that its initial stands for.
@@ -144,6 +187,7 @@ struct Found {
     std::string text;
     std::size_t firstToken, endToken;  // the tokens the request covers
     std::size_t begin, end;            // its bytes, quotes included
+    CaseWord caseWord = CaseWord::None;
 };
 
 // The text a keyword at tokens[at] asks for.
@@ -158,8 +202,12 @@ std::optional<Found> afterKeyword(const std::vector<Token>& tokens, std::size_t 
     if (keyword == Keyword::Initials) {
         std::size_t end = next;
         while (end < tokens.size() && end < next + 3 && isNameWord(tokens[end])) ++end;
-        if (end > next && tokens[next].written.size() <= 3 && !hasLower(tokens[next].written)) {
-            found.text = tokens[next].written;
+        // Letters of one case as written ("initials AB", "initials kp", "monogram A"), not a name.
+        const std::string& written = next < tokens.size() ? tokens[next].written : std::string();
+        const bool oneCase = !(hasLower(written) && hasUpper(written));
+        if (next < tokens.size() && characterCount(written) <= 3 && oneCase && end <= next + 1 &&
+            (end > next || !hasLower(written))) {
+            found.text = written;
             take(next);
             return found;
         }
@@ -197,13 +245,58 @@ std::optional<Found> afterKeyword(const std::vector<Token>& tokens, std::size_t 
     return found;
 }
 
-// A token of one to three capitals or digits with a capital ("K", "JS", "B2"),
-// unless it is "A" or "I" starting a sentence, or the whole prompt is in capitals.
+// A token of one to four capitals or digits with a capital ("K", "JS", "B2"),
+// unless it is "A" or "I" starting a sentence, or the whole prompt is in
+// capitals; a prompt of one character is that character ("ß").
 bool isBareCapitals(const std::vector<Token>& tokens, std::size_t at, bool promptHasLower) {
     const std::string& text = tokens[at].written;
-    if (text.empty() || text.size() > 3 || !plainAscii(text) || !hasUpper(text) || hasLower(text)) return false;
+    if (tokens.size() == 1 && characterCount(text) == 1) return true;
+    if (text.empty() || characterCount(text) > kMostTextCharacters || !hasUpper(text) || hasLower(text)) return false;
     if (tokens.size() == 1) return true;
     return promptHasLower && ((text != "A" && text != "I") || at + 1 == tokens.size());
+}
+
+// Takes the articles and case words right before a request's keyword into it.
+void withWordsBefore(const std::vector<Token>& tokens, Found& found) {
+    std::size_t first = found.firstToken;
+    while (first > 0 && first + 3 > found.firstToken) {
+        const std::string& word = tokens[first - 1].lower;
+        if (const CaseWord caseWord = caseWordOf(word); caseWord != CaseWord::None)
+            found.caseWord = caseWord;
+        else if (!isArticleBeforeKeyword(word))
+            break;
+        --first;
+    }
+    if (first == found.firstToken) return;
+    found.firstToken = first;
+    found.begin = tokens[first].begin;
+}
+
+// Colour words that say the text's colour become the style words that draw
+// it so: "white on black" a white text on a black tile, "black on white" a
+// dark text on a white tile, "red on white" or "red letter" a red text on a pale tile.
+void colourTheText(const std::vector<Token>& tokens, const Found& found, std::string& rest) {
+    const auto outside = [&](std::size_t k) { return k < found.firstToken || k >= found.endToken; };
+    const auto colour = [&](std::size_t k) { return k < tokens.size() && outside(k) && paletteOfWord(tokens[k].lower); };
+    const auto inkOn = [](const std::string& ink, const std::string& tile) {
+        if (ink == "white") return " " + tile + " bright";
+        // A white tile takes the dark ink of its palette; a coloured ink, a pale tile of its colour.
+        if (tile == "white") return (ink == "black" || ink == "gray" || ink == "grey") ? std::string(" white light")
+                                                                                      : " " + ink + " light";
+        return " " + tile + " bright";
+    };
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k)
+        if (colour(k) && tokens[k + 1].lower == "on" && colour(k + 2)) {
+            const std::string words = inkOn(tokens[k].lower, tokens[k + 2].lower);
+            std::fill(rest.begin() + static_cast<std::ptrdiff_t>(tokens[k].begin),
+                      rest.begin() + static_cast<std::ptrdiff_t>(tokens[k + 2].end), ' ');
+            rest += words;
+            return;
+        }
+    if (found.firstToken > 0 && colour(found.firstToken - 1)) {
+        const std::string& ink = tokens[found.firstToken - 1].lower;
+        rest += ink == "white" ? " bright" : " light";
+    }
 }
 
 std::optional<Found> findRequest(std::string_view prompt, const std::vector<Token>& tokens) {
@@ -232,6 +325,7 @@ std::optional<Found> findRequest(std::string_view prompt, const std::vector<Toke
             if (first > 0 && keywordOf(tokens[first - 1].lower) != Keyword::None) {
                 found.firstToken = first - 1;
                 found.begin = tokens[first - 1].begin;
+                withWordsBefore(tokens, found);
             }
             return found;
         }
@@ -239,7 +333,10 @@ std::optional<Found> findRequest(std::string_view prompt, const std::vector<Toke
     }
     for (std::size_t k = 0; k < tokens.size(); ++k)
         if (const Keyword keyword = keywordOf(tokens[k].lower); keyword != Keyword::None)
-            if (auto found = afterKeyword(tokens, k, keyword)) return found;
+            if (auto found = afterKeyword(tokens, k, keyword)) {
+                if (found->firstToken == k) withWordsBefore(tokens, *found);
+                return found;
+            }
     const bool promptHasLower = hasLower(prompt);
     for (std::size_t k = 0; k < tokens.size(); ++k)
         if (isBareCapitals(tokens, k, promptHasLower)) return Found{tokens[k].written, k, k + 1, tokens[k].begin, tokens[k].end};
@@ -289,9 +386,15 @@ TextReading readTextRequest(std::string_view prompt) {
         return reading;
     }
     TextRequest request;
-    request.text = found->text;
+    request.text = found->caseWord == CaseWord::Capital ? inCapitals(found->text)
+                   : found->caseWord == CaseWord::Small ? inSmallLetters(found->text)
+                                                        : found->text;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         if (k >= found->firstToken && k < found->endToken) continue;
+        if (isFontWord(tokens[k].lower)) {
+            blank(tokens[k].begin, tokens[k].end);
+            continue;
+        }
         const auto trait = traitOfWord(tokens[k].lower);
         // "sans-serif" is one trait.
         if (!trait || (*trait == kSerifTrait && k > 0 && tokens[k - 1].lower == "sans")) {
@@ -301,6 +404,7 @@ TextReading readTextRequest(std::string_view prompt) {
         request.traits |= *trait;
         blank(tokens[k].begin, tokens[k].end);
     }
+    colourTheText(tokens, *found, rest);
     request.before = rest.substr(0, found->begin);
     for (std::size_t k = std::min(found->firstToken, tokens.size()); k-- > 0;) {
         if (tokens[k].end > found->begin || isGrammaticalWord(tokens[k].lower)) continue;

@@ -33,8 +33,10 @@ std::optional<TypeTrait> traitOfWord(std::string_view word);
 // A request for text in the prompt: a quoted string ("\"GO\""), "letter X",
 // "letters XY", "initials XY", "monogram X", "the word W", "number N",
 // "text W" (and the same words of the other supported languages), a bare
-// token of one to three capitals ("K", "JS"), or a name with "initials" or
-// "monogram" ("Zentask monogram" is "Z"). The text is taken as written.
+// token of one to four capitals ("K", "JS"), or a name with "initials" or
+// "monogram" ("Zentask monogram" is "Z"). The text is taken as written,
+// unless a case word asks otherwise ("capital letter r" is "R"); articles and
+// case words before the keyword and words naming the font are part of the request.
 struct TextRequest {
     std::string text;            // UTF-8, as written, 1 to kMostTextCharacters characters
     std::uint16_t traits = 0;    // the face traits the prompt's style words ask for

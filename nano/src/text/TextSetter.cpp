@@ -1,6 +1,7 @@
 #include "text/TextSetter.h"
 
 #include "draw/SvgText.h"
+#include "text/OpticalSpacing.h"
 
 #include <algorithm>
 #include <array>
@@ -64,7 +65,7 @@ void InkBounds::add(double x, double y) {
     bottom = std::max(bottom, y);
 }
 
-std::optional<std::string> movedPath(std::string_view data, double dx, InkBounds& ink) {
+std::optional<std::string> movedPath(std::string_view data, double dx, double slant, InkBounds& ink) {
     std::string moved;
     Point current{0, 0};
     std::size_t at = 0;
@@ -90,7 +91,7 @@ std::optional<std::string> movedPath(std::string_view data, double dx, InkBounds
         moved += command;
         for (int k = 1; k <= points; ++k) {
             if (!number(p[k].x) || !number(p[k].y)) return std::nullopt;
-            p[k].x += dx;
+            p[k].x += dx - slant * p[k].y;
             moved += (k == 1 ? "" : " ") + svgNumber(p[k].x) + " " + svgNumber(p[k].y);
         }
         if (points > 1) curveExtremes(p, points, ink);
@@ -100,35 +101,61 @@ std::optional<std::string> movedPath(std::string_view data, double dx, InkBounds
     return moved;
 }
 
-std::optional<PartsModel::MadeSymbol> setText(std::string_view text, const TypeFace& face, const PartsModel& model) {
+std::optional<std::string_view> glyphPath(std::string_view drawing) {
     constexpr std::string_view kPathStart = "d=\"";
+    const std::size_t start = drawing.find(kPathStart);
+    if (start == std::string_view::npos) return std::nullopt;
+    const std::size_t end = drawing.find('"', start + kPathStart.size());
+    if (end == std::string_view::npos) return std::nullopt;
+    return drawing.substr(start + kPathStart.size(), end - start - kPathStart.size());
+}
+
+std::optional<PartsModel::MadeSymbol> setText(std::string_view text, const TypeFace& face, const PartsModel& model,
+                                              TextLook look) {
     std::string path;
     InkBounds ink;
     double pen = 0;
+    const double slant = look.slanted ? kObliqueSlant : 0.0;
+    std::optional<std::pair<InkProfile, double>> previous;  // the glyph before and its advance
     for (const char32_t character : codePoints(text)) {
         if (character == U' ') {
             pen += kWordSpace * face.unitsPerEm;
+            previous.reset();
             continue;
         }
         const auto found = face.glyphs.find(character);
         if (found == face.glyphs.end()) return std::nullopt;
         const SymbolView glyph = model.drawnSymbol(found->second);
-        const std::size_t start = glyph.drawing.find(kPathStart);
-        const std::size_t end = start == std::string_view::npos ? start : glyph.drawing.find('"', start + kPathStart.size());
-        if (end == std::string_view::npos) return std::nullopt;
-        const auto moved =
-            movedPath(glyph.drawing.substr(start + kPathStart.size(), end - start - kPathStart.size()), pen, ink);
+        const auto data = glyphPath(glyph.drawing);
+        if (!data) return std::nullopt;
+        if (face.stemGap > 0) {
+            InkProfile profile = inkProfile(*data, face.unitsPerEm);
+            if (previous)
+                pen += opticalKern(previous->first, previous->second, profile, face.stemGap, face.unitsPerEm);
+            previous.emplace(std::move(profile), glyph.frame.side);
+        }
+        const auto moved = movedPath(*data, pen, slant, ink);
         if (!moved) return std::nullopt;
         path += *moved;
         pen += glyph.frame.side;
     }
     if (ink.empty || ink.right <= ink.left || ink.bottom <= ink.top) return std::nullopt;
-    const double side = std::max(ink.right - ink.left, ink.bottom - ink.top) / kTextKeylineShare;
+    const double height = std::max(ink.bottom - ink.top, kCapitalShare * face.capitalHeight);
+    double extent = std::max(ink.right - ink.left, height);
+    // A stroke of kOutlineShare of the frame, half of it outside the outline.
+    const double stroke = look.outlined ? extent * kOutlineShare / (kTextKeylineShare - kOutlineShare) : 0.0;
+    extent += stroke;
+    const double side = extent / kTextKeylineShare;
     const double centreX = (ink.left + ink.right) / 2, centreY = (ink.top + ink.bottom) / 2;
-    return PartsModel::MadeSymbol{std::string(text), SymbolKind::Letters, face.source,
-                                  "<path fill=\"currentColor\" d=\"" + path + "\"/>",
-                                  {static_cast<float>(centreX - side / 2), static_cast<float>(centreY - side / 2),
-                                   static_cast<float>(side)}};
+    const std::string paint = look.outlined ? "fill=\"none\" stroke=\"currentColor\" stroke-linejoin=\"round\" stroke-width=\"" +
+                                                  svgNumber(stroke) + "\""
+                                            : "fill=\"currentColor\"";
+    PartsModel::MadeSymbol made{std::string(text), SymbolKind::Letters, face.source,
+                                "<path " + paint + " d=\"" + path + "\"/>",
+                                {static_cast<float>(centreX - side / 2), static_cast<float>(centreY - side / 2),
+                                 static_cast<float>(side)}};
+    made.outline = look.outlined;
+    return made;
 }
 
 }  // namespace nano

@@ -1,6 +1,9 @@
 #include "text/TypeFaces.h"
 
 #include "prompt/TextRequest.h"
+#include "text/LatinCase.h"
+#include "text/OpticalSpacing.h"
+#include "text/TextSetter.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,7 +16,7 @@ namespace {
 constexpr std::uint16_t kMarkedTraits = kThinTrait | kItalicTrait | kCondensedTrait;
 
 bool holds(const TypeFace& face, std::u32string_view text) {
-    const bool smallLetters = std::any_of(text.begin(), text.end(), [](char32_t c) { return c >= 'a' && c <= 'z'; });
+    const bool smallLetters = std::any_of(text.begin(), text.end(), isSmallLetter);
     if (smallLetters && (face.traits & kCapitalsTrait)) return false;
     return std::all_of(text.begin(), text.end(), [&](char32_t c) { return c == U' ' || face.glyphs.contains(c); });
 }
@@ -67,11 +70,22 @@ TypeFaces::TypeFaces(const PartsModel& model) {
     }
     for (auto& [source, face] : bySource) {
         face.traits = traitsOfFaceName(model.source(source).name);
+        if (const auto capital = face.glyphs.find(U'H'); capital != face.glyphs.end()) {
+            InkBounds ink;
+            const SymbolView glyph = model.drawnSymbol(capital->second);
+            if (const auto path = glyphPath(glyph.drawing)) {
+                if (movedPath(*path, 0, 0, ink) && !ink.empty) face.capitalHeight = static_cast<float>(ink.bottom - ink.top);
+                // A monospaced face keeps its even advances.
+                const InkProfile profile = inkProfile(*path, face.unitsPerEm);
+                if (!(face.traits & kMonoTrait))
+                    face.stemGap = static_cast<float>(std::max(0.0, narrowestGap(profile, glyph.frame.side, profile)));
+            }
+        }
         if (face.unitsPerEm > 0) faces_.push_back(std::move(face));
     }
 }
 
-std::vector<const TypeFace*> TypeFaces::facesFor(std::u32string_view text, std::uint16_t asked) const {
+FaceChoice TypeFaces::facesFor(std::u32string_view text, std::uint16_t asked) const {
     std::vector<const TypeFace*> holding;
     for (const auto& face : faces_)
         if (holds(face, text)) holding.push_back(&face);
@@ -80,15 +94,29 @@ std::vector<const TypeFace*> TypeFaces::facesFor(std::u32string_view text, std::
         std::copy_if(holding.begin(), holding.end(), std::back_inserter(chosen), suits);
         return chosen;
     };
-    const std::uint16_t weight = (asked & kThinTrait) ? 0 : kBoldTrait;
-    auto chosen = having([&](const TypeFace* face) {
-        return (face->traits & (asked | weight)) == (asked | weight) && (face->traits & kMarkedTraits & ~asked) == 0;
-    });
-    if (chosen.empty()) chosen = having([&](const TypeFace* face) { return (face->traits & asked) == asked; });
-    if (!chosen.empty() || holding.empty()) return chosen;
+    const auto suiting = [&](std::uint16_t traits) {
+        const std::uint16_t weight = (traits & kThinTrait) ? 0 : kBoldTrait;
+        return having([&](const TypeFace* face) {
+            return (face->traits & (traits | weight)) == (traits | weight) &&
+                   (face->traits & kMarkedTraits & ~traits) == 0;
+        });
+    };
+    FaceChoice choice{suiting(asked)};
+    if (!choice.faces.empty() || holding.empty()) return choice;
+    if (asked & kItalicTrait) {
+        choice.faces = suiting(asked & ~kItalicTrait);
+        choice.slanted = !choice.faces.empty();
+        if (choice.slanted) return choice;
+    }
+    choice.faces = having([&](const TypeFace* face) { return (face->traits & asked) == asked; });
+    if (!choice.faces.empty()) return choice;
     int most = 0;
     for (const auto* face : holding) most = std::max(most, std::popcount(unsigned(face->traits & asked)));
-    return having([&](const TypeFace* face) { return std::popcount(unsigned(face->traits & asked)) == most; });
+    choice.faces = having([&](const TypeFace* face) { return std::popcount(unsigned(face->traits & asked)) == most; });
+    std::uint16_t met = asked;
+    for (const auto* face : choice.faces) met &= face->traits;
+    choice.unmet = asked & ~met;
+    return choice;
 }
 
 }  // namespace nano
