@@ -128,6 +128,8 @@ const std::map<std::string, std::vector<std::string>>& relatedPhrases() {
         {"download", {"inbox tray", "download", "arrow down circle", "tray arrow down"}},
         {"upload", {"outbox tray", "upload", "tray arrow up", "cloud upload"}},
         {"cloud storage", {"cloud", "cloud upload", "cloud"}},
+        {"balance", {"balance scale", "scale balance"}},
+        {"screen", {"desktop computer", "device desktop", "monitor"}},
         {"screenshot", {"screenshot", "camera", "crop", "monitor screenshot"}},
         {"screen recorder", {"video", "record", "movie camera", "monitor"}},
         {"recorder", {"microphone", "studio microphone", "record"}},
@@ -143,7 +145,7 @@ const std::map<std::string, std::vector<std::string>>& relatedPhrases() {
         {"education", {"graduation cap", "school", "books", "book"}},
         {"school", {"graduation cap", "school", "books"}},
         {"weather forecast", {"sun behind cloud", "cloud sun", "weather partly cloudy"}},
-        {"vpn", {"shield lock", "lock", "globe with meridians", "shield"}},
+        {"vpn", {"shield lock", "shield key", "locked with key"}},
         {"firewall", {"brick", "wall", "shield"}},
         {"network", {"network", "lan", "wifi", "globe with meridians", "antenna bars"}},
         {"wifi", {"wifi", "wireless", "antenna bars"}},
@@ -504,6 +506,11 @@ const std::map<std::string, std::vector<std::string>>& relatedPhrases() {
         {"app", {"apps", "view grid", "application"}},
     };
     return phrases;
+}
+
+const std::set<std::string>& metaphorsFirst() {
+    static const std::set<std::string> kinds = {"vpn", "voice", "space", "growth", "drawing"};
+    return kinds;
 }
 
 }  // namespace nano::builder

@@ -1,6 +1,7 @@
 #include "WordLinks.h"
 
 #include "prompt/Words.h"
+#include "sources/DeniedMarks.h"
 
 #include <algorithm>
 #include <array>
@@ -134,7 +135,7 @@ private:
 
 }  // namespace
 
-void addWordLinks(ModelContent& content, const WordNet& wordNet) {
+void addWordLinks(ModelContent& content, const WordNet& wordNet, const SourceTerms& sourceTerms) {
     std::map<std::string, std::vector<std::pair<std::uint32_t, float>>> links;
     {
         Linker linker(content, wordNet);
@@ -142,6 +143,8 @@ void addWordLinks(ModelContent& content, const WordNet& wordNet) {
         for (const char pos : {'n', 'v', 'a'})
             for (const auto& [lemma, ids] : wordNet.lemmas(pos)) {
                 if (std::count(lemma.begin(), lemma.end(), ' ') >= static_cast<long>(kLongestLemma)) continue;
+                // "twitter" is a bird's sound, but also a mark of others: read as neither.
+                if (namesADeniedMark(lemma)) continue;
                 auto& all = senses[lemma];
                 all.insert(all.end(), ids.begin(), ids.end());
             }
@@ -158,10 +161,18 @@ void addWordLinks(ModelContent& content, const WordNet& wordNet) {
     }
     for (const auto& [key, postings] : links) {
         if (key.empty()) continue;
+        const bool named = content.terms.contains(key);
         auto& term = content.terms[key];
+        float ceiling = sourceTerms.linkCeiling(key);
+        if (!named)
+            for (const auto& [symbol, strength] : sourceTerms.coveringSymbols(key, kPostingsPerLemma)) {
+                float& kept = term[symbol];
+                kept = std::max(kept, strength);
+                ceiling = std::min(ceiling, strength - kLinkMargin);
+            }
         for (const auto& [symbol, strength] : postings) {
             float& kept = term[symbol];
-            kept = std::max(kept, strength);
+            kept = std::max(kept, std::min(strength, ceiling));
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SourceTerms.h"
 #include "model/ModelWriter.h"
 #include "sources/WordNet.h"
 
@@ -13,8 +14,13 @@ namespace nano::builder {
 // the words of its gloss for abstract nouns ("teamwork" -> "team"), and,
 // failing those, through its nearest hypernyms or their head nouns
 // ("goldfish" -> "fish", "sedan" -> "car"). What a lemma reaches goes into the
-// index under the lemma at a lower strength than the term it came through.
-void addWordLinks(ModelContent& content, const WordNet& wordNet);
+// index under the lemma at a lower strength than the term it came through,
+// and below every symbol a source names the lemma with by name or alias
+// (SourceTerms::linkCeiling). A lemma of several words that is no term yet
+// is first the symbols whose own words hold all of its words ("rain cloud":
+// a cloud with rain), its links below them.
+// A lemma that names a mark of others (denied-marks.txt) is not linked.
+void addWordLinks(ModelContent& content, const WordNet& wordNet, const SourceTerms& sourceTerms);
 
 inline constexpr float kSynonymStrength = 0.85f;
 inline constexpr float kDerivedStrength = 0.8f;

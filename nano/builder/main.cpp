@@ -16,6 +16,7 @@
 #include "model/ModelWriter.h"
 #include "sources/OtherLanguages.h"
 #include "RelatedPhrases.h"
+#include "SourceTerms.h"
 #include "sources/SourceLicences.h"
 #include "WordLinks.h"
 #include "sources/WordNet.h"
@@ -127,20 +128,9 @@ std::set<std::string> everydayWords(const std::vector<SourceSymbol>& emoji) {
     return everyday;
 }
 
-void addSymbols(nano::ModelContent& content, std::vector<FittedSymbol>&& symbols) {
-    for (auto& fitted : symbols) {
-        const auto index = static_cast<std::uint32_t>(content.symbols.size());
-        for (const auto& phrase : fitted.phrases) {
-            const std::string key = nano::foldPhrase(phrase.text);
-            if (key.empty()) continue;
-            float& strength = content.terms[key][index];
-            strength = std::max(strength, phrase.strength);
-        }
-        content.symbols.push_back(std::move(fitted.symbol));
-    }
-}
-
-void addRelatedPhrases(nano::ModelContent& content) {
+// A related phrase never outranks a symbol a source names by name or alias,
+// unless that symbol is an abstract mark (metaphorsFirst).
+void addRelatedPhrases(nano::ModelContent& content, const nano::builder::SourceTerms& sourceTerms) {
     std::map<std::string, std::map<std::uint32_t, float>> added;
     for (const auto& [phrase, related] : nano::builder::relatedPhrases()) {
         auto& postings = added[nano::foldPhrase(phrase)];
@@ -153,11 +143,18 @@ void addRelatedPhrases(nano::ModelContent& content) {
             }
         }
     }
-    for (auto& [phrase, postings] : added)
+    for (auto& [phrase, postings] : added) {
+        if (nano::builder::metaphorsFirst().contains(phrase)) {
+            auto& own = content.terms[phrase];
+            for (auto& [symbol, strength] : own) strength *= nano::builder::kRelatedStrength * nano::builder::kRelatedStrength;
+            for (auto& [symbol, strength] : postings) strength /= nano::builder::kRelatedStrength;
+        }
+        const float ceiling = nano::builder::metaphorsFirst().contains(phrase) ? 1.0f : sourceTerms.linkCeiling(phrase);
         for (const auto& [symbol, strength] : postings) {
             float& kept = content.terms[phrase][symbol];
-            kept = std::max(kept, strength);
+            kept = std::max(kept, std::min(strength, ceiling));
         }
+    }
     std::erase_if(content.terms, [](const auto& term) { return term.second.empty(); });
 }
 
@@ -252,11 +249,12 @@ int main(int argc, char** argv) {
                      options->sources.c_str());
         return 1;
     }
-    addSymbols(content, std::move(fittedEmoji));
-    addSymbols(content, std::move(tabler));
-    addSymbols(content, std::move(material));
+    nano::builder::SourceTerms sourceTerms;
+    sourceTerms.add(content, std::move(fittedEmoji));
+    sourceTerms.add(content, std::move(tabler));
+    sourceTerms.add(content, std::move(material));
     std::move(faceGlyphs.begin(), faceGlyphs.end(), std::back_inserter(content.symbols));
-    addRelatedPhrases(content);
+    addRelatedPhrases(content, sourceTerms);
     const std::size_t foreignWords =
         nano::builder::addOtherLanguages(content, options->cldr, nano::builder::otherLanguages());
     const auto wordNet = nano::builder::WordNet::read(options->wordNet);
@@ -265,7 +263,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::size_t englishTerms = content.terms.size();
-    nano::builder::addWordLinks(content, *wordNet);
+    nano::builder::addWordLinks(content, *wordNet, sourceTerms);
     std::printf("%zu words of %zu other languages, %zu English words from WordNet\n", foreignWords,
                 nano::builder::otherLanguages().size(), content.terms.size() - englishTerms);
 

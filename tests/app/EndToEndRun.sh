@@ -91,6 +91,8 @@ sleep 1
 wait_for 300 only_main_window_visible || fail "the progress dialog did not close"
 click 200 $((menu + 204)) # Transparent background, beside Save Icon
 sleep 0.5
+# The engine draws the transparent copy under the progress dialog.
+wait_for 60 only_main_window_visible || fail "the progress dialog did not close after the box was ticked"
 
 click 76 $((menu + 204)) # Save Icon
 dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Save As$' | head -n1) ||

@@ -104,6 +104,7 @@ private slots:
     void exportStartsInPicturesThenTheLastFolder();
     void exportOffersANameForAnyPrompt_data();
     void exportOffersANameForAnyPrompt();
+    void exportRefusesATypedNameThatMakesNoFileName();
     void exportMakesATypedFolderAndNamesTheIcon();
     void exportAsksBeforeAFolderWithOtherFiles_data();
     void exportAsksBeforeAFolderWithOtherFiles();
@@ -521,6 +522,28 @@ void WorkbenchTest::exportOffersANameForAnyPrompt()
     QCOMPARE(placeholder, name);
     const QDir written(QDir(pictures).filePath(folder.isEmpty() ? name : folder));
     QVERIFY2(QFile::exists(written.filePath("hicolor/16x16/apps/" + name + ".png")), qPrintable(written.path()));
+}
+
+// Refused in the dialog, which stays open so that the name can be typed again.
+void WorkbenchTest::exportRefusesATypedNameThatMakesNoFileName()
+{
+    create("music player");
+    const QString folder = FRoot->filePath("home/Pictures/music");
+    TMessageBoxReader box;
+    bool stayedOpen = false;
+    TModalAnswer<TExportFolderDialog> answer([&](TExportFolderDialog* dialog) {
+        dialog->NameField()->setText(QStringLiteral("Музыка"));
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(folder);
+        dialog->accept();
+        stayedOpen = dialog->isVisible();
+        dialog->reject();
+    });
+    FormMain->actExportAppIcons->trigger();
+    fallIdle();
+    QVERIFY(answer.Answered());
+    QVERIFY(stayedOpen);
+    QVERIFY2(box.Shown.text.startsWith(QStringLiteral("cannot make a file name of \"Музыка\"")), qPrintable(box.Shown.text));
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 void WorkbenchTest::exportMakesATypedFolderAndNamesTheIcon()

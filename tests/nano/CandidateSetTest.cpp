@@ -38,14 +38,16 @@ TEST_F(Candidates, OneSeedGivesOneStyleOverManyPrompts) {
 
 TEST_F(Candidates, SeedsSpreadEveryStyleChoiceEvenlyAndVaryTheSymbol) {
     constexpr int kSeeds = 1200;
-    std::map<int, int> palettes, shapes, fills, tones, treatments;
+    std::map<int, int> palettes, shapes, fills, tones, treatments, designs;
     std::set<std::uint32_t> folderSymbols;
     for (std::int64_t seed = 0; seed < kSeeds; ++seed) {
         const auto candidates = of("folder", seed);
         ASSERT_FALSE(candidates.empty());
         const Composition& c = candidates.front().composition;
         ++palettes[c.palette], ++shapes[int(c.shape)], ++fills[int(c.fill)], ++tones[int(c.tone)];
-        ++treatments[int(c.treatment)];
+        ++designs[int(c.design)];
+        // A designer style draws its own depth: the treatment is the seed's where there is none.
+        if (c.design == DesignStyle::None) ++treatments[int(c.treatment)];
         for (const auto& candidate : candidates) folderSymbols.insert(candidate.composition.symbol);
     }
     const auto even = [](const std::map<int, int>& counts, std::size_t values) {
@@ -58,9 +60,54 @@ TEST_F(Candidates, SeedsSpreadEveryStyleChoiceEvenlyAndVaryTheSymbol) {
     EXPECT_TRUE(even(shapes, 3));  // no bare glyphs unless asked for
     EXPECT_TRUE(even(fills, 2));
     EXPECT_TRUE(even(tones, 2));
-    EXPECT_TRUE(even(treatments, 3));
+    EXPECT_TRUE(even(designs, 5));  // plain, glossy, duotone, paper cut, sticker
+    const int plain = designs[int(DesignStyle::None)];
+    for (const auto& [treatment, count] : treatments) EXPECT_GT(count, 0.7 * plain / 3) << treatment;
     EXPECT_EQ(folderSymbols, (std::set<std::uint32_t>{testing::kSquare, testing::kOutlineSquare}));
 }
+
+// A style phrase, in English or another language, is a style and never a
+// subject: every seed draws the folder in the style it names.
+struct StylePhraseCase {
+    const char* phrase;
+    DesignStyle design;
+};
+
+class StylePhrase : public Candidates, public ::testing::WithParamInterface<StylePhraseCase> {};
+
+TEST_P(StylePhrase, IsDrawnAsTheDesignItNames) {
+    const std::string prompt = std::string(GetParam().phrase) + " folder";
+    const PromptReading reading = readPrompt(prompt, fixture_.model);
+    ASSERT_EQ(reading.subjects.size(), 1u);
+    EXPECT_EQ(reading.subjects.front().phrase, "folder");
+    EXPECT_TRUE(reading.unknownWords.empty());
+    EXPECT_TRUE(reading.unsupportedStyleWords.empty());
+    for (std::int64_t seed = 0; seed < 10; ++seed) {
+        const auto candidates = of(prompt.c_str(), seed);
+        ASSERT_FALSE(candidates.empty()) << seed;
+        for (const auto& candidate : candidates) EXPECT_EQ(candidate.composition.design, GetParam().design) << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phrases, StylePhrase,
+    ::testing::Values(StylePhraseCase{"pixel art", DesignStyle::PixelArt}, StylePhraseCase{"8-bit", DesignStyle::PixelArt},
+                      StylePhraseCase{"retro pixel art", DesignStyle::PixelArt},
+                      StylePhraseCase{"neon", DesignStyle::Neon}, StylePhraseCase{"neon glow", DesignStyle::Neon},
+                      StylePhraseCase{"glossy", DesignStyle::Glossy}, StylePhraseCase{"3D", DesignStyle::Glossy},
+                      StylePhraseCase{"isometric", DesignStyle::Isometric},
+                      StylePhraseCase{"hand-drawn", DesignStyle::HandDrawn},
+                      StylePhraseCase{"sketch", DesignStyle::HandDrawn},
+                      StylePhraseCase{"duotone", DesignStyle::Duotone},
+                      StylePhraseCase{"glassmorphism", DesignStyle::Glass},
+                      StylePhraseCase{"paper cut", DesignStyle::PaperCut},
+                      StylePhraseCase{"sticker", DesignStyle::Sticker}, StylePhraseCase{"die cut", DesignStyle::Sticker},
+                      StylePhraseCase{"dessiné à la main", DesignStyle::HandDrawn},
+                      StylePhraseCase{"pegatina", DesignStyle::Sticker}, StylePhraseCase{"霓虹", DesignStyle::Neon},
+                      // other style words ask for the plain icon in their style
+                      StylePhraseCase{"line art", DesignStyle::None}, StylePhraseCase{"dark mode", DesignStyle::None},
+                      StylePhraseCase{"long shadow", DesignStyle::None}, StylePhraseCase{"flat", DesignStyle::None}),
+    [](const ::testing::TestParamInfo<StylePhraseCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(Candidates, ColourAndStyleWordsOverrideTheSeed) {
     for (std::int64_t seed = 0; seed < 20; ++seed) {
@@ -121,6 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         // the tile or background goes, under a glyph and an emoji alike
         NegativeCase{"folder", "tile", [](const Composition& c) { return c.shape != TileShape::None; }},
         NegativeCase{"lock", "background", [](const Composition& c) { return c.shape != TileShape::None; }},
+        NegativeCase{"folder", "sticker glossy",
+                     [](const Composition& c) {
+                         return c.design == DesignStyle::Sticker || c.design == DesignStyle::Glossy;
+                     }},
         // in the second subject too
         NegativeCase{"lock over a folder", "outline",
                      [](const Composition& c) {

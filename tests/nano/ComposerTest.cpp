@@ -260,14 +260,15 @@ TEST_F(ComposerOnFixture, SmallSidesDrawOutlineLinesOfWholePixels) {
     const Composition outline{testing::kOutlineSquare, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
                               Treatment::Plain, kBlue};
     const CompositionColours colours = coloursOf(outline, testing::kFixtureBackground);
-    // The grid's own 2-unit lines are 1 pixel at 16, 1.5 at 20 (drawn 2), 2 at 24 and 32. At 20 the
-    // square's sides lie 10.5 pixels apart, so one of them stays on half pixels.
+    // The grid takes the tile's width at 24 and below: its own 2-unit lines are 4/3 pixel at 16 and
+    // 5/3 at 20 (both drawn 2), 2 at 24 and 32. At 16 and 20 the square's sides lie 9 1/3 and
+    // 11 2/3 pixels apart, so one of them stays off whole pixels.
     struct Case {
         int side;
         double pixels;
         bool crisp;
     };
-    for (const Case& line : {Case{16, 1.0, true}, Case{20, 2.0, false}, Case{24, 2.0, true}, Case{32, 2.0, true}}) {
+    for (const Case& line : {Case{16, 2.0, false}, Case{20, 2.0, false}, Case{24, 2.0, true}, Case{32, 2.0, true}}) {
         const int side = line.side;
         // The square's left line, crossed between the tile's edge and the picture's middle.
         const auto rgb = composer_.composePicture(outline, side);
@@ -301,7 +302,7 @@ struct LineWeightCase {
 class SmallLineWeight : public ::testing::TestWithParam<LineWeightCase> {};
 
 TEST_P(SmallLineWeight, IsRaisedToWholePixelsUnlessThatClosesTheGlyphUp) {
-    constexpr int side = 20;  // 3/4 pixel a unit: the grid's lines are 1.5 pixels
+    constexpr int side = 16;  // 2/3 pixel a unit: the grid's lines are 4/3 pixels
     const SymbolView glyph{"glyph", SymbolKind::Mask, true, true, 0, GetParam().drawing, {0.0f, 0.0f, 24.0f},
                            0.0f, kNoDominantPalette};
     const Composition composition{0, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark,
@@ -347,8 +348,9 @@ std::vector<float> smallGlyphAlpha(const char* drawing) {
     return drawAlpha(symbolElement(glyph, drawn.box, true, Rgb{0, 0, 0}), side);
 }
 
-TEST(SmallGlyphShift, PutsEdgesOnOddGridUnitsOnWholePixels) {
-    for (const float alpha : smallGlyphAlpha(R"(<path d="M3 5h18v14H3z" fill="currentColor"/>)"))
+TEST(SmallGlyphShift, PutsEdgesOnWholePixels) {
+    // At 2/3 pixel a unit its edges lie a third of a pixel off whole ones.
+    for (const float alpha : smallGlyphAlpha(R"(<path d="M4 4h15v15H4z" fill="currentColor"/>)"))
         EXPECT_TRUE(alpha < 0.01f || alpha > 0.99f) << alpha;
 }
 
@@ -358,6 +360,19 @@ TEST(SmallGlyphShift, KeepsAThinOpeningClearBeforeTheOutsideEdges) {
     float clearest = 1.0f;
     for (int x = 4; x < 12; ++x) clearest = std::min(clearest, alpha[8 * 16 + x]);
     EXPECT_LT(clearest, 0.1f);
+}
+
+TEST(SmallGlyphShift, DrawsAGlyphPastItsKeylineSmallerToKeepThePictureEdgeClear) {
+    // Ink across the whole 24-unit grid: drawn at the tile's width it would touch the picture's sides.
+    const auto alpha = smallGlyphAlpha(R"(<path d="M0 1h24v22H0z" fill="currentColor"/>)");
+    constexpr int side = 16;
+    int inkedColumns = 0;
+    for (int x = 0; x < side; ++x) inkedColumns += alpha[8 * side + x] > 0.5f;
+    EXPECT_GE(inkedColumns, 12);
+    for (int i = 0; i < side; ++i)
+        for (const std::size_t p : {std::size_t(i), std::size_t((side - 1) * side + i), std::size_t(i * side),
+                                    std::size_t(i * side + side - 1)})
+            EXPECT_LT(alpha[p], 0.02f) << p;
 }
 
 // The SVG document drawn by librsvg and by QtSvg against the picture.
@@ -408,6 +423,52 @@ INSTANTIATE_TEST_SUITE_P(
                  Treatment::Plain, kBlue},
                 16},
         SvgCase{{kDisc, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, kBlue}, 16}));
+
+// A designer style's SVG is made of shapes every renderer draws alike, and its
+// icon layer over the background is its picture.
+Composition designed(DesignStyle design, std::uint32_t symbol, std::uint32_t badge = kNoBadge) {
+    Composition composition{symbol, badge, TileShape::RoundedSquare, TileFill::Gradient, Tone::Dark, Treatment::Plain,
+                            kBlue};
+    if (badge != kNoBadge) composition.arrangement = Arrangement::Pair;
+    composition.design = design;
+    return composition;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, SvgOfComposition,
+    ::testing::Values(SvgCase{designed(DesignStyle::PixelArt, kDisc), 128},
+                      SvgCase{designed(DesignStyle::Neon, testing::kOutlineSquare), 128},
+                      SvgCase{designed(DesignStyle::Glossy, kSquare, testing::kLock), 128},
+                      SvgCase{designed(DesignStyle::Isometric, kDisc), 128},
+                      SvgCase{designed(DesignStyle::HandDrawn, kSquare), 128},
+                      SvgCase{designed(DesignStyle::Duotone, kDisc), 128},
+                      SvgCase{designed(DesignStyle::Glass, kSquare), 128},
+                      SvgCase{designed(DesignStyle::PaperCut, kSquare), 128},
+                      SvgCase{designed(DesignStyle::Sticker, kSquare, testing::kLock), 128},
+                      SvgCase{designed(DesignStyle::Neon, testing::kOutlineSquare), 24}));
+
+class DesignLayers : public ComposerOnFixture, public ::testing::WithParamInterface<DesignStyle> {};
+
+TEST_P(DesignLayers, IconLayerOverTheBackgroundIsThePicture) {
+    const Composition composition = designed(GetParam(), kSquare);
+    const auto picture = composer_.composePicture(composition, kSide);
+    const auto icon = composer_.composeLayer(composition, kSide, PictureLayer::Icon);
+    std::vector<std::uint8_t> over(picture.size());
+    for (std::size_t p = 0; p < picture.size() / 3; ++p)
+        for (int k = 0; k < 3; ++k)
+            over[p * 3 + k] = std::uint8_t(std::lround((icon[p * 4 + k] * icon[p * 4 + 3] +
+                                                        0xF0 * (255 - icon[p * 4 + 3])) / 255.0));
+    EXPECT_LT(meanDifference(over, picture), 1.0);
+    // The foreground holds the symbol alone, in the middle of the picture.
+    const auto foreground = composer_.composeLayer(composition, kSide, PictureLayer::Foreground);
+    EXPECT_EQ(foreground[3], 0);
+    EXPECT_GT(foreground[(std::size_t(kSide / 2) * kSide + kSide / 2) * 4 + 3], 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, DesignLayers,
+                         ::testing::Values(DesignStyle::PixelArt, DesignStyle::Neon, DesignStyle::Glossy,
+                                           DesignStyle::Isometric, DesignStyle::HandDrawn, DesignStyle::Duotone,
+                                           DesignStyle::Glass, DesignStyle::PaperCut, DesignStyle::Sticker));
 
 }  // namespace
 }  // namespace nano

@@ -2,6 +2,7 @@
 #include "compose/CompositionLayout.h"
 #include "compose/DesignRules.h"
 #include "compose/SymbolOutline.h"
+#include "style/DesignColours.h"
 #include "PartsFixture.h"
 #include "SymbolSet.h"
 #include "WcagContrast.h"
@@ -36,6 +37,65 @@ TEST(DesignRules, EveryGlyphKeepsThreeToOneAgainstWhatItIsDrawnOn) {
                     EXPECT_GE(wcagContrast(colours.glyph, colours.tileBottomRight), kWcagGraphicsContrast) << where;
                     EXPECT_GE(wcagContrast(colours.badgeGlyph, colours.disc), kWcagGraphicsContrast) << where;
                 }
+}
+
+// Every symbol the rules let be drawn, in every designer style and without
+// one, keeps 3:1 at its silhouette: a glyph's ink against what it lies on,
+// an emoji's ink or else its outline.
+TEST(DesignRules, EverySymbolKeepsThreeToOneAtItsSilhouetteInEveryStyle) {
+    const testing::PartsFixture fixture;
+    const double discInk = fixture.model.symbol(testing::kDisc).inkLuminance;
+    const auto luminanceContrast = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+    int drawn = 0;
+    for (unsigned design = 0; design < kDesignStyles; ++design)
+        for (std::uint8_t palette = 0; palette < kPalettes.size(); ++palette)
+            for (int shape = 1; shape < 4; ++shape)
+                for (int fill = 0; fill < 2; ++fill)
+                    for (int tone = 0; tone < 3; ++tone)
+                        for (const std::uint32_t symbol : {kSquare, kOutlineSquare, testing::kDisc}) {
+                            Composition composition{symbol, kNoBadge, TileShape(shape), TileFill(fill), Tone(tone),
+                                                    Treatment::Plain, palette};
+                            composition.design = DesignStyle(design);
+                            if (!followsDesignRules(composition, fixture.model)) continue;
+                            ++drawn;
+                            const std::string where = std::string(designName(composition.design)) + " " +
+                                                      std::string(kPalettes[palette].name) + " " + std::to_string(shape) +
+                                                      std::to_string(fill) + std::to_string(tone) + " " +
+                                                      std::to_string(symbol);
+                            Rgb under[2];
+                            Rgb glyph;
+                            if (composition.design == DesignStyle::None) {
+                                const CompositionColours colours = coloursOf(composition, testing::kFixtureBackground);
+                                under[0] = colours.tileTopLeft, under[1] = colours.tileBottomRight, glyph = colours.glyph;
+                            } else {
+                                const DesignColours colours = designColours(composition, testing::kFixtureBackground);
+                                under[0] = colours.under[0], under[1] = colours.under[1], glyph = colours.glyph;
+                                // A sticker's silhouette is its white cut.
+                                if (composition.design == DesignStyle::Sticker)
+                                    for (const Rgb& tile : {colours.tileTopLeft, colours.tileBottomRight})
+                                        EXPECT_GE(wcagContrast(Rgb{255, 255, 255}, tile), kWcagGraphicsContrast) << where;
+                            }
+                            if (symbol != testing::kDisc) {
+                                for (const Rgb& colour : under)
+                                    EXPECT_GE(wcagContrast(glyph, colour), kWcagGraphicsContrast) << where;
+                                continue;
+                            }
+                            if (luminanceContrast(discInk, testing::wcagLuminance(under[0])) >= kWcagGraphicsContrast &&
+                                luminanceContrast(discInk, testing::wcagLuminance(under[1])) >= kWcagGraphicsContrast)
+                                continue;
+                            Rgb outline{};
+                            if (composition.design == DesignStyle::None) {
+                                const auto ring = symbolOutline(composition, fixture.model.symbol(symbol),
+                                                                coloursOf(composition, testing::kFixtureBackground), 128);
+                                ASSERT_TRUE(ring) << where;
+                                outline = ring->colour;
+                            } else {
+                                ASSERT_TRUE(designOutline(discInk, under, outline)) << where;
+                            }
+                            for (const Rgb& colour : under)
+                                EXPECT_GE(wcagContrast(outline, colour), kWcagGraphicsContrast) << where;
+                        }
+    EXPECT_GT(drawn, 1000);
 }
 
 TEST(DesignRules, ADeepToneIsATrulyDarkTileInEveryPalette) {
@@ -234,15 +294,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SmallLayouts, GridGlyphInkFillsItsTileWithoutLeavingIt) {
     for (const int side : {16, 20, 24, 32})
         for (const TileShape shape : {TileShape::RoundedSquare, TileShape::Squircle, TileShape::Circle}) {
-            const Composition drawn{kSquare, kNoBadge, shape, TileFill::Flat, Tone::Dark, Treatment::Plain, 0};
+            const Composition drawn = drawnComposition(
+                {kSquare, kNoBadge, shape, TileFill::Flat, Tone::Dark, Treatment::Plain, 0}, side, SymbolKind::Mask);
             const CompositionLayout layout = layoutOf(drawn, side, true);
             // The grid's ink square: units 2 to 22 of 24.
             const double inkLeft = layout.main.left + layout.main.size / 12, inkSize = layout.main.size * 10 / 12;
             EXPECT_GE(inkLeft, layout.tile.left) << side;
             EXPECT_LE(inkLeft + inkSize, layout.tile.left + layout.tile.size) << side;
-            // Nor is it lost in it: about as much of the tile as at 128 pixels, half of a circle.
-            EXPECT_GE(inkSize, (shape == TileShape::Circle ? 0.5 : 0.6) * layout.tile.size) << side;
-            if (shape != TileShape::Circle) continue;
+            // Nor is it lost in it: about as much of the tile as at 128 pixels, half of a circle; at 24
+            // and below, where a circle gives way to a tile to the picture's edges, most of the picture.
+            const double least = side <= 24 ? 0.75 : drawn.shape == TileShape::Circle ? 0.5 : 0.6;
+            EXPECT_GE(inkSize, least * side) << side;
+            if (drawn.shape != TileShape::Circle) continue;
             const double centre = layout.tile.left + layout.tile.size / 2;
             const double reach = std::max(std::abs(inkLeft - centre), std::abs(inkLeft + inkSize - centre));
             EXPECT_LE(std::hypot(reach, reach), layout.tile.size / 2 + 0.5) << side;  // half a pixel of antialiasing
@@ -307,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OutlineCase{"PaleEmojiOnOrangeAt16", SymbolKind::Colour, 0.7, kOrange, TileShape::Circle, 16, Rgb{0, 0, 0}},
         OutlineCase{"PaleEmojiOnOrangeAt32", SymbolKind::Colour, 0.7, kOrange, TileShape::Circle, 32, Rgb{0, 0, 0}},
-        OutlineCase{"PaleEmojiOnOrangeAt64", SymbolKind::Colour, 0.7, kOrange, TileShape::Circle, 64, std::nullopt},
+        OutlineCase{"PaleEmojiOnOrangeAt64", SymbolKind::Colour, 0.7, kOrange, TileShape::Circle, 64, Rgb{0, 0, 0}},
         OutlineCase{"DarkEmojiOnGrey", SymbolKind::Colour, 0.05, kGrey, TileShape::RoundedSquare, 16,
                     Rgb{255, 255, 255}},
         OutlineCase{"PaleEmojiOnNavy", SymbolKind::Colour, 0.9, kNavy, TileShape::RoundedSquare, 16, std::nullopt},

@@ -261,12 +261,12 @@ TEST_F(NanoJobs, UnknownPromptGivesAMonogramAndAWarningNamingItsWords) {
 }
 
 TEST_F(NanoJobs, WordsNotUnderstoodAreNamedInOneWarning) {
-    ASSERT_NE(generate("glossy blorf fox, cat, dog, owl and bee", 2, 1, 128, 128, EULER_A, 6, "zzq"), nullptr);
+    ASSERT_NE(generate("watercolor blorf fox, cat, dog, owl and bee", 2, 1, 128, 128, EULER_A, 6, "zzq"), nullptr);
     std::vector<std::string> warnings;
     for (const auto& [level, text] : recorder().logLines)
         if (level == kNanoWarnLevel && text.starts_with("Not understood: ")) warnings.push_back(text);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], "Not understood: unknown words \"blorf\", \"zzq\"; unsupported style words \"glossy\"; "
+    EXPECT_EQ(warnings[0], "Not understood: unknown words \"blorf\", \"zzq\"; unsupported style words \"watercolor\"; "
                            "dropped subjects \"bee\"\n");
 }
 

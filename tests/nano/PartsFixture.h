@@ -73,7 +73,7 @@ inline ModelContent partsFixtureContent() {
 
 // Keeps the fixture's bytes alive with the model read from them.
 struct PartsFixture {
-    PartsFixture() : bytes(serializeModel(partsFixtureContent())) {
+    explicit PartsFixture(const ModelContent& content = partsFixtureContent()) : bytes(serializeModel(content)) {
         std::string reason;
         auto parsed = PartsModel::parse(bytes, reason);
         if (!parsed) throw std::runtime_error(reason);

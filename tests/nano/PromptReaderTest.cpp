@@ -11,6 +11,21 @@
 namespace nano {
 namespace {
 
+// The parts fixture with words of other languages and a weak link.
+struct ReaderFixture : testing::PartsFixture {
+    ReaderFixture() : PartsFixture(withOtherWords()) {}
+
+    static ModelContent withOtherWords() {
+        ModelContent content = testing::partsFixtureContent();
+        content.terms["musik"] = {{testing::kSquare, 0.8f}};
+        content.terms["音乐"] = {{testing::kSquare, 0.8f}};
+        content.terms["猫"] = {{testing::kDisc, 0.95f}};
+        content.terms["笔记本电脑"] = {{testing::kOutlineSquare, 0.95f}};
+        content.terms["titter"] = {{testing::kDisc, 0.6f}};  // reached only through a far link
+        return content;
+    }
+};
+
 struct Reading {
     const char* prompt;
     std::vector<std::string> subjects;
@@ -22,7 +37,7 @@ struct Reading {
 
 class PromptSubjects : public ::testing::TestWithParam<Reading> {
 protected:
-    testing::PartsFixture fixture_;
+    ReaderFixture fixture_;
 };
 
 TEST_P(PromptSubjects, NameTheIndexedPhrasesAndSortTheRest) {
@@ -59,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Reading{"orange square", {"orange square"}},
                       Reading{"orange square fox", {"fox"}, {}, {"orange", "square"}},  // ... else styles it
                       Reading{"Black-and-white FOX", {"fox"}, {}, {"black and white"}},
-                      Reading{"dark glossy 3D lock", {"lock"}, {}, {"dark"}, {"glossy", "3d"}},
+                      Reading{"dark glossy 3D lock", {"lock"}, {}, {"dark", "glossy", "3d"}},
                       Reading{"app", {"app"}},        // a filler names the thing only alone
                       Reading{"folder app", {"folder"}},
                       Reading{"an app that helps people remember to water their house plants", {"houseplant"},
@@ -72,9 +87,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Reading{"fox on a dark background", {"fox"}, {}, {"dark background"}},
                       Reading{"fox on a blue background", {"fox"}, {}, {"blue"}},
                       Reading{"transparent background folder", {"folder"}, {}, {"transparent background"}},
-                      Reading{"retro pixel art hand drawn fox", {"fox"}, {}, {}, {"retro", "pixel art", "hand drawn"}},
-                      Reading{"glass sticker lock", {"lock"}, {}, {}, {"glass", "sticker"}},
+                      Reading{"retro pixel art hand drawn fox", {"fox"}, {}, {"retro pixel art", "hand drawn"}},
+                      Reading{"glass sticker lock", {"lock"}, {}, {"glass", "sticker"}},
+                      Reading{"watercolor low poly fox", {"fox"}, {}, {}, {"watercolor", "low poly"}},
                       Reading{"zebra folder", {"folder"}, {"zebra"}},
+                      // other languages: function words are filler, compounds and CJK split into known words
+                      Reading{"der fox", {"fox"}},
+                      Reading{"la lock de la folder", {"lock", "folder"}},
+                      Reading{"Musikspieler", {"musik"}},   // "Spieler" is a player, a program kind
+                      Reading{"Folderslock", {"folder lock"}},  // with a joining "s", a phrase the index knows
+                      Reading{"音乐播放器", {"音乐"}},
+                      Reading{"猫的音乐", {"猫", "音乐"}},
+                      Reading{"猫乙笔记本电脑", {"猫", "笔记本电脑"}, {"乙"}},
                       Reading{"zxqv wvut", {}, {"zxqv", "wvut"}}),
     [](const ::testing::TestParamInfo<Reading>& info) { return "Case" + std::to_string(info.index); });
 
@@ -87,7 +111,7 @@ struct StyleCase {
 
 class PromptStyle : public ::testing::TestWithParam<StyleCase> {
 protected:
-    testing::PartsFixture fixture_;
+    ReaderFixture fixture_;
 };
 
 TEST_P(PromptStyle, WordsNarrowTheirChoices) {
@@ -139,7 +163,7 @@ struct RelationCase {
 
 class PromptRelation : public ::testing::TestWithParam<RelationCase> {
 protected:
-    testing::PartsFixture fixture_;
+    ReaderFixture fixture_;
 };
 
 TEST_P(PromptRelation, WordsBetweenTwoSubjectsRelateThem) {
@@ -163,15 +187,30 @@ INSTANTIATE_TEST_SUITE_P(
                       RelationCase{"fox and cart", {"fox", "cart"}, Relation::And},
                       RelationCase{"fox next to a cart", {"fox", "cart"}, Relation::And},
                       RelationCase{"music for a fox", {"music", "fox"}, Relation::For},
-                      RelationCase{"for a fox", {"fox"}, Relation::None}),
+                      RelationCase{"for a fox", {"fox"}, Relation::None},
+                      RelationCase{"fox mit einem lock", {"fox", "lock"}, Relation::With},
+                      RelationCase{"fox avec un lock", {"fox", "lock"}, Relation::With},
+                      RelationCase{"fox con una lock", {"fox", "lock"}, Relation::With},
+                      RelationCase{"lock dans le folder", {"lock", "folder"}, Relation::Inside},
+                      RelationCase{"fox auf dem bus", {"fox", "bus"}, Relation::On},
+                      RelationCase{"fox sur le bus", {"fox", "bus"}, Relation::On},
+                      RelationCase{"fox und cart", {"fox", "cart"}, Relation::And},
+                      RelationCase{"fox für music", {"fox", "music"}, Relation::For},
+                      RelationCase{"fox на bus", {"fox", "bus"}, Relation::On},
+                      RelationCase{"猫在笔记本电脑上", {"猫", "笔记本电脑"}, Relation::On},
+                      RelationCase{"猫在笔记本电脑里", {"猫", "笔记本电脑"}, Relation::Inside},
+                      RelationCase{"猫和音乐", {"猫", "音乐"}, Relation::And}),
     [](const ::testing::TestParamInfo<RelationCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(PromptReading, NoAndWithoutRuleOutWhatFollowsThem) {
-    const testing::PartsFixture fixture;
+    const ReaderFixture fixture;
     const auto negated = [&](const char* prompt) { return readPrompt(prompt, fixture.model).negatedPhrases; };
     EXPECT_EQ(negated("folder without a lock"), (std::vector<std::string>{"a lock"}));
     EXPECT_EQ(negated("fox, no lock and no shopping cart"), (std::vector<std::string>{"lock", "shopping cart"}));
     EXPECT_EQ(negated("bus with no background"), (std::vector<std::string>{"background"}));
+    EXPECT_EQ(negated("fox ohne lock"), (std::vector<std::string>{"lock"}));
+    EXPECT_EQ(negated("fox sin lock, sans folder"), (std::vector<std::string>{"lock", "folder"}));
+    EXPECT_EQ(negated("猫没有音乐"), (std::vector<std::string>{"音乐"}));
     const auto reading = readPrompt("folder without a lock", fixture.model);
     ASSERT_EQ(reading.subjects.size(), 1u);
     EXPECT_EQ(reading.subjects[0].phrase, "folder");
@@ -179,19 +218,19 @@ TEST(PromptReading, NoAndWithoutRuleOutWhatFollowsThem) {
 }
 
 TEST(PromptReading, TileAndBackgroundNameTheTileOnlyInANegativePrompt) {
-    const testing::PartsFixture fixture;
+    const ReaderFixture fixture;
     EXPECT_TRUE(readPrompt("tile", fixture.model, PromptRole::Negative).namesTile);
     EXPECT_TRUE(readPrompt("rounded background", fixture.model, PromptRole::Negative).namesTile);
     EXPECT_FALSE(readPrompt("lock", fixture.model, PromptRole::Negative).namesTile);
 }
 
 TEST(PromptReading, NotUnderstoodLineNamesEachGroupOnce) {
-    const testing::PartsFixture fixture;
-    const auto prompt = readPrompt("blorf glossy fox cart mouse folder glass bus zzq", fixture.model);
-    const auto negative = readPrompt("zzq neon", fixture.model, PromptRole::Negative);
+    const ReaderFixture fixture;
+    const auto prompt = readPrompt("blorf watercolor fox cart mouse folder clay bus zzq", fixture.model);
+    const auto negative = readPrompt("zzq metallic", fixture.model, PromptRole::Negative);
     EXPECT_EQ(notUnderstoodLine(prompt, negative, {"pepperoni"}),
-              "Not understood: unknown words \"blorf\", \"zzq\"; unsupported style words \"glossy\", \"glass\", "
-              "\"neon\"; dropped subjects \"bus\"; negative words not obeyed \"pepperoni\"");
+              "Not understood: unknown words \"blorf\", \"zzq\"; unsupported style words \"watercolor\", \"clay\", "
+              "\"metallic\"; dropped subjects \"bus\"; negative words not obeyed \"pepperoni\"");
     EXPECT_EQ(notUnderstoodLine(readPrompt("red fox", fixture.model), {}), "");
 }
 
@@ -211,7 +250,7 @@ std::string unknownWords(std::size_t count) {
 // A prompt is read up to its 500th word; the line names 30 unknown words and
 // counts the rest, repeats counted once.
 TEST(PromptReading, LongPromptsAreReadAndReportedWithinBounds) {
-    const testing::PartsFixture fixture;
+    const ReaderFixture fixture;
     const auto endless = readPrompt("fox" + unknownWords(40000) + " lock", fixture.model);
     EXPECT_TRUE(endless.cutShort);
     EXPECT_EQ(endless.unknownWords.size(), 499u);
@@ -267,7 +306,7 @@ struct Typo {
 
 class Typos : public ::testing::TestWithParam<Typo> {
 protected:
-    testing::PartsFixture fixture_;
+    ReaderFixture fixture_;
 };
 
 TEST_P(Typos, WordsAFewEditsFromAKnownWordAreReadAsIt) {
@@ -291,10 +330,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Typo{"fldrr", {}, {"fldrr"}},             // 5 letters, two edits
                       Typo{"fxo", {}, {"fxo"}},                 // 3 letters: never corrected
                       Typo{"glass", {"glass"}},                 // a known word stays, though near "glasses"
+                      Typo{"twitter", {}, {"twitter"}},         // "titter" names nothing strongly
                       Typo{"blorf", {}, {"blorf"}}));
 
 TEST(PromptReading, CorrectedTyposAreReported) {
-    const testing::PartsFixture fixture;
+    const ReaderFixture fixture;
     EXPECT_EQ(notUnderstoodLine(readPrompt("foldr with a lokc", fixture.model),
                                 readPrompt("fodler", fixture.model, PromptRole::Negative)),
               "Not understood: typos corrected \"foldr\" as \"folder\", \"lokc\" as \"lock\", "

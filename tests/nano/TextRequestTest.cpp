@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"InkOnWhite", "red on white K", "K", 0, "", "red light", false},
         TextCase{"BlackOnWhite", "black on white K", "K", 0, "", "white light", false},
         TextCase{"GermanNumberWord", "die Zahl sieben", "7", 0, "", "", false},
+        TextCase{"GermanCapitalKeyword", "Großbuchstabe ü", "Ü", 0, "", "", false},
         TextCase{"ColouredLetter", "a red letter B", "B", 0, "", "a red light", false}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 

@@ -291,7 +291,8 @@ std::uint32_t narrowed(std::uint32_t own, std::uint32_t named, std::uint32_t ope
 
 // The allowed values of each aspect, in the seed's order.
 struct StyleOrders {
-    std::vector<unsigned> palettes, shapes, fills, tones, treatments;
+    std::vector<unsigned> palettes, shapes, fills, tones, treatments, designs;
+    std::uint8_t variant = 0;
 };
 
 std::vector<unsigned> orderOf(const std::optional<SeedStyle>& seed, StyleAspect aspect, std::uint32_t allowed,
@@ -308,6 +309,8 @@ StyleOrders styleOrders(const StyleChoice& style, const PromptReading& negative,
     const StyleChoice& avoid = negative.style;
     const std::uint32_t avoidPalettes =
         negative.colourPalettes | (avoid.palettes != open.palettes ? avoid.palettes : 0u);
+    // A negative designer style word removes that style; the plain icon is never removed.
+    const std::uint32_t avoidDesigns = avoid.designs == open.designs ? 0u : avoid.designs & ~StyleChoice::kPlainDesign;
     const std::uint32_t shapes =
         negative.namesTile ? bit(TileShape::None) : narrowed(style.shapes, avoid.shapes, open.shapes);
     return {
@@ -316,6 +319,8 @@ StyleOrders styleOrders(const StyleChoice& style, const PromptReading& negative,
         orderOf(seed, StyleAspect::Fill, narrowed(style.fills, avoid.fills, open.fills), 2),
         orderOf(seed, StyleAspect::Tone, narrowed(style.tones, avoid.tones, open.tones), 3),
         orderOf(seed, StyleAspect::Treatment, narrowed(style.treatments, avoid.treatments, open.treatments), 3),
+        orderOf(seed, StyleAspect::Design, narrowed(style.designs, avoidDesigns, open.designs), kDesignStyles),
+        static_cast<std::uint8_t>(seed ? seed->rank(StyleAspect::Variant, 0) : 0),
     };
 }
 
@@ -332,6 +337,7 @@ bool suits(const Composition& composition, const PartsModel& model) {
 std::vector<Composition> composed(const SymbolChoice& choice, const StyleOrders& orders, const PartsModel& model,
                                   bool firstOnly) {
     std::vector<Composition> compositions;
+    for (unsigned design : orders.designs)
     for (unsigned palette : orders.palettes)
         for (unsigned shape : orders.shapes)
             for (unsigned fill : orders.fills)
@@ -345,10 +351,19 @@ std::vector<Composition> composed(const SymbolChoice& choice, const StyleOrders&
                                                 static_cast<Treatment>(treatment),
                                                 static_cast<std::uint8_t>(palette),
                                                 choice.arrangement,
-                                                choice.room};
+                                                choice.room,
+                                                static_cast<DesignStyle>(design),
+                                                orders.variant};
                         if (composition.shape == TileShape::None) {
                             composition.fill = TileFill::Flat;
                             composition.tone = Tone::Dark;
+                        }
+                        // A designer style draws its own depth and shadows, and needs a tile unless it draws one.
+                        if (composition.design != DesignStyle::None) {
+                            composition.treatment = Treatment::Plain;
+                            if (composition.shape == TileShape::None && composition.design != DesignStyle::Isometric &&
+                                composition.design != DesignStyle::HandDrawn && composition.design != DesignStyle::PixelArt)
+                                continue;
                         }
                         if (!suits(composition, model) || !followsDesignRules(composition, model) ||
                             std::find(compositions.begin(), compositions.end(), composition) != compositions.end())

@@ -36,4 +36,20 @@ const char* treatmentName(Treatment treatment) {
     return "";
 }
 
+const char* designName(DesignStyle design) {
+    switch (design) {
+        case DesignStyle::None: return "plain";
+        case DesignStyle::PixelArt: return "pixel art";
+        case DesignStyle::Neon: return "neon";
+        case DesignStyle::Glossy: return "glossy";
+        case DesignStyle::Isometric: return "isometric";
+        case DesignStyle::HandDrawn: return "hand drawn";
+        case DesignStyle::Duotone: return "duotone";
+        case DesignStyle::Glass: return "glass";
+        case DesignStyle::PaperCut: return "paper cut";
+        case DesignStyle::Sticker: return "sticker";
+    }
+    return "";
+}
+
 }  // namespace nano

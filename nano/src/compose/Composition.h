@@ -22,6 +22,14 @@ enum class Treatment : std::uint8_t { Plain, SoftShadow, LongShadow };
 // Over: large, over the main symbol's bottom right, parted from it by a gap;
 // On: on top of the main symbol, which sits lower, parted by a gap;
 // Pair: side by side, the second on the right, parted by a gap.
+// A designer's way of drawing the whole icon, a transformation of its vector
+// parts (see style/DesignedSvg.h); None draws the tile, treatment and symbols
+// as they are.
+enum class DesignStyle : std::uint8_t {
+    None, PixelArt, Neon, Glossy, Isometric, HandDrawn, Duotone, Glass, PaperCut, Sticker
+};
+inline constexpr unsigned kDesignStyles = 10;
+
 enum class Arrangement : std::uint8_t { Badge, Inside, Over, On, Pair };
 
 inline constexpr std::uint32_t kNoBadge = 0xFFFFFFFFu;
@@ -38,6 +46,8 @@ struct Composition {
     std::uint8_t palette = 0;
     Arrangement arrangement = Arrangement::Badge;
     std::uint8_t room = 0;  // Inside: which of the containers' rooms (see CompositionLayout.h)
+    DesignStyle design = DesignStyle::None;
+    std::uint8_t variant = 0;  // the seed's turn of a design that varies its lines (hand drawn)
 
     bool hasBadge() const { return badge != kNoBadge; }
     bool operator==(const Composition&) const = default;
@@ -77,5 +87,6 @@ std::optional<std::uint8_t> paletteOfWord(std::string_view word);
 
 const char* shapeName(TileShape shape);
 const char* treatmentName(Treatment treatment);
+const char* designName(DesignStyle design);
 
 }  // namespace nano

@@ -70,6 +70,9 @@ Rgb deepened(const Palette& palette, float value) {
 
 // A dark-mode tile: both ends of its gradient under a third of full value, the
 // glyph the palette's colour lightened until it reads (white at the most).
+// It reads at 7:1, so thin lines (a terminal's prompt) stay clear on the near-black tile.
+constexpr double kDeepGlyphContrast = 7.0;
+
 CompositionColours deepColours(const Composition& composition) {
     constexpr float kTopValue = 0.30f, kBottomValue = 0.20f;
     const Palette& palette = kPalettes[composition.palette];
@@ -83,7 +86,7 @@ CompositionColours deepColours(const Composition& composition) {
     colours.glyph = kWhite;
     for (int step = 0; step <= 20; ++step) {
         const Rgb lighter = mix(hue, kWhite, 0.2f + step * 0.04f);
-        if (leastContrast(lighter, colours.tileTopLeft, colours.tileBottomRight) >= 4.5) {
+        if (leastContrast(lighter, colours.tileTopLeft, colours.tileBottomRight) >= kDeepGlyphContrast) {
             colours.glyph = lighter;
             break;
         }

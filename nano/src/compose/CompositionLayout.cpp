@@ -127,6 +127,10 @@ Composition drawnComposition(const Composition& composition, int side, SymbolKin
         }
         drawn.treatment = Treatment::Plain;
     }
+    // A circle leaves a tiny picture's corners empty: the tile takes them, so the symbol gets the room.
+    // A designer style draws around the symbol and keeps its own tile and room.
+    if (side <= kMostTinySide && drawn.shape == TileShape::Circle && drawn.design == DesignStyle::None)
+        drawn.shape = TileShape::Squircle;
     return drawn;
 }
 
@@ -145,14 +149,20 @@ CompositionLayout layoutOf(const Composition& drawn, int side, bool onGrid) {
         // On whole pixels, so that straight edges of the symbol's frame land on them.
         layout.main = {std::round(layout.main.left), std::round(layout.main.top), std::round(layout.main.size)};
         if (onGrid) {
-            // Whole pixels per two grid units, so 2-unit strokes on whole units fill whole pixels;
-            // where that leaves the glyph far smaller than its room, whole pixels per four units.
-            // On a tiny square tile the glyph's grid may take the tile's width: its ink keeps 2 of 24 units clear.
-            const double room = !tiny                            ? layout.main.size
-                                : drawn.shape == TileShape::Circle ? side * kGridBoxInCircle
-                                                                   : double(side);
-            double size = std::max(1.0, std::floor(room / (kGridUnits / 2))) * (kGridUnits / 2);
-            if (size < kLeastGridShareOfRoom * room) size = std::floor(room / (kGridUnits / 4)) * (kGridUnits / 4);
+            // Whole pixels per two grid units, so 2-unit strokes on whole units fill whole pixels.
+            // On a tiny tile the glyph's grid takes the tile's width (its ink keeps 2 of 24 units
+            // clear), and its lines are drawn whole pixels wide (see mainLineWeight). A designer
+            // style, which draws around the glyph, takes the largest such grid in its room
+            // (inside a circle tile's circle), or one at whole pixels per four units where that
+            // leaves the glyph far smaller than its room.
+            double size = double(side);
+            if (!tiny || drawn.design != DesignStyle::None) {
+                const double room = !tiny                            ? layout.main.size
+                                    : drawn.shape == TileShape::Circle ? side * kGridBoxInCircle
+                                                                       : double(side);
+                size = std::max(1.0, std::floor(room / (kGridUnits / 2))) * (kGridUnits / 2);
+                if (size < kLeastGridShareOfRoom * room) size = std::floor(room / (kGridUnits / 4)) * (kGridUnits / 4);
+            }
             const double at = std::floor((side - size) / 2);
             layout.main = {at, at, size};
             layout.mainOnGrid = true;

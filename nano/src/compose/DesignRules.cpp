@@ -1,6 +1,7 @@
 #include "compose/DesignRules.h"
 
 #include "compose/CompositionColours.h"
+#include "style/DesignColours.h"
 
 #include <algorithm>
 #include <string>
@@ -44,6 +45,18 @@ bool sameStyle(const SymbolView& main, const SymbolView& badge) {
     return main.source == badge.source && main.outline == badge.outline;
 }
 
+// A designer style keeps a mask symbol's ink readable on what it lies on (an
+// emoji is outlined where it is not); the second symbol is drawn in the main
+// one's ink or in what it lies on.
+bool followsDesignedRules(const Composition& composition, const SymbolView& main, const PartsModel& model) {
+    const DesignColours colours = designColours(composition, model.background());
+    if (main.kind != SymbolKind::Colour &&
+        std::min(contrastRatio(colours.glyph, colours.under[0]), contrastRatio(colours.glyph, colours.under[1])) <
+            kLeastGlyphContrast)
+        return false;
+    return !composition.hasBadge() || badgeSuits(main, model.symbol(composition.badge));
+}
+
 }  // namespace
 
 bool badgeSuits(const SymbolView& main, const SymbolView& badge) {
@@ -52,6 +65,7 @@ bool badgeSuits(const SymbolView& main, const SymbolView& badge) {
 
 bool followsDesignRules(const Composition& composition, const PartsModel& model) {
     const SymbolView main = model.symbol(composition.symbol);
+    if (composition.design != DesignStyle::None) return followsDesignedRules(composition, main, model);
     const CompositionColours colours = coloursOf(composition, model.background());
     const auto leastContrast = [&](double luminance) {
         return std::min(contrastRatio(luminance, relativeLuminance(colours.tileTopLeft)),

@@ -5,7 +5,7 @@
 
 namespace nano {
 
-enum class StyleAspect : std::uint8_t { Palette, Shape, Fill, Tone, Treatment, SymbolFamily, Face };
+enum class StyleAspect : std::uint8_t { Palette, Shape, Fill, Tone, Treatment, SymbolFamily, Face, Design, Variant };
 
 // What a seed chooses where the prompt leaves the style open. Each aspect's
 // values are ranked by a hash of the seed and the value alone, so a seed

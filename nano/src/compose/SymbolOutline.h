@@ -14,9 +14,10 @@ struct SymbolOutline {
     double width;  // in pixels
 };
 
-// At small sides (see kMostSmallSide) an emoji on a tile whose ink keeps less
-// than kLeastGlyphContrast against the tile is outlined in black or white,
-// whichever stands further from its ink; nothing otherwise.
+// An emoji on a tile whose ink keeps less than kLeastGlyphContrast against the
+// tile is outlined in black or white, whichever stands further from its ink
+// (the other where that one does not read on the tile and the other reads
+// better), wider at small sides (see kMostSmallSide); nothing otherwise.
 std::optional<SymbolOutline> symbolOutline(const Composition& drawn, const SymbolView& main,
                                            const CompositionColours& colours, int side);
 

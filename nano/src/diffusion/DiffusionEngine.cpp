@@ -409,6 +409,7 @@ std::string DiffusionEngine::describe(const Composition& composition) const {
                  : composition.tone == Tone::Deep ? ", dark mode"
                                                   : ", light");
     text += std::string(", ") + treatmentName(composition.treatment);
+    if (composition.design != DesignStyle::None) text += std::string(", ") + designName(composition.design);
     return text;
 }
 

@@ -9,9 +9,12 @@
 #include "draw/SvgDrawing.h"
 #include "draw/SvgRenderer.h"
 #include "draw/SvgText.h"
+#include "style/DesignColours.h"
+#include "style/DesignedSvg.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -566,9 +569,47 @@ Composer::PictureLayers Composer::drawPicture(const Composition& drawn, const Co
     return layers;
 }
 
+std::vector<std::uint8_t> Composer::composeDesigned(const std::string& document, int side, bool transparent) {
+    // A large picture is drawn as four squares across the pool, each from the whole document.
+    const bool split = side * side >= kLeastPooledPixels;
+    const int squares = split ? 4 : 1;
+    const int size = split ? (side + 1) / 2 : side;
+    const int parts = split && pool_ ? std::min(pool_->size(), squares) : 1;
+    const int channels = transparent ? 4 : 3;
+    std::vector<std::uint8_t> bytes(std::size_t(side) * side * channels);
+    std::atomic<bool> drawn{true};
+    inParts(side, parts, [&](int part) {
+        std::vector<std::uint32_t> pixels;
+        for (int square = part; square < squares; square += parts) {
+            // Two squares of an odd side overlap by a row or column, drawn alike.
+            const int left = square % 2 ? side - size : 0, top = square / 2 ? side - size : 0;
+            if (!renderSvgSquare(document, side, left, top, size, pixels)) {
+                drawn = false;
+                return;
+            }
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const std::uint32_t argb = pixels[std::size_t(y) * size + x];
+                    const unsigned alpha = argb >> 24;
+                    std::uint8_t* out = &bytes[(std::size_t(top + y) * side + left + x) * channels];
+                    for (int k = 0; k < 3; ++k) {
+                        const unsigned value = (argb >> (16 - 8 * k)) & 0xFF;
+                        out[k] = static_cast<std::uint8_t>(!transparent || alpha == 255 ? value
+                                                           : alpha == 0           ? 0
+                                                                                  : (value * 255 + alpha / 2) / alpha);
+                    }
+                    if (transparent) out[3] = static_cast<std::uint8_t>(alpha);
+                }
+        }
+    });
+    if (!drawn) throw std::runtime_error("a part of the composition does not draw");
+    return bytes;
+}
+
 std::vector<std::uint8_t> Composer::composePicture(const Composition& composition, int side) {
     const Composition drawn = drawnComposition(composition, side, model_);
     const CompositionLayout layout = layoutOf(drawn, side, model_.symbol(drawn.symbol).onGrid);
+    if (drawn.design != DesignStyle::None) return composeDesigned(designedSvg(drawn, model_, side, layout), side, false);
     std::vector<std::uint8_t> bytes;
     const PictureLayers layers = drawPicture(drawn, layout, side, {}, bytes, std::size_t(side) * side * 3);
     const int bands = pool_ && side * side >= kLeastPooledPixels ? pool_->size() : 1;
@@ -585,13 +626,13 @@ std::vector<std::uint8_t> Composer::composeLayer(const Composition& composition,
     std::vector<std::uint8_t> bytes;
     if (layer == PictureLayer::Background) {
         // The tile's colours depend on x + y alone, as compose paints them.
-        const CompositionColours colours = coloursOf(drawn, model_.background());
+        const auto [topLeft, bottomRight] = tileEnds(drawn, model_.background());
         const bool tiled = drawn.shape != TileShape::None;
         const Rgb background = backgroundColour(model_.background());
         bytes.resize(pixels * 4);
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
-                const Rgb colour = tiled ? mix(colours.tileTopLeft, colours.tileBottomRight,
+                const Rgb colour = tiled ? mix(topLeft, bottomRight,
                                                (x + y + 1.0f) / (2.0f * side))
                                          : background;
                 std::uint8_t* out = &bytes[(std::size_t(y) * side + x) * 4];
@@ -599,6 +640,17 @@ std::vector<std::uint8_t> Composer::composeLayer(const Composition& composition,
                 out[3] = 0xFF;
             }
         return bytes;
+    }
+    if (drawn.design != DesignStyle::None) {
+        std::vector<std::uint8_t> designed =
+            layer == PictureLayer::Icon
+                ? composeDesigned(designedSvg(drawn, model_, side, layout, {false, true, false}), side, true)
+                : composeDesigned(designedSvg(drawn, model_, side, foregroundLayout(layout, side),
+                                              {false, false, layer == PictureLayer::Monochrome}),
+                                  side, true);
+        if (layer == PictureLayer::Monochrome)
+            for (std::size_t p = 0; p < pixels; ++p) std::fill_n(&designed[p * 4], 3, std::uint8_t{0xFF});
+        return designed;
     }
     PictureParts parts;
     CompositionLayout placed = layout;
@@ -645,7 +697,10 @@ void Composer::composeLatent(const Composition& composition, float* latent) {
     // Bounds the memory kept; the two symbols looked up next stay valid.
     constexpr std::size_t kMostKept = 4096;
     if (latentSymbols_.size() >= kMostKept) latentSymbols_.clear();
-    const Composition drawn = drawnComposition(composition, side_, model_);
+    // A designer style is left out: the candidates of a seed share it.
+    Composition undesigned = composition;
+    undesigned.design = DesignStyle::None;
+    const Composition drawn = drawnComposition(undesigned, side_, model_);
     const CompositionLayout layout = layoutOf(drawn, side_, false);
     const bool tiled = drawn.shape != TileShape::None;
     Layers layers;

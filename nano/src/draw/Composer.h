@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <tuple>
 #include <vector>
@@ -124,6 +125,8 @@ private:
                      std::uint8_t* bytes) const;
     void composeBandAvx2(const Composition& composition, const PictureLayers& layers, int firstRow, int endRow,
                          std::uint8_t* bytes) const;
+    // A designer style's document drawn as the picture's RGB bytes, or RGBA with straight alpha.
+    std::vector<std::uint8_t> composeDesigned(const std::string& document, int side, bool transparent);
     std::vector<float> downsampled(const std::vector<float>& values, int channels) const;
 
     // Layers for the sampling space are drawn at this many times its side: enough

@@ -9,6 +9,8 @@
 #include "draw/SmallGlyph.h"
 #include "draw/SvgDrawing.h"
 #include "draw/SvgText.h"
+#include "style/DesignColours.h"
+#include "style/DesignedSvg.h"
 
 #include <algorithm>
 #include <optional>
@@ -172,7 +174,9 @@ std::string documentOf(const Composition& drawn, const PartsModel& model, int si
 
 std::string compositionSvg(const Composition& composition, const PartsModel& model, int side) {
     const Composition drawn = drawnComposition(composition, side, model);
-    return documentOf(drawn, model, side, layoutOf(drawn, side, model.symbol(drawn.symbol).onGrid), {});
+    const CompositionLayout layout = layoutOf(drawn, side, model.symbol(drawn.symbol).onGrid);
+    if (drawn.design != DesignStyle::None) return designedSvg(drawn, model, side, layout);
+    return documentOf(drawn, model, side, layout, {});
 }
 
 std::string compositionLayerSvg(const Composition& composition, const PartsModel& model, int side,
@@ -181,12 +185,22 @@ std::string compositionLayerSvg(const Composition& composition, const PartsModel
     const CompositionLayout layout = layoutOf(drawn, side, model.symbol(drawn.symbol).onGrid);
     if (layer == PictureLayer::Background) {
         const bool tiled = drawn.shape != TileShape::None;
-        const CompositionColours colours = coloursOf(drawn, model.background());
+        const auto [topLeft, bottomRight] = tileEnds(drawn, model.background());
         std::string svg = svgStart(side);
-        if (tiled) svg += "<defs>" + tileGradient(colours, side) + "</defs>";
+        if (tiled) {
+            CompositionColours ends{};
+            ends.tileTopLeft = topLeft;
+            ends.tileBottomRight = bottomRight;
+            svg += "<defs>" + tileGradient(ends, side) + "</defs>";
+        }
         svg += "<rect width=\"" + std::to_string(side) + "\" height=\"" + std::to_string(side) + "\" fill=\"" +
                (tiled ? std::string("url(#tileFill)") : colourText(backgroundColour(model.background()))) + "\"/>";
         return svg + kSvgEnd;
+    }
+    if (drawn.design != DesignStyle::None) {
+        if (layer == PictureLayer::Icon) return designedSvg(drawn, model, side, layout, {false, true, false});
+        return designedSvg(drawn, model, side, foregroundLayout(layout, side),
+                           {false, false, layer == PictureLayer::Monochrome});
     }
     DocumentParts parts;
     parts.background = false;

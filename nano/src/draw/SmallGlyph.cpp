@@ -89,9 +89,17 @@ int enclosedClearPixels(const std::vector<float>& alpha, int side) {
     return enclosed;
 }
 
-}  // namespace
+// A tiny glyph is drawn no smaller than this share of the picture.
+constexpr double kLeastTinyGridShare = 0.75;
+// Alpha above this on a pixel of the picture's edge: the ink reaches it.
+constexpr float kEdgeInk = 0.02f;
 
-namespace {
+bool reachesEdge(const std::vector<float>& alpha, int side) {
+    const auto inked = [&](int x, int y) { return alpha[std::size_t(y) * side + x] > kEdgeInk; };
+    for (int i = 0; i < side; ++i)
+        if (inked(i, 0) || inked(i, side - 1) || inked(0, i) || inked(side - 1, i)) return true;
+    return false;
+}
 
 struct FittedBox {
     PixelBox box;
@@ -99,13 +107,15 @@ struct FittedBox {
 };
 
 // The symbol's box moved (and, off its grid at tiny sides, enlarged) where that
-// clearly puts more of its edges on whole pixels. A glyph's edges lie on half
-// pixels at most, so half-pixel shifts find them; at tiny sides any symbol is
-// moved by quarter pixels, and one off the grid enlarged by a pixel.
+// clearly puts more of its edges on whole pixels. Above the tiny sides a
+// glyph's edges lie on half pixels at most, so half-pixel shifts find them; at
+// tiny sides any symbol is moved by quarter pixels, a glyph also by thirds (for
+// a grid of 2/3 pixel a unit); one off the grid is enlarged by a pixel.
 FittedBox fittedBox(const SymbolView& main, const CompositionLayout& layout, int side, double lineWeight) {
     const bool onGrid = layout.mainOnGrid && main.onGrid;
     const bool tiny = side <= kMostTinySide;
-    const std::vector<double> shifts = tiny ? std::vector<double>{0.0, 0.25, -0.25, 0.5} : std::vector<double>{0.0, 0.5};
+    std::vector<double> shifts = tiny ? std::vector<double>{0.0, 0.25, -0.25, 0.5} : std::vector<double>{0.0, 0.5};
+    if (tiny && onGrid) shifts.insert(shifts.end(), {1.0 / 3, -1.0 / 3});
     const std::vector<double> growths = tiny && !onGrid ? std::vector<double>{0.0, 1.0} : std::vector<double>{0.0};
     const double leastGain = tiny ? kTinyLeastGain : kLeastGain;
     const double leastGainShare = tiny ? kTinyLeastGainShare : kLeastGainShare;
@@ -155,9 +165,20 @@ double mainLineWeight(const SymbolView& main, const CompositionLayout& layout, i
 }
 
 SmallGlyph smallGlyph(const SymbolView& main, const CompositionLayout& layout, int side) {
-    const double lineWeight = mainLineWeight(main, layout, side);
-    if (!(layout.mainOnGrid && main.onGrid) && side > kMostTinySide) return {layout.main, lineWeight};
-    return {fittedBox(main, layout, side, lineWeight).box, lineWeight};
+    const bool onGrid = layout.mainOnGrid && main.onGrid;
+    if (!onGrid && side > kMostTinySide) return {layout.main, 0};
+    // At tiny sides a glyph's grid takes the tile's width; one whose ink runs past the grid's keyline
+    // is drawn a pixel smaller at a time until it leaves the picture's outer pixels clear.
+    CompositionLayout kept = layout;
+    for (;;) {
+        const double lineWeight = mainLineWeight(main, kept, side);
+        FittedBox fitted = fittedBox(main, kept, side, lineWeight);
+        if (!onGrid || side > kMostTinySide || kept.main.size - 1 < kLeastTinyGridShare * side ||
+            !reachesEdge(fitted.alpha, side))
+            return {fitted.box, lineWeight};
+        kept.main.size -= 1;
+        kept.main.left = kept.main.top = std::floor((side - kept.main.size) / 2);
+    }
 }
 
 }  // namespace nano

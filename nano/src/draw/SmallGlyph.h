@@ -9,7 +9,7 @@ namespace nano {
 struct SmallGlyph {
     // The layout's box, moved where that puts clearly more edges on whole pixels:
     // a glyph on its grid by half pixels; at tiny sides any symbol by quarter
-    // pixels, and one off the grid enlarged by a pixel.
+    // pixels (a glyph also by thirds), and one off the grid enlarged by a pixel.
     PixelBox box;
     double lineWeight = 0;  // see mainLineWeight
 };

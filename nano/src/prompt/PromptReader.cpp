@@ -1,10 +1,13 @@
 #include "prompt/PromptReader.h"
 
+#include "prompt/CompoundWords.h"
 #include "prompt/TypoCorrection.h"
 #include "prompt/Words.h"
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace nano {
 
@@ -39,6 +42,48 @@ std::size_t stylePhraseLength(const std::vector<std::string>& words, std::size_t
     return 0;
 }
 
+// Relation words of one word, in English and the other languages the index holds.
+const std::unordered_map<std::string_view, Relation>& relationWords() {
+    static const std::unordered_map<std::string_view, Relation> words = {
+        {"with", Relation::With},     {"and", Relation::And},      {"plus", Relation::And},
+        {"beside", Relation::And},    {"in", Relation::Inside},    {"inside", Relation::Inside},
+        {"within", Relation::Inside}, {"into", Relation::Inside},  {"on", Relation::On},
+        {"onto", Relation::On},       {"atop", Relation::On},      {"upon", Relation::On},
+        {"over", Relation::Over},     {"above", Relation::Over},   {"from", Relation::From},
+        {"for", Relation::For},
+        // German, French, Spanish, Italian, Portuguese, Dutch, the Nordic languages, Polish, Czech, Russian
+        {"mit", Relation::With},      {"avec", Relation::With},    {"con", Relation::With},
+        {"com", Relation::With},      {"met", Relation::With},     {"med", Relation::With},
+        {"с", Relation::With},        {"im", Relation::Inside},    {"innerhalb", Relation::Inside},
+        {"dans", Relation::Inside},   {"en", Relation::Inside},    {"dentro", Relation::Inside},
+        {"em", Relation::Inside},     {"nel", Relation::Inside},   {"nella", Relation::Inside},
+        {"в", Relation::Inside},      {"auf", Relation::On},       {"sur", Relation::On},
+        {"sobre", Relation::On},      {"su", Relation::On},        {"sul", Relation::On},
+        {"sulla", Relation::On},      {"op", Relation::On},        {"på", Relation::On},
+        {"na", Relation::On},         {"на", Relation::On},        {"über", Relation::Over},
+        {"au-dessus", Relation::Over}, {"encima", Relation::Over}, {"sopra", Relation::Over},
+        {"над", Relation::Over},      {"und", Relation::And},      {"et", Relation::And},
+        {"och", Relation::And},       {"og", Relation::And},       {"ja", Relation::And},
+        {"и", Relation::And},         {"neben", Relation::And},    {"von", Relation::From},
+        {"aus", Relation::From},      {"desde", Relation::From},   {"из", Relation::From},
+        {"für", Relation::For},       {"pour", Relation::For},     {"para", Relation::For},
+        {"per", Relation::For},       {"voor", Relation::For},     {"för", Relation::For},
+        {"для", Relation::For},
+        // Chinese and Japanese: "在" opens a place that a word after the thing names ("在盒子里")
+        {"和", Relation::And},        {"与", Relation::And},       {"跟", Relation::And},
+        {"ト", Relation::And},        {"带", Relation::With},      {"带有", Relation::With},
+        {"在", Relation::Inside},     {"从", Relation::From},      {"给", Relation::For},
+    };
+    return words;
+}
+
+// Chinese words after a thing that say where the other is: "在笔记本电脑上" is on a laptop.
+std::optional<Relation> placeAfter(std::string_view word) {
+    if (word == "上" || word == "上面") return Relation::On;
+    if (word == "里" || word == "里面" || word == "中" || word == "内") return Relation::Inside;
+    return std::nullopt;
+}
+
 // The relation a word (or the words from it) names and how many words it takes; 0 when none.
 std::size_t relationAt(const std::vector<std::string>& words, std::size_t at, Relation& relation) {
     const auto is = [&](std::size_t k, std::string_view word) { return at + k < words.size() && words[at + k] == word; };
@@ -46,20 +91,24 @@ std::size_t relationAt(const std::vector<std::string>& words, std::size_t at, Re
     if (is(0, "in") && is(1, "front") && is(2, "of")) return relation = Relation::Over, 3;
     if (is(0, "next") && is(1, "to")) return relation = Relation::And, 2;
     if (is(0, "inside") && is(1, "of")) return relation = Relation::Inside, 2;
-    static const std::pair<std::string_view, Relation> kWords[] = {
-        {"with", Relation::With},     {"and", Relation::And},      {"plus", Relation::And},
-        {"beside", Relation::And},    {"in", Relation::Inside},    {"inside", Relation::Inside},
-        {"within", Relation::Inside}, {"into", Relation::Inside},  {"on", Relation::On},
-        {"onto", Relation::On},       {"atop", Relation::On},      {"upon", Relation::On},
-        {"over", Relation::Over},     {"above", Relation::Over},   {"from", Relation::From},
-        {"for", Relation::For},
-    };
-    for (const auto& [word, named] : kWords)
-        if (is(0, word)) return relation = named, 1;
+    if (const auto found = relationWords().find(words[at]); found != relationWords().end())
+        return relation = found->second, 1;
     return 0;
 }
 
-bool isNegation(std::string_view word) { return word == "no" || word == "without" || word == "sans"; }
+bool isNegation(std::string_view word) {
+    static const std::unordered_set<std::string_view> words = {
+        "no", "without", "sans", "ohne", "sin", "senza", "sem", "zonder", "utan", "uden", "uten",
+        "bez", "без", "ilman", "没有", "无", "不要", "ナシ",
+    };
+    return words.contains(word);
+}
+
+// Words the reader knows itself, so that a compound is never split around them.
+bool isReadersWord(std::string_view word) {
+    return relationWords().contains(word) || isNegation(word) || placeAfter(word) || isFillerWord(word) ||
+           isProgramKindWord(word) || paletteOfWord(word) || isStyleWord(word) || isUnsupportedStyleWord(word);
+}
 
 // "blue background", "transparent backdrop": the colour or style says all.
 bool isBackgroundWord(std::string_view word) { return word == "background" || word == "backdrop" || word == "bg"; }
@@ -77,11 +126,12 @@ WordKind kindOf(std::string_view word) {
     return WordKind::Content;
 }
 
-SortedWords sortWords(std::string_view prompt, PromptRole role) {
+SortedWords sortWords(std::string_view prompt, PromptRole role, const PartsModel& model) {
     std::vector<std::string> words = splitWords(prompt, kMostPromptWords + 1);
     SortedWords sorted;
     sorted.cutShort = words.size() > kMostPromptWords;
     if (sorted.cutShort) words.pop_back();
+    words = splitCompounds(words, model, isReadersWord);
     Relation relation = Relation::None;
     bool negating = false;
     for (std::size_t i = 0; i < words.size();) {
@@ -89,6 +139,12 @@ SortedWords sortWords(std::string_view prompt, PromptRole role) {
         if (role == PromptRole::Positive && isNegation(word)) {
             negating = true;
             sorted.negated.emplace_back();
+            ++i;
+            continue;
+        }
+        if (const auto place = placeAfter(word)) {
+            if (!sorted.tokens.empty() && sorted.tokens.back().after != Relation::None)
+                sorted.tokens.back().after = *place;
             ++i;
             continue;
         }
@@ -149,6 +205,22 @@ bool onlyModifiers(const std::vector<Token>& tokens, std::size_t from, std::size
                        [](const Token& token) { return token.kind != WordKind::Content; });
 }
 
+// A plural as written gives back what folding took from the names that hold
+// it ("houses": the houses, not a house), and the others give way.
+void preferWrittenPlurals(std::vector<PostingRecord>& symbols, const std::string& words, const PartsModel& model) {
+    for (const auto& word : splitWords(words)) {
+        if (!isFoldedPlural(word)) continue;
+        const auto holds = [&](const PostingRecord& posting) {
+            const auto name = splitWords(model.symbol(posting.symbol).name);
+            return std::find(name.begin(), name.end(), word) != name.end();
+        };
+        if (std::none_of(symbols.begin(), symbols.end(), holds)) continue;
+        for (auto& posting : symbols)
+            posting.strength = holds(posting) ? std::min(1.0f, posting.strength / kFoldedPluralName)
+                                              : posting.strength * kFoldedPluralName;
+    }
+}
+
 // The subject a folded phrase names; two words are also tried as one ("house plant", "houseplant").
 std::optional<Subject> lookUp(std::string phrase, std::string words, const PartsModel& model) {
     auto postings = model.postings(phrase);
@@ -161,7 +233,9 @@ std::optional<Subject> lookUp(std::string phrase, std::string words, const Parts
         }
     }
     if (postings.empty()) return std::nullopt;
-    return Subject{std::move(phrase), std::vector<PostingRecord>(postings.begin(), postings.end()), std::move(words)};
+    std::vector<PostingRecord> symbols(postings.begin(), postings.end());
+    preferWrittenPlurals(symbols, words, model);
+    return Subject{std::move(phrase), std::move(symbols), std::move(words)};
 }
 
 // "folder with a lock" asks for two things even if "folder lock" is a phrase;
@@ -265,7 +339,7 @@ std::vector<std::pair<std::string, std::string>> correctTypos(std::vector<Token>
 }  // namespace
 
 PromptReading readPrompt(std::string_view prompt, const PartsModel& model, PromptRole role) {
-    SortedWords words = sortWords(prompt, role);
+    SortedWords words = sortWords(prompt, role, model);
     const auto corrected = correctTypos(words.tokens, model);
     PromptReading reading = match(words, model, false);
     if (role == PromptRole::Positive && reading.subjects.empty()) {

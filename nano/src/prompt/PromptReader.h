@@ -37,7 +37,7 @@ struct PromptReading {
     std::vector<std::string> unknownWords;
     // Typos read as the index's word they are a few edits from: as written, as read.
     std::vector<std::pair<std::string, std::string>> correctedWords;
-    std::vector<std::string> unsupportedStyleWords;  // "glossy", "pixel art": styles nano cannot draw
+    std::vector<std::string> unsupportedStyleWords;  // "low poly", "watercolor": styles nano cannot draw
     // What the prompt itself rules out ("no pepperoni", "without background"):
     // each group of words as written, to be read with the negative prompt.
     std::vector<std::string> negatedPhrases;

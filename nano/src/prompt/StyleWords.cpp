@@ -75,7 +75,154 @@ const std::unordered_map<std::string_view, StyleEffect>& styleEffects() {
         s.fills = bit(TileFill::Flat);
         s.treatments = bit(Treatment::Plain);
     };
+    // A designer style, in the tile, tone and symbols it is drawn with; it draws its own depth and shadows.
+    const auto design = [](DesignStyle drawn, auto&& narrow) -> StyleEffect {
+        return [drawn, narrow](StyleChoice& s) {
+            // Several designer style words leave the seed to choose among them.
+            const auto named = static_cast<std::uint16_t>(1u << static_cast<unsigned>(drawn));
+            s.designs = (s.designs & StyleChoice::kPlainDesign) ? named : static_cast<std::uint16_t>(s.designs | named);
+            s.treatments = bit(Treatment::Plain);
+            if (s.shapes & StyleChoice::kTiles) s.shapes &= StyleChoice::kTiles;
+            narrow(s);
+        };
+    };
+    static const StyleEffect pixelArt = design(DesignStyle::PixelArt, [](StyleChoice& s) { s.fills = bit(TileFill::Flat); });
+    static const StyleEffect neon = design(DesignStyle::Neon, [](StyleChoice& s) {
+        glyphsOnly(s);
+        s.outlineOnly = true;
+        s.filledOnly = false;
+        s.tones = bit(Tone::Deep);
+        s.fills = bit(TileFill::Flat);
+    });
+    static const StyleEffect glossy = design(DesignStyle::Glossy, [](StyleChoice& s) { s.tones = bit(Tone::Dark); });
+    static const StyleEffect isometric = design(DesignStyle::Isometric, [](StyleChoice& s) {
+        s.shapes = bit(TileShape::RoundedSquare);
+        s.tones = bit(Tone::Light);
+        s.fills = bit(TileFill::Flat);
+    });
+    static const StyleEffect handDrawn = design(DesignStyle::HandDrawn, [](StyleChoice& s) {
+        s.tones = bit(Tone::Light);
+        s.fills = bit(TileFill::Flat);
+    });
+    static const StyleEffect duotone = design(DesignStyle::Duotone, [](StyleChoice& s) {
+        s.tones = bit(Tone::Light);
+        s.fills = bit(TileFill::Flat);
+    });
+    static const StyleEffect glass = design(DesignStyle::Glass, [](StyleChoice& s) { s.tones = bit(Tone::Dark); });
+    static const StyleEffect paperCut = design(DesignStyle::PaperCut, [](StyleChoice& s) {
+        s.tones = bit(Tone::Dark);
+        s.fills = bit(TileFill::Flat);
+    });
+    static const StyleEffect sticker = design(DesignStyle::Sticker, [](StyleChoice& s) {
+        s.tones = bit(Tone::Dark);
+        s.filledOnly = true;
+        s.outlineOnly = false;
+    });
     static const std::unordered_map<std::string_view, StyleEffect> effects = {
+        {"pixel art", pixelArt},
+        {"pixelart", pixelArt},
+        {"pixel", pixelArt},
+        {"pixelated", pixelArt},
+        {"retro pixel art", pixelArt},
+        {"8bit", pixelArt},
+        {"8 bit", pixelArt},
+        {"16bit", pixelArt},
+        {"16 bit", pixelArt},
+        {"pixelkunst", pixelArt},
+        {"pixelgrafik", pixelArt},
+        {"art pixel", pixelArt},
+        {"arte de píxeles", pixelArt},
+        {"píxel", pixelArt},
+        {"像素", pixelArt},
+        {"像素风", pixelArt},
+        {"ドット絵", pixelArt},
+        {"neon", neon},
+        {"neon glow", neon},
+        {"glowing", neon},
+        {"glow", neon},
+        {"néon", neon},
+        {"neón", neon},
+        {"霓虹", neon},
+        {"ネオン", neon},
+        {"glossy", glossy},
+        {"gloss", glossy},
+        {"shiny", glossy},
+        {"3d", glossy},
+        {"3d render", glossy},
+        {"bevel", glossy},
+        {"beveled", glossy},
+        {"bevelled", glossy},
+        {"embossed", glossy},
+        {"extruded", glossy},
+        {"glänzend", glossy},
+        {"brillant", glossy},
+        {"brillante", glossy},
+        {"lucido", glossy},
+        {"立体", glossy},
+        {"isometric", isometric},
+        {"isometrisch", isometric},
+        {"isométrique", isometric},
+        {"isométrico", isometric},
+        {"isometrico", isometric},
+        {"等距", isometric},
+        {"アイソメトリック", isometric},
+        {"hand drawn", handDrawn},
+        {"handdrawn", handDrawn},
+        {"hand made", handDrawn},
+        {"sketch", handDrawn},
+        {"sketchy", handDrawn},
+        {"sketched", handDrawn},
+        {"doodle", handDrawn},
+        {"handgezeichnet", handDrawn},
+        {"dessiné à la main", handDrawn},
+        {"dibujado a mano", handDrawn},
+        {"disegnato a mano", handDrawn},
+        {"手绘", handDrawn},
+        {"手描き", handDrawn},
+        {"duotone", duotone},
+        {"duo tone", duotone},
+        {"two tone", duotone},
+        {"bichromie", duotone},
+        {"双色调", duotone},
+        {"glass", glass},
+        {"glassy", glass},
+        {"glassmorphism", glass},
+        {"frosted", glass},
+        {"frosted glass", glass},
+        {"translucent", glass},
+        {"glas", glass},
+        {"verre", glass},
+        {"vidrio", glass},
+        {"vetro", glass},
+        {"玻璃", glass},
+        {"ガラス", glass},
+        {"paper cut", paperCut},
+        {"papercut", paperCut},
+        {"paper craft", paperCut},
+        {"layered paper", paperCut},
+        {"papierschnitt", paperCut},
+        {"papier découpé", paperCut},
+        {"papel cortado", paperCut},
+        {"剪纸", paperCut},
+        {"切り絵", paperCut},
+        {"sticker", sticker},
+        {"die cut", sticker},
+        {"aufkleber", sticker},
+        {"autocollant", sticker},
+        {"pegatina", sticker},
+        {"adesivo", sticker},
+        {"贴纸", sticker},
+        {"ステッカー", sticker},
+        {"dunkelmodus", deep},
+        {"mode sombre", deep},
+        {"modo oscuro", deep},
+        {"深色模式", deep},
+        {"ダークモード", deep},
+        {"strichzeichnung", lineArt},
+        {"dessin au trait", lineArt},
+        {"arte lineal", lineArt},
+        {"线稿", lineArt},
+        {"线条画", lineArt},
         {"flat", flat},
         {"gradient", [](StyleChoice& s) { s.fills = bit(TileFill::Gradient); }},
         {"shadow", [](StyleChoice& s) { s.treatments = bit(Treatment::SoftShadow); }},
@@ -144,7 +291,10 @@ bool StyleChoice::allowsSymbol(const SymbolView& symbol) const {
 bool applyStyleWord(std::string_view text, StyleChoice& style) {
     const auto found = styleEffects().find(text);
     if (found == styleEffects().end()) return false;
+    const std::uint16_t designs = style.designs;
     found->second(style);
+    // A style word other than a designer style asks for the plain icon of that style.
+    if (style.designs == designs && designs == StyleChoice::kOpenDesigns) style.designs = StyleChoice::kPlainDesign;
     return true;
 }
 
@@ -156,20 +306,21 @@ const std::vector<std::vector<std::string_view>>& stylePhrases() {
         {"dark", "mode"}, {"dark", "theme"}, {"night", "mode"}, {"dark", "background"}, {"black", "background"},
         {"line", "art"}, {"line", "drawing"}, {"transparent", "background"},
         {"pixel", "art"}, {"hand", "drawn"}, {"paper", "cut"}, {"low", "poly"}, {"3d", "render"},
-        {"clay", "style"}, {"flat", "design"},
+        {"clay", "style"}, {"flat", "design"}, {"8", "bit"}, {"16", "bit"}, {"art", "pixel"},
+        {"retro", "pixel", "art"}, {"arte", "de", "píxeles"}, {"neon", "glow"}, {"hand", "made"}, {"duo", "tone"},
+        {"two", "tone"}, {"frosted", "glass"}, {"paper", "craft"}, {"layered", "paper"}, {"die", "cut"},
+        {"dessiné", "à", "la", "main"}, {"dibujado", "a", "mano"}, {"disegnato", "a", "mano"},
+        {"papier", "découpé"}, {"papel", "cortado"}, {"mode", "sombre"}, {"modo", "oscuro"},
+        {"dessin", "au", "trait"}, {"arte", "lineal"},
     };
     return phrases;
 }
 
 bool isUnsupportedStyleWord(std::string_view word) {
     static const std::unordered_set<std::string_view> words = {
-        "glossy", "gloss", "glassy", "glassmorphism", "neon", "3d", "shiny", "metallic", "chrome", "realistic",
-        "photorealistic", "isometric", "skeuomorphic", "neumorphic", "neumorphism", "retro", "vintage",
-        "cartoon", "cartoony", "watercolor", "watercolour", "grunge", "embossed", "textured", "glowing",
-        "holographic", "sketchy", "pixelated", "lowpoly", "psychedelic", "8bit", "16bit",
-        "glass", "sticker", "duotone", "handdrawn", "sketch", "doodle", "papercut", "clay", "claymorphism",
-        "pixel art", "hand drawn", "paper cut", "low poly", "3d render", "clay style", "bevel", "beveled",
-        "extruded", "translucent", "frosted", "glow",
+        "metallic", "chrome", "realistic", "photorealistic", "skeuomorphic", "neumorphic", "neumorphism",
+        "retro", "vintage", "cartoon", "cartoony", "watercolor", "watercolour", "grunge", "textured",
+        "holographic", "lowpoly", "psychedelic", "clay", "claymorphism", "low poly", "clay style",
     };
     return words.contains(word);
 }

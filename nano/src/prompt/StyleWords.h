@@ -21,6 +21,15 @@ struct StyleChoice {
     std::uint8_t tones = 0b11;
     std::uint8_t treatments = 0b111;
     std::uint16_t palettes = kOpenPaletteMask;  // narrowed by tone words ("dark"); colour words replace it
+    // The designer styles a seed chooses among when no style word names one
+    // or asks for another look: those that suit any symbol on a tile.
+    static constexpr std::uint16_t kOpenDesigns =
+        1u << static_cast<unsigned>(DesignStyle::None) | 1u << static_cast<unsigned>(DesignStyle::Glossy) |
+        1u << static_cast<unsigned>(DesignStyle::Duotone) | 1u << static_cast<unsigned>(DesignStyle::PaperCut) |
+        1u << static_cast<unsigned>(DesignStyle::Sticker);
+    static constexpr std::uint16_t kPlainDesign = 1u << static_cast<unsigned>(DesignStyle::None);
+
+    std::uint16_t designs = kOpenDesigns;  // a designer style word names one; any other style word leaves it plain
     bool colourSymbols = true;
     bool maskSymbols = true;
     bool outlineOnly = false;
@@ -38,7 +47,7 @@ bool applyStyleWord(std::string_view text, StyleChoice& style);
 bool isStyleWord(std::string_view text);
 // Style phrases of two or three words, as splitWords gives them.
 const std::vector<std::vector<std::string_view>>& stylePhrases();
-// Styles nano cannot draw ("glossy", "neon", "3d"): reported, never a subject.
+// Styles nano cannot draw ("low poly", "watercolor"): reported, never a subject.
 bool isUnsupportedStyleWord(std::string_view word);
 
 }  // namespace nano

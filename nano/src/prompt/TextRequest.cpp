@@ -27,6 +27,7 @@ Keyword keywordOf(std::string_view word) {
         {"initials", Keyword::Initials},  {"monogram", Keyword::Initials},
         // de
         {"buchstabe", Keyword::Text},     {"buchstaben", Keyword::Word},   {"wort", Keyword::Word},
+        {"großbuchstabe", Keyword::Text}, {"kleinbuchstabe", Keyword::Text},
         {"zahl", Keyword::Number},        {"ziffer", Keyword::Number},     {"nummer", Keyword::Number},
         {"initialen", Keyword::Initials}, {"monogramm", Keyword::Initials},
         // fr
@@ -335,6 +336,9 @@ std::optional<Found> findRequest(std::string_view prompt, const std::vector<Toke
         if (const Keyword keyword = keywordOf(tokens[k].lower); keyword != Keyword::None)
             if (auto found = afterKeyword(tokens, k, keyword)) {
                 if (found->firstToken == k) withWordsBefore(tokens, *found);
+                // A keyword of its own case: "Großbuchstabe".
+                if (const CaseWord caseWord = caseWordOf(tokens[k].lower); caseWord != CaseWord::None)
+                    found->caseWord = caseWord;
                 return found;
             }
     const bool promptHasLower = hasLower(prompt);

@@ -8,6 +8,12 @@ namespace nano {
 
 namespace {
 constexpr std::size_t kLongestWord = 40;  // longer words are never a typo's correction
+
+bool namesASymbolStrongly(std::string_view term, const PartsModel& model) {
+    const auto postings = model.postings(term);
+    return std::any_of(postings.begin(), postings.end(),
+                       [](const PostingRecord& posting) { return posting.strength >= kTypoTargetStrength; });
+}
 }  // namespace
 
 std::size_t allowedEdits(std::size_t letters) { return letters <= 3 ? 0 : letters <= 6 ? 1 : 2; }
@@ -60,7 +66,8 @@ std::optional<std::string> correctedWord(std::string_view word, const PartsModel
                 continue;
             const std::size_t edits = editDistance(word, known, std::min(most, bestEdits));
             const bool sharesFirst = known.front() == word.front();
-            if (edits < bestEdits || (edits == bestEdits && edits <= most && sharesFirst && !bestSharesFirst)) {
+            if ((edits < bestEdits || (edits == bestEdits && edits <= most && sharesFirst && !bestSharesFirst)) &&
+                namesASymbolStrongly(term, model)) {
                 best = std::string(known);
                 bestEdits = edits;
                 bestSharesFirst = sharesFirst;

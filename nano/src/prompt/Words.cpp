@@ -99,6 +99,23 @@ const std::unordered_map<std::string_view, std::string_view>& foldedForms() {
         {"preference", "setting"}, {"configuration", "setting"}, {"photograph", "photo"},
         {"picture", "image"}, {"pictures", "image"}, {"tv", "television"}, {"cog", "gear"},
         {"cogwheel", "gear"}, {"trolley", "cart"},
+        // program kinds in the other languages the index holds
+        {"spieler", "player"}, {"abspielgerät", "player"}, {"speler", "player"}, {"lecteur", "player"},
+        {"reproductor", "player"}, {"lettore", "player"}, {"reprodutor", "player"}, {"spelare", "player"},
+        {"afspiller", "player"}, {"avspiller", "player"}, {"odtwarzacz", "player"}, {"přehrávač", "player"},
+        {"плеер", "player"}, {"проигрыватель", "player"}, {"播放器", "player"}, {"プレーヤー", "player"},
+        {"プレイヤー", "player"}, {"betrachter", "viewer"}, {"visionneuse", "viewer"}, {"visor", "viewer"},
+        {"visualizzatore", "viewer"}, {"查看器", "viewer"}, {"ビューア", "viewer"}, {"ビューアー", "viewer"},
+        {"verwaltung", "manager"}, {"gestionnaire", "manager"}, {"gestor", "manager"}, {"gestore", "manager"},
+        {"gerenciador", "manager"}, {"beheerder", "manager"}, {"менеджер", "manager"}, {"管理器", "manager"},
+        {"マネージャー", "manager"}, {"éditeur", "editor"}, {"bearbeiter", "editor"}, {"редактор", "editor"},
+        {"编辑器", "editor"}, {"エディター", "editor"}, {"エディタ", "editor"}, {"leser", "reader"},
+        {"lector", "reader"}, {"leitor", "reader"}, {"lezer", "reader"}, {"читалка", "reader"},
+        {"阅读器", "reader"}, {"リーダー", "reader"}, {"rekorder", "recorder"}, {"enregistreur", "recorder"},
+        {"grabadora", "recorder"}, {"registratore", "recorder"}, {"gravador", "recorder"},
+        {"录音机", "recorder"}, {"レコーダー", "recorder"}, {"navigateur", "browser"}, {"navegador", "browser"},
+        {"браузер", "browser"}, {"浏览器", "browser"}, {"ブラウザ", "browser"}, {"ブラウザー", "browser"},
+        {"planer", "planner"}, {"planificateur", "planner"}, {"规划器", "planner"},
     };
     return forms;
 }
@@ -129,6 +146,12 @@ const std::unordered_set<std::string_view>& grammaticalWords() {
         "some", "that", "which", "its", "it", "as", "their", "his", "her", "who", "whom", "whose", "this",
         "these", "those", "is", "are", "be", "was", "were", "i", "me", "we", "you", "they", "them", "into",
         "about", "can", "will", "should", "would", "very", "so", "or", "but", "where", "when", "than",
+        // articles and other function words of the other languages the index holds
+        "der", "die", "das", "dem", "des", "ein", "eine", "einen", "einem", "einer", "zum", "zur", "vom",
+        "le", "la", "les", "l", "un", "une", "du", "au", "aux", "de", "d", "el", "los", "las", "una",
+        "uno", "del", "al", "il", "lo", "gli", "della", "dello", "delle", "dei", "degli", "di", "da", "um",
+        "uma", "os", "het", "een", "ett", "den", "det",
+        "的", "之", "个", "一个", "ノ", "ヲ", "ガ", "ハ",
     };
     return words;
 }
@@ -208,6 +231,10 @@ std::string foldWord(std::string_view word) {
     return folded;
 }
 
+bool isFoldedPlural(std::string_view word) {
+    return !word.empty() && word.back() == 's' && foldWord(word) != word;
+}
+
 bool isGrammaticalWord(std::string_view word) { return grammaticalWords().contains(word); }
 
 bool isFillerWord(std::string_view word) {
@@ -216,7 +243,9 @@ bool isFillerWord(std::string_view word) {
 
 bool isConnectorWord(std::string_view word) { return word == "with" || word == "and" || word == "plus"; }
 
-bool isProgramKindWord(std::string_view word) { return programKindWords().contains(word); }
+bool isProgramKindWord(std::string_view word) {
+    return programKindWords().contains(word) || programKindWords().contains(foldWord(word));
+}
 
 std::string foldPhrase(std::string_view text) {
     std::string phrase;

@@ -20,6 +20,13 @@ std::vector<std::string> splitWords(std::string_view text, std::size_t mostWords
 // names another thing ("glasses", "news", "scissors").
 std::string foldWord(std::string_view word);
 
+// Whether a word is written as a plural of the word it folds to ("houses", not "glasses").
+bool isFoldedPlural(std::string_view word);
+// How strongly a source's name that is a folded plural names its singular
+// ("houses" under "house"): less than the singular's own name. A prompt that
+// writes the plural gives it back.
+inline constexpr float kFoldedPluralName = 0.94f;
+
 // Words that say nothing about the picture ("a", "the", "icon", "of", "helps").
 bool isFillerWord(std::string_view word);
 // The fillers that are grammar ("a", "of", "their"), never a subject.

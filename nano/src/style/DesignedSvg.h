@@ -1,0 +1,30 @@
+#pragma once
+
+#include "compose/Composition.h"
+#include "compose/CompositionLayout.h"
+#include "model/PartsModel.h"
+
+#include <string>
+
+namespace nano {
+
+// Which parts of a designed icon a document shows.
+struct DesignedParts {
+    bool background = true;   // the model's background under everything
+    bool tile = true;         // the tile, or what stands for it (the block, the paper layers, the glass's backing)
+    bool silhouette = false;  // the symbols alone, as white shapes
+};
+
+// The SVG document of a composition drawn in its designer style (not None),
+// as laid out (layoutOf, or foregroundLayout for a layer) at side pixels. It
+// is made of plain filled shapes, gradients and opacity alone (glows and
+// shadows are traced from the symbols' coverage, as stacked levels), so that
+// every SVG renderer draws it alike and the picture is this document drawn.
+// Throws std::runtime_error when a part does not draw.
+std::string designedSvg(const Composition& drawn, const PartsModel& model, int side, const CompositionLayout& layout,
+                        const DesignedParts& parts = {});
+
+// The cells across a picture that pixel art is drawn on.
+inline constexpr int kPixelArtCells = 32;
+
+}  // namespace nano
