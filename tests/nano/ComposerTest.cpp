@@ -45,6 +45,15 @@ std::array<int, 3> rounded(Rgb colour) {
 using testing::meanDifference;
 using testing::shrunk;
 
+// A composition on a gradient tile drawn in a designer style.
+Composition designed(DesignStyle design, std::uint32_t symbol, std::uint32_t badge = kNoBadge) {
+    Composition composition{symbol, badge, TileShape::RoundedSquare, TileFill::Gradient, Tone::Dark, Treatment::Plain,
+                            kBlue};
+    if (badge != kNoBadge) composition.arrangement = Arrangement::Pair;
+    composition.design = design;
+    return composition;
+}
+
 class ComposerOnFixture : public ::testing::Test {
 protected:
     testing::PartsFixture fixture_;
@@ -208,6 +217,8 @@ TEST_F(ComposerOnFixture, PooledAndReusedComposerDrawsAsAFreshOne) {
         {kSquare, kDisc, TileShape::Squircle, TileFill::Gradient, Tone::Dark, Treatment::SoftShadow, kBlue},
         {testing::kOutlineSquare, kNoBadge, TileShape::None, TileFill::Flat, Tone::Light, Treatment::LongShadow, 2},
         {kDisc, testing::kOutlineSquare, TileShape::Circle, TileFill::Flat, Tone::Light, Treatment::Plain, 0},
+        designed(DesignStyle::Sticker, kSquare, testing::kLock),
+        designed(DesignStyle::PixelArt, kDisc),
     };
     WorkerPool pool(2);
     Composer pooled(fixture_.model, &pool);
@@ -217,6 +228,10 @@ TEST_F(ComposerOnFixture, PooledAndReusedComposerDrawsAsAFreshOne) {
             Composer fresh(fixture_.model);
             EXPECT_EQ(pooled.composePicture(composition, side), fresh.composePicture(composition, side))
                 << side << " " << composition.symbol;
+            if (composition.design != DesignStyle::None)
+                EXPECT_EQ(pooled.composeLayer(composition, side, PictureLayer::Icon),
+                          fresh.composeLayer(composition, side, PictureLayer::Icon))
+                    << side << " " << composition.symbol;
         }
 }
 
@@ -424,16 +439,9 @@ INSTANTIATE_TEST_SUITE_P(
                 16},
         SvgCase{{kDisc, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, kBlue}, 16}));
 
+
 // A designer style's SVG is made of shapes every renderer draws alike, and its
 // icon layer over the background is its picture.
-Composition designed(DesignStyle design, std::uint32_t symbol, std::uint32_t badge = kNoBadge) {
-    Composition composition{symbol, badge, TileShape::RoundedSquare, TileFill::Gradient, Tone::Dark, Treatment::Plain,
-                            kBlue};
-    if (badge != kNoBadge) composition.arrangement = Arrangement::Pair;
-    composition.design = design;
-    return composition;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Designs, SvgOfComposition,
     ::testing::Values(SvgCase{designed(DesignStyle::PixelArt, kDisc), 128},
@@ -446,6 +454,16 @@ INSTANTIATE_TEST_SUITE_P(
                       SvgCase{designed(DesignStyle::PaperCut, kSquare), 128},
                       SvgCase{designed(DesignStyle::Sticker, kSquare, testing::kLock), 128},
                       SvgCase{designed(DesignStyle::Neon, testing::kOutlineSquare), 24}));
+
+TEST_F(ComposerOnFixture, PixelArtShowsItsCellsAtSmallSides) {
+    // At 32 pixels a cell is two pixels a side: every aligned 2 x 2 block is one colour.
+    constexpr int side = 32;
+    const auto rgb = composer_.composePicture(designed(DesignStyle::PixelArt, kDisc), side);
+    for (int y = 0; y < side; y += 2)
+        for (int x = 0; x < side; x += 2)
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
+                EXPECT_EQ(pixelAt(rgb, side, x + dx, y + dy), pixelAt(rgb, side, x, y)) << x << "," << y;
+}
 
 class DesignLayers : public ComposerOnFixture, public ::testing::WithParamInterface<DesignStyle> {};
 

@@ -85,6 +85,29 @@ NANO_ROW_LOOP void storeRow(Row& row, std::uint8_t* out) {
     }
 }
 
+// Premultiplied ARGB words over an opaque ground as RGB bytes.
+void opaqueBytes(const std::uint32_t* argb, std::size_t count, std::uint8_t* out) {
+    for (std::size_t p = 0; p < count; ++p) {
+        out[p * 3] = static_cast<std::uint8_t>(argb[p] >> 16);
+        out[p * 3 + 1] = static_cast<std::uint8_t>(argb[p] >> 8);
+        out[p * 3 + 2] = static_cast<std::uint8_t>(argb[p]);
+    }
+}
+
+// Premultiplied ARGB words as RGBA bytes with straight alpha.
+void unpremultiplied(const std::uint32_t* argb, std::size_t count, std::uint8_t* out) {
+    for (std::size_t p = 0; p < count; ++p) {
+        const unsigned alpha = argb[p] >> 24;
+        for (int k = 0; k < 3; ++k) {
+            const unsigned value = (argb[p] >> (16 - 8 * k)) & 0xFF;
+            out[p * 4 + k] = static_cast<std::uint8_t>(alpha == 255 ? value
+                                                       : alpha == 0 ? 0
+                                                                    : (value * 255 + alpha / 2) / alpha);
+        }
+        out[p * 4 + 3] = static_cast<std::uint8_t>(alpha);
+    }
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define NANO_HAS_AVX2_BANDS 1
 bool hasAvx2() {
@@ -570,37 +593,28 @@ Composer::PictureLayers Composer::drawPicture(const Composition& drawn, const Co
 }
 
 std::vector<std::uint8_t> Composer::composeDesigned(const std::string& document, int side, bool transparent) {
-    // A large picture is drawn as four squares across the pool, each from the whole document.
-    const bool split = side * side >= kLeastPooledPixels;
-    const int squares = split ? 4 : 1;
-    const int size = split ? (side + 1) / 2 : side;
-    const int parts = split && pool_ ? std::min(pool_->size(), squares) : 1;
+    // A large picture is drawn in bands across the pool, each thread drawing
+    // its band from the document parsed once on that thread (a parsed document
+    // is not drawn from two threads at once).
+    const int bands = pool_ && side * side >= kLeastPooledPixels ? pool_->size() : 1;
     const int channels = transparent ? 4 : 3;
     std::vector<std::uint8_t> bytes(std::size_t(side) * side * channels);
+    designedBands_.resize(std::max<std::size_t>(designedBands_.size(), bands));
     std::atomic<bool> drawn{true};
-    inParts(side, parts, [&](int part) {
-        std::vector<std::uint32_t> pixels;
-        for (int square = part; square < squares; square += parts) {
-            // Two squares of an odd side overlap by a row or column, drawn alike.
-            const int left = square % 2 ? side - size : 0, top = square / 2 ? side - size : 0;
-            if (!renderSvgSquare(document, side, left, top, size, pixels)) {
-                drawn = false;
-                return;
-            }
-            for (int y = 0; y < size; ++y)
-                for (int x = 0; x < size; ++x) {
-                    const std::uint32_t argb = pixels[std::size_t(y) * size + x];
-                    const unsigned alpha = argb >> 24;
-                    std::uint8_t* out = &bytes[(std::size_t(top + y) * side + left + x) * channels];
-                    for (int k = 0; k < 3; ++k) {
-                        const unsigned value = (argb >> (16 - 8 * k)) & 0xFF;
-                        out[k] = static_cast<std::uint8_t>(!transparent || alpha == 255 ? value
-                                                           : alpha == 0           ? 0
-                                                                                  : (value * 255 + alpha / 2) / alpha);
-                    }
-                    if (transparent) out[3] = static_cast<std::uint8_t>(alpha);
-                }
+    inParts(side, bands, [&](int band) {
+        const int top = side * band / bands, rows = side * (band + 1) / bands - top;
+        std::vector<std::uint32_t>& pixels = designedBands_[band];
+        const ParsedSvg parsed(document);
+        if (!parsed || !parsed.drawBand(side, top, rows, pixels)) {
+            drawn = false;
+            return;
         }
+        const std::size_t count = std::size_t(side) * rows;
+        std::uint8_t* out = &bytes[std::size_t(top) * side * channels];
+        if (transparent)
+            unpremultiplied(pixels.data(), count, out);
+        else
+            opaqueBytes(pixels.data(), count, out);
     });
     if (!drawn) throw std::runtime_error("a part of the composition does not draw");
     return bytes;

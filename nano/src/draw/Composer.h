@@ -140,6 +140,7 @@ private:
     std::map<std::pair<LatentMask, TileShape>, std::vector<float>> latentMasks_;
     std::map<LayerKey, SymbolLayers> latentSymbols_;
     PictureDrawings drawings_;
+    std::vector<std::vector<std::uint32_t>> designedBands_;  // a designer style's bands as drawn, kept for their memory
 };
 
 }  // namespace nano

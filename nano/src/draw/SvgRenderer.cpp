@@ -42,28 +42,39 @@ bool keepLibrsvgLoaded() {
 
 std::atomic<bool> rendererPrepared{false};
 
-// Draws the document fitted to viewport on a width x height surface of format
-// over data, rows stride bytes apart, cleared first.
-bool drawInto(std::string_view document, int width, int height, const RsvgRectangle& viewport, cairo_format_t format,
-              int stride, unsigned char* data) {
+using OwnedHandle = std::unique_ptr<RsvgHandle, HandleRelease>;
+
+OwnedHandle parsed(std::string_view document) {
     GError* rawError = nullptr;
-    std::unique_ptr<RsvgHandle, HandleRelease> handle(rsvg_handle_new_from_data(
-        reinterpret_cast<const guint8*>(document.data()), document.size(), &rawError));
+    OwnedHandle handle(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(document.data()), document.size(),
+                                                 &rawError));
     std::unique_ptr<GError, ErrorRelease> error(rawError);
-    if (!handle) return false;
+    return handle;
+}
+
+// Draws the parsed document fitted to viewport on a width x height surface of
+// format over data, rows stride bytes apart, cleared first.
+bool drawParsed(RsvgHandle* handle, int width, int height, const RsvgRectangle& viewport, cairo_format_t format,
+                int stride, unsigned char* data) {
     std::fill_n(data, std::size_t(stride) * height, 0);
     std::unique_ptr<cairo_surface_t, SurfaceRelease> surface(
         cairo_image_surface_create_for_data(data, format, width, height, stride));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
     {
         std::unique_ptr<cairo_t, CairoRelease> cairo(cairo_create(surface.get()));
-        rawError = nullptr;
-        const bool drawn = rsvg_handle_render_document(handle.get(), cairo.get(), &viewport, &rawError);
-        error.reset(rawError);
+        GError* rawError = nullptr;
+        const bool drawn = rsvg_handle_render_document(handle, cairo.get(), &viewport, &rawError);
+        std::unique_ptr<GError, ErrorRelease> error(rawError);
         if (!drawn) return false;
     }
     cairo_surface_flush(surface.get());
     return true;
+}
+
+bool drawInto(std::string_view document, int width, int height, const RsvgRectangle& viewport, cairo_format_t format,
+              int stride, unsigned char* data) {
+    const OwnedHandle handle = parsed(document);
+    return handle && drawParsed(handle.get(), width, height, viewport, format, stride, data);
 }
 
 RsvgRectangle squareViewport(int side, int left, int top) {
@@ -95,6 +106,25 @@ bool renderSvgSquareCoverage(std::string_view document, int side, int left, int 
     coverage.resize(std::size_t(coverageStride(size)) * size);
     return drawInto(document, size, size, squareViewport(side, left, top), CAIRO_FORMAT_A8, coverageStride(size),
                     coverage.data());
+}
+
+struct ParsedSvg::Handle {
+    OwnedHandle handle;
+};
+
+ParsedSvg::ParsedSvg(std::string_view document) {
+    if (OwnedHandle handle = parsed(document)) handle_ = std::make_unique<Handle>(Handle{std::move(handle)});
+}
+
+ParsedSvg::~ParsedSvg() = default;
+ParsedSvg::ParsedSvg(ParsedSvg&&) noexcept = default;
+ParsedSvg& ParsedSvg::operator=(ParsedSvg&&) noexcept = default;
+
+bool ParsedSvg::drawBand(int side, int top, int rows, std::vector<std::uint32_t>& pixels) const {
+    if (!handle_) return false;
+    pixels.resize(std::size_t(side) * rows);
+    return drawParsed(handle_->handle.get(), side, rows, squareViewport(side, 0, top), CAIRO_FORMAT_ARGB32,
+                      side * static_cast<int>(sizeof(std::uint32_t)), reinterpret_cast<unsigned char*>(pixels.data()));
 }
 
 void prepareRenderer() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -42,5 +43,26 @@ bool renderSvgSquare(std::string_view document, int side, int left, int top, int
 bool renderSvgSquareCoverage(std::string_view document, int side, int left, int top, int size,
                              std::vector<std::uint8_t>& coverage);
 int coverageStride(int size);
+
+// A document parsed once, to be drawn in parts. Not to be drawn from two
+// threads at once.
+class ParsedSvg {
+public:
+    // Empty (false) when the document does not parse.
+    explicit ParsedSvg(std::string_view document);
+    ~ParsedSvg();
+    ParsedSvg(ParsedSvg&&) noexcept;
+    ParsedSvg& operator=(ParsedSvg&&) noexcept;
+    explicit operator bool() const { return handle_ != nullptr; }
+
+    // Draws the band of rows top..top + rows - 1 of the document drawn
+    // side x side on side x rows premultiplied ARGB words, as renderSvgSquare
+    // draws a square. False when it does not draw.
+    bool drawBand(int side, int top, int rows, std::vector<std::uint32_t>& pixels) const;
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+};
 
 }  // namespace nano

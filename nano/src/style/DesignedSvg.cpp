@@ -401,7 +401,7 @@ private:
         Composition plain = drawn_;
         plain.design = DesignStyle::None;
         plain.treatment = Treatment::Plain;
-        const int cells = kPixelArtCells;
+        const int cells = pixelArtCells(side_);
         const std::string document =
             parts_.background ? compositionSvg(plain, model_, cells)
                               : compositionLayerSvg(plain, model_, cells,

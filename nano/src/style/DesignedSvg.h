@@ -4,6 +4,7 @@
 #include "compose/CompositionLayout.h"
 #include "model/PartsModel.h"
 
+#include <algorithm>
 #include <string>
 
 namespace nano {
@@ -24,7 +25,9 @@ struct DesignedParts {
 std::string designedSvg(const Composition& drawn, const PartsModel& model, int side, const CompositionLayout& layout,
                         const DesignedParts& parts = {});
 
-// The cells across a picture that pixel art is drawn on.
-inline constexpr int kPixelArtCells = 32;
+// The cells across a picture of side pixels that pixel art is drawn on: 32,
+// cells of two pixels from 32 to 63 pixels so that they show, and of one
+// below, where coarser cells would lose the symbol.
+inline constexpr int pixelArtCells(int side) { return side >= 64 ? 32 : side >= 32 ? side / 2 : std::max(side, 1); }
 
 }  // namespace nano
