@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Usage: PackageInstall.sh CPACK_CONFIG MODEL
+# Usage: PackageInstall.sh SOURCE MODEL
 #
-# Builds the Debian package with cpack and has lintian check it; unpacks it
-# into a temporary root with dpkg -x and checks what it declares, the tree under
-# /opt/vantorel, the desktop entry, icons, launchers, manual pages, copyright
-# file and changelog under /usr; then makes one icon with the unpacked
-# vantorel-cli, run from another folder with the packaged engine and model.
-# Exits 77 (skipped) when the model has not been built.
+# Configures a copy of the source in a temporary folder, builds what the
+# package installs and makes the Debian package there with cpack, so no build
+# tree that other tests use is touched; has lintian check the package; unpacks
+# it into a temporary root with dpkg -x and checks what it declares, the tree
+# under /opt/vantorel, the desktop entry, icons, launchers, manual pages,
+# copyright file and changelog under /usr; then makes one icon with the
+# unpacked vantorel-cli, run from another folder with the packaged engine and
+# model. Exits 77 (skipped) when the model has not been built.
 set -euo pipefail
 
-config=$1 model=$2
+source=$1 model=$2
 if [[ ! -f "$model" ]]; then
   echo "model $model not built (scripts/build-model); skipping"
   exit 77
@@ -21,12 +23,27 @@ fail() {
   exit 1
 }
 
-cpack --config "$config" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
+# The copy and its build sit side by side, so with ccache's paths taken
+# relative to the temporary folder a second run finds the first one's objects.
+mkdir "$work/source"
+tar -C "$source" --exclude=./build --exclude=./dist --exclude=./.git -cf - . | tar -C "$work/source" -xf -
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=$work
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+# The install rules need only the programs and the engine, not everything the tree builds.
+cmake -S "$work/source" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DVANTOREL_MODEL_FILE="$model" \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "${launcher[@]}" >"$work/build.log" 2>&1 &&
+  cmake --build "$work/build" -j"$(nproc)" --target vantorel vantorel_cli nano_engine >>"$work/build.log" 2>&1 ||
+  { tail -50 "$work/build.log" >&2; fail "the copy of the source did not build"; }
+
+cpack --config "$work/build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack did not build the package"; }
 debs=("$work"/package/vantorel_*.deb)
 [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one vantorel_*.deb, found: ${debs[*]}"
 deb=${debs[0]}
-rm -rf "$work/package/_CPack_Packages" # the staged copy of the tree
+rm -rf "$work/package/_CPack_Packages" "$work/build" "$work/source" # the staged tree and the build
 echo "package: $(basename "$deb"), $(du -h "$deb" | cut -f1)"
 
 # dir-or-file-in-opt: a program from outside Debian installs under /opt by design.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <locale>
 #include <sstream>
 #include <vector>
@@ -27,6 +29,12 @@ constexpr std::array<std::string_view, 42> kAttributes = {
 
 // Dashes shorter than this many units would make a stroke of countless pieces.
 constexpr double kLeastDash = 0.5;
+
+constexpr std::array<std::string_view, 7> kShapes = {"path", "circle", "ellipse", "rect", "line", "polyline", "polygon"};
+
+// The attributes of a shape that place what it strokes.
+constexpr std::array<std::string_view, 15> kGeometry = {"d",  "points", "x",  "y",  "x1",    "y1",     "x2", "y2",
+                                                        "cx", "cy",     "r",  "rx", "ry", "width", "height"};
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -72,6 +80,39 @@ std::string valueFault(std::string_view name, std::string_view value) {
             return "reference outside the drawing in " + std::string(name);
     }
     return {};
+}
+
+// The sum of the sizes of the numbers in text; infinity for one too large.
+double sumOfSizes(std::string_view text) {
+    double sum = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-')) {
+            ++at;
+            continue;
+        }
+        double number = 0;
+        const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), number);
+        if (error == std::errc::result_out_of_range) return INFINITY;
+        if (error != std::errc()) {
+            ++at;
+            continue;
+        }
+        sum += std::abs(number);
+        at = static_cast<std::size_t>(end - text.data());
+    }
+    return sum;
+}
+
+using Attributes = std::vector<std::pair<std::string_view, std::string_view>>;
+
+// How many dashes an element's stroke can have at most. No segment, curve or
+// arc is longer than eight times the sum of the sizes of its numbers.
+double mostDashes(const Attributes& attributes, std::string_view dashes) {
+    double length = 0;
+    for (const auto& [name, value] : attributes)
+        if (listed(kGeometry, name)) length += 8 * sumOfSizes(value);
+    return length / sumOfSizes(dashes);
 }
 
 class Scanner {
@@ -124,24 +165,25 @@ private:
         if (!listed(kElements, element)) return "element <" + std::string(element) + "> not allowed";
         if (++elements_ > kMostDrawingElements)
             return "more than " + std::to_string(kMostDrawingElements) + " elements";
-        std::vector<std::string_view> attributes;
+        Attributes attributes;
         while (true) {
             const std::size_t before = at_;
             skipSpace();
             if (take('>')) {
+                if (std::string reason = dashFault(element, attributes); !reason.empty()) return reason;
                 if (open_.size() == kMostDrawingDepth)
                     return "elements nested deeper than " + std::to_string(kMostDrawingDepth);
                 open_.push_back(element);
                 return {};
             }
-            if (take('/')) return take('>') ? std::string() : "malformed tag <" + std::string(element) + ">";
+            if (take('/')) return take('>') ? dashFault(element, attributes) : "malformed tag <" + std::string(element) + ">";
             if (at_ == before) return "malformed tag <" + std::string(element) + ">";
             const std::string_view attribute = name();
             if (!listed(kAttributes, attribute))
                 return "attribute " + std::string(attribute) + " not allowed on <" + std::string(element) + ">";
-            if (std::find(attributes.begin(), attributes.end(), attribute) != attributes.end())
+            if (std::any_of(attributes.begin(), attributes.end(),
+                            [&](const auto& given) { return given.first == attribute; }))
                 return "attribute " + std::string(attribute) + " given twice";
-            attributes.push_back(attribute);
             skipSpace();
             if (!take('=')) return "malformed attribute " + std::string(attribute);
             skipSpace();
@@ -153,6 +195,9 @@ private:
             const std::string_view value = text_.substr(at_, end - at_);
             at_ = end + 1;
             if (std::string reason = valueFault(attribute, value); !reason.empty()) return reason;
+            attributes.emplace_back(attribute, value);
+            if ((attribute == "opacity" || attribute == "clip-path") && ++layers_ > kMostLayers)
+                return "more than " + std::to_string(kMostLayers) + " elements with an opacity or a clip path";
             if (attribute == "d" || attribute == "points") {
                 pathBytes_ += value.size();
                 if (pathBytes_ > kMostPathDataBytes)
@@ -161,8 +206,22 @@ private:
         }
     }
 
+    // Dashes only on a shape, whose own numbers bound its length, and not too many in all.
+    std::string dashFault(std::string_view element, const Attributes& attributes) {
+        const auto dashes = std::find_if(attributes.begin(), attributes.end(),
+                                         [](const auto& given) { return given.first == "stroke-dasharray"; });
+        if (dashes == attributes.end()) return {};
+        if (!listed(kShapes, element)) return "stroke-dasharray on <" + std::string(element) + ">, not a shape";
+        dashes_ += mostDashes(attributes, dashes->second);
+        if (!(dashes_ <= static_cast<double>(kMostDashes)))
+            return "strokes of more than " + std::to_string(kMostDashes) + " dashes";
+        return {};
+    }
+
     std::string_view text_;
     std::size_t at_ = 0;
+    double dashes_ = 0;
+    std::size_t layers_ = 0;
     std::vector<std::string_view> open_;
     std::size_t elements_ = 0;
     std::size_t pathBytes_ = 0;

@@ -10,7 +10,9 @@ namespace nano {
 // drawing is checked against before it is drawn or written out: elements g,
 // defs, path, circle, ellipse, rect, line, polyline, polygon, linearGradient,
 // radialGradient, stop and clipPath with their geometry, paint, opacity,
-// transform and gradient attributes, and dashes of at least half a unit;
+// transform and gradient attributes (at most kMostLayers opacities and clip
+// paths), and dashes of at least half a unit on
+// shapes, at most kMostDashes of them in all as the shapes' numbers bound them;
 // references only as url(#id) (in any case) or #id within the document; no
 // text between elements, comments, declarations, processing instructions,
 // entities, escapes, style, script, foreign objects, images, filters, masks
@@ -23,6 +25,14 @@ inline constexpr std::size_t kMostDrawingElements = 512;
 inline constexpr std::size_t kMostDrawingDepth = 8;
 // The bytes of path data (d and points) in one drawing.
 inline constexpr std::size_t kMostPathDataBytes = 176 * 1024;
+// Elements with an opacity or a clip path in one drawing: each is drawn on a
+// layer of its own the size of the picture (the built model's most: 16
+// opacities, no clip paths).
+inline constexpr std::size_t kMostLayers = 32;
+// Dashes in one drawing, each shape's counted as eight times the sum of the
+// sizes of its geometry's numbers over the dash pattern's length (the
+// builder's one dashed line: 88): a stroke costs its dashes to draw.
+inline constexpr std::size_t kMostDashes = 1024;
 
 // Why drawing falls outside that subset ("element <script> not allowed"), or
 // empty when it lies inside.
