@@ -1,6 +1,7 @@
 #include "sources/FaceSource.h"
 
 #include "draw/SvgText.h"
+#include "text/LatinCase.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -47,21 +48,6 @@ struct PathWriter {
     }
 };
 
-std::string utf8(char32_t c) {
-    std::string text;
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return text;
-}
-
 }  // namespace
 
 std::optional<FaceGlyphs> readFace(const std::string& fontFile, std::string_view traits, std::uint16_t source) {
@@ -89,7 +75,7 @@ std::optional<FaceGlyphs> readFace(const std::string& fontFile, std::string_view
         if (FT_Outline_Decompose(&face->glyph->outline, &functions, &writer) != 0 || writer.data.empty()) continue;
         writer.data += "Z";
         ModelSymbol glyph;
-        glyph.name = utf8(character);
+        glyph.name = utf8Of(character);
         glyph.kind = SymbolKind::FaceGlyph;
         glyph.source = source;
         glyph.drawing = "<path fill=\"currentColor\" d=\"" + writer.data + "\"/>";

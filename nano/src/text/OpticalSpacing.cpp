@@ -1,5 +1,7 @@
 #include "text/OpticalSpacing.h"
 
+#include "text/GlyphPathReader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -13,9 +15,7 @@ namespace {
 constexpr double kTop = -1.0, kBottom = 1.0 / 3.0;  // the bands' range, in ems from the baseline
 constexpr int kStepsPerCurve = 12;
 
-struct Point {
-    double x, y;
-};
+using Point = PathPoint;
 
 class ProfileBuilder {
 public:
@@ -62,29 +62,17 @@ private:
 InkProfile inkProfile(std::string_view data, double unitsPerEm) {
     ProfileBuilder builder(unitsPerEm);
     Point current{0, 0}, start{0, 0};
-    std::size_t at = 0;
-    const auto number = [&](double& value) {
-        while (at < data.size() && (data[at] == ' ' || data[at] == ',')) ++at;
-        if (at >= data.size()) return false;
-        const std::string text(data.substr(at, std::min<std::size_t>(32, data.size() - at)));
-        char* end = nullptr;
-        value = std::strtod(text.c_str(), &end);
-        if (end == text.c_str()) return false;
-        at += static_cast<std::size_t>(end - text.c_str());
-        return true;
-    };
-    while (at < data.size()) {
-        const char command = data[at++];
+    GlyphPathReader reader(data);
+    while (const auto read = reader.next()) {
+        const char command = read->command;
         if (command == 'Z') {
             builder.line(current, start);
             current = start;
             continue;
         }
-        const int points = command == 'M' || command == 'L' ? 1 : command == 'Q' ? 2 : command == 'C' ? 3 : 0;
-        if (points == 0) break;
+        const int points = read->points;
         std::array<Point, 4> p{current};
-        for (int k = 1; k <= points; ++k)
-            if (!number(p[k].x) || !number(p[k].y)) return builder.profile();
+        std::copy_n(read->to.begin(), points, p.begin() + 1);
         if (command == 'M') {
             start = p[1];
         } else if (command == 'L') {

@@ -1,6 +1,7 @@
 #include "text/TextSetter.h"
 
 #include "draw/SvgText.h"
+#include "text/GlyphPathReader.h"
 #include "text/OpticalSpacing.h"
 
 #include <algorithm>
@@ -12,9 +13,7 @@ namespace nano {
 
 namespace {
 
-struct Point {
-    double x, y;
-};
+using Point = PathPoint;
 
 // The extremes of a quadratic or cubic curve on one axis, at the roots of its derivative in (0, 1).
 void curveExtremes(const std::array<Point, 4>& p, int order, InkBounds& ink) {
@@ -68,29 +67,17 @@ void InkBounds::add(double x, double y) {
 std::optional<std::string> movedPath(std::string_view data, double dx, double slant, InkBounds& ink) {
     std::string moved;
     Point current{0, 0};
-    std::size_t at = 0;
-    const auto number = [&](double& value) {
-        while (at < data.size() && (data[at] == ' ' || data[at] == ',')) ++at;
-        if (at >= data.size()) return false;
-        const std::string text(data.substr(at, std::min<std::size_t>(32, data.size() - at)));
-        char* end = nullptr;
-        value = std::strtod(text.c_str(), &end);
-        if (end == text.c_str()) return false;
-        at += static_cast<std::size_t>(end - text.c_str());
-        return true;
-    };
-    while (at < data.size()) {
-        const char command = data[at++];
-        const int points = command == 'M' || command == 'L' ? 1 : command == 'Q' ? 2 : command == 'C' ? 3 : 0;
-        if (command == 'Z') {
+    GlyphPathReader reader(data);
+    while (const auto read = reader.next()) {
+        if (read->command == 'Z') {
             moved += 'Z';
             continue;
         }
-        if (points == 0) return std::nullopt;
+        const int points = read->points;
         std::array<Point, 4> p{current};
-        moved += command;
+        std::copy_n(read->to.begin(), points, p.begin() + 1);
+        moved += read->command;
         for (int k = 1; k <= points; ++k) {
-            if (!number(p[k].x) || !number(p[k].y)) return std::nullopt;
             p[k].x += dx - slant * p[k].y;
             moved += (k == 1 ? "" : " ") + svgNumber(p[k].x) + " " + svgNumber(p[k].y);
         }
@@ -98,6 +85,7 @@ std::optional<std::string> movedPath(std::string_view data, double dx, double sl
         current = p[points];
         ink.add(current.x, current.y);
     }
+    if (reader.failed()) return std::nullopt;
     return moved;
 }
 
