@@ -339,6 +339,33 @@ INSTANTIATE_TEST_SUITE_P(
                       SmallCase{"SymbolWithTextAt128", SymbolKind::Mask, SymbolKind::Letters, 128, 1, 2}),
     [](const ::testing::TestParamInfo<SmallCase>& info) { return info.param.name; });
 
+struct TinyDesignCase {
+    const char* name;
+    DesignStyle design;
+    int side;
+    DesignStyle drawn;
+};
+
+class TinyDesigns : public ::testing::TestWithParam<TinyDesignCase> {};
+
+// What a style draws around the symbol has no room at 24 pixels and below; a style of colours does.
+TEST_P(TinyDesigns, KeepOnlyWhatHasRoom) {
+    const TinyDesignCase& c = GetParam();
+    Composition composition{1, kNoBadge, TileShape::RoundedSquare, TileFill::Flat, Tone::Dark, Treatment::Plain, 0};
+    composition.design = c.design;
+    EXPECT_EQ(drawnComposition(composition, c.side, SymbolKind::Mask, SymbolKind::Colour).design, c.drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, TinyDesigns,
+    ::testing::Values(TinyDesignCase{"StickerAt16", DesignStyle::Sticker, 16, DesignStyle::None},
+                      TinyDesignCase{"PaperCutAt24", DesignStyle::PaperCut, 24, DesignStyle::None},
+                      TinyDesignCase{"GlossyAt20", DesignStyle::Glossy, 20, DesignStyle::None},
+                      TinyDesignCase{"StickerAt32", DesignStyle::Sticker, 32, DesignStyle::Sticker},
+                      TinyDesignCase{"NeonAt16", DesignStyle::Neon, 16, DesignStyle::Neon},
+                      TinyDesignCase{"DuotoneAt16", DesignStyle::Duotone, 16, DesignStyle::Duotone}),
+    [](const ::testing::TestParamInfo<TinyDesignCase>& info) { return info.param.name; });
+
 struct OutlineCase {
     const char* name;
     SymbolKind kind;

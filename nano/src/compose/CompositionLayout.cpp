@@ -95,6 +95,11 @@ ArrangedBoxes arrangedBoxes(Arrangement arrangement, TileShape shape) {
     }
 }
 
+bool takesRoomAroundTheSymbol(DesignStyle design) {
+    return design == DesignStyle::Sticker || design == DesignStyle::PaperCut || design == DesignStyle::Isometric ||
+           design == DesignStyle::Glossy || design == DesignStyle::HandDrawn;
+}
+
 }  // namespace
 
 std::uint8_t containerRoom(std::string_view symbolName) {
@@ -127,6 +132,9 @@ Composition drawnComposition(const Composition& composition, int side, SymbolKin
         }
         drawn.treatment = Treatment::Plain;
     }
+    // A tiny picture has no pixels to spare for what a style draws around the symbol (a sticker's
+    // cut, paper layers, a block, an extrusion, a wobble): it is drawn plain in the same palette.
+    if (side <= kMostTinySide && takesRoomAroundTheSymbol(drawn.design)) drawn.design = DesignStyle::None;
     // A circle leaves a tiny picture's corners empty: the tile takes them, so the symbol gets the room.
     // A designer style draws around the symbol and keeps its own tile and room.
     if (side <= kMostTinySide && drawn.shape == TileShape::Circle && drawn.design == DesignStyle::None)
